@@ -1,0 +1,24 @@
+"""Fixtures that every system test may use. The helpers behind them are in harness/ and can be imported directly.
+
+Files run side by side in one Wine prefix. So each keeps to its own ports, temporary folders and registry keys, and
+one that changes a system-wide setting (the proxy, the trusted roots) takes a prefix of its own: `Wine("proxy")`.
+"""
+
+import pytest
+
+pytest.register_assert_rewrite("harness")
+
+from harness.installer import Installer  # noqa: E402
+from harness.programs import Wine  # noqa: E402
+
+
+@pytest.fixture(scope="session")
+def wine():
+    """The shared Wine prefix."""
+    return Wine()
+
+
+@pytest.fixture
+def installer(wine, tmp_path):
+    """Runs tables of plug-in calls in a real installer, whose working folder is `tmp_path`."""
+    return Installer(wine, tmp_path)

@@ -1,0 +1,1 @@
+"""What the system tests share: programs of the build, servers on loopback, and real installers."""
