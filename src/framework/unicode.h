@@ -1,0 +1,30 @@
+#pragma once
+
+// UTF-8 (RFC 3629) and UTF-16. Cut, overlong and surrogate sequences and unpaired surrogates are malformed.
+
+#include "framework/byte_buffer.h"
+
+namespace tamble {
+
+inline constexpr char32_t kLastCodePoint = 0x10FFFF;
+
+constexpr bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+constexpr bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+constexpr bool IsScalarValue(char32_t c) { return c <= kLastCodePoint && !IsHighSurrogate(c) && !IsLowSurrogate(c); }
+constexpr char32_t CombineSurrogates(char32_t high, char32_t low) {
+  return 0x10000 + ((high - 0xD800) << 10 | (low - 0xDC00));
+}
+
+/// Takes one character off the front of `utf8`. False when it is empty or malformed there.
+bool TakeUtf8(ByteView& utf8, char32_t& character);
+
+/// Append one character; kCharsetConversionFailed for a value that is none.
+Status AppendUtf8(char32_t character, ByteBufferBase& out);
+Status AppendUtf16Le(char32_t character, ByteBufferBase& out);
+
+/// Append the converted text to `out`, which must be another buffer; kCharsetConversionFailed for malformed input.
+Status ConvertUtf8ToUtf16Le(ByteView utf8, ByteBufferBase& out);
+/// An odd last byte is ignored.
+Status ConvertUtf16LeToUtf8(ByteView utf16, ByteBufferBase& out);
+
+}  // namespace tamble
