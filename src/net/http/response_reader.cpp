@@ -1,0 +1,147 @@
+#include "net/http/response_reader.h"
+
+#include <charconv>
+#include <utility>
+
+#include "net/http/http_status.h"
+
+namespace tamble {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+ByteView TakeFront(ByteView& input, size_t count) {
+  const ByteView front = input.first(count);
+  input = input.subspan(count);
+  return front;
+}
+
+}  // namespace
+
+int32_t ParseHexChunkSize(std::string_view line) {
+  int32_t size = -1;
+  if (!line.starts_with('-')) std::from_chars(line.begin(), line.end(), size, 16);
+  return size;
+}
+
+Status SetIncompleteResponseError(Component& errors) {
+  return errors.SetError(kHttpResponseIncomplete,
+                         "Connection was closed before all data was received. Http response data is incomplete.");
+}
+
+void ResponseReader::Start(std::string_view requestMethod) {
+  method = requestMethod;
+  state = State::kStatusLine;
+  line.Clear();
+  head.ClearResponseHead();
+}
+
+Status ResponseReader::Read(ByteView& input) {
+  while (!input.empty() && !IsComplete()) {
+    // An answer without a status line is deliberately taken whole as a body.
+    if (state == State::kStatusLine && line.IsEmpty() && input.front() != 'H') state = State::kBodyUntilClose;
+    switch (state) {
+      case State::kSizedBody: TRY(ReadCountedBytes(input, State::kComplete)); break;
+      case State::kChunkData: TRY(ReadCountedBytes(input, State::kChunkEnd)); break;
+      case State::kChunkEnd: TRY(ReadChunkEnd(input)); break;
+      case State::kBodyUntilClose: TRY(listener.OnBody(std::exchange(input, {}))); break;
+      default: TRY(ReadLine(input)); break;
+    }
+  }
+  return kOk;
+}
+
+Status ResponseReader::CheckEndOfInput() const {
+  if (head.StatusLine.IsEmpty()) return errors.SetError(kHttpNoResponse, "Connection closed.");
+  if (state == State::kComplete || state == State::kBodyUntilClose) return kOk;
+  if (state == State::kHeader || state == State::kSizedBody) return SetIncompleteResponseError(errors);
+  return errors.SetError(kHttpChunkedEncodingError,
+                         "Connection was closed before all chunked data was received. Chunked data is incomplete.");
+}
+
+Status ResponseReader::ReadLine(ByteView& input) {
+  const size_t end = AsText(input).find('\n');
+  if (end == kNotFound) return line.Append(std::exchange(input, {}));
+  TRY(line.Append(TakeFront(input, end + 1)));
+  const ByteBuffer whole = std::exchange(line, {});
+  const std::string_view text = whole.Text();
+  return OnLine(text.substr(0, text.size() - (text.ends_with(kLineEnd) ? kLineEnd.size() : 1)));
+}
+
+Status ResponseReader::ReadCountedBytes(ByteView& input, State next) {
+  const auto count = static_cast<size_t>(std::min<uint64_t>(bytesLeft, input.size()));
+  bytesLeft -= static_cast<int64_t>(count);
+  if (bytesLeft == 0) state = next;
+  return listener.OnBody(TakeFront(input, count));
+}
+
+Status ResponseReader::ReadChunkEnd(ByteView& input) {
+  TRY(line.Append(TakeFront(input, 1)));
+  if (!kLineEnd.starts_with(line.Text())) {
+    return errors.SetError(kHttpChunkedEncodingError, "Malformed encoding found in chunked-encoding.");
+  }
+  if (line.Equals(kLineEnd)) {
+    line.Clear();
+    state = State::kChunkSize;
+  }
+  return kOk;
+}
+
+Status ResponseReader::OnLine(std::string_view text) {
+  switch (state) {
+    case State::kStatusLine: return OnStatusLine(text);
+    case State::kInterimHeader: return OnInterimHeader(text);
+    case State::kHeader: return text.empty() ? OnHeadEnd() : OnHeader(text);
+    case State::kChunkSize: return OnChunkSize(text);
+    default:
+      if (text.empty()) state = State::kComplete;
+      return kOk;
+  }
+}
+
+Status ResponseReader::OnStatusLine(std::string_view text) {
+  TRY(head.SetStatusLine(text));
+  if (head.IsInterim()) {
+    head.ClearResponseHead();
+    state = State::kInterimHeader;
+    return kOk;
+  }
+  state = State::kHeader;
+  return listener.OnStatusLine();
+}
+
+Status ResponseReader::OnInterimHeader(std::string_view text) {
+  if (text.starts_with("HTTP/")) return OnStatusLine(text);
+  if (text.empty()) state = State::kStatusLine;
+  return kOk;
+}
+
+Status ResponseReader::OnHeader(std::string_view text) {
+  const SplitText field = SplitHeaderLine(text);
+  TRY(head.TransferredHeaders.AppendAll({text, kLineEnd}));
+  TRY(head.AddField(field.before, field.after));
+  return listener.OnHeaderLine(text, field.before, field.after);
+}
+
+Status ResponseReader::OnHeadEnd() {
+  bytesLeft = head.contentLength;
+  if (!head.HasBody(method) || bytesLeft == 0) {
+    state = State::kComplete;
+  } else if (head.isChunked) {
+    state = State::kChunkSize;
+  } else {
+    state = bytesLeft > 0 ? State::kSizedBody : State::kBodyUntilClose;
+  }
+  return listener.OnHeadEnd();
+}
+
+Status ResponseReader::OnChunkSize(std::string_view text) {
+  bytesLeft = ParseHexChunkSize(text);
+  if (bytesLeft < 0) {
+    return errors.SetError(kHttpChunkedEncodingError, "Illegal or missing hexadecimal sequence in chunked-encoding.");
+  }
+  state = bytesLeft == 0 ? State::kTrailer : State::kChunkData;
+  return kOk;
+}
+
+}  // namespace tamble

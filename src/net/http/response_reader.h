@@ -1,0 +1,79 @@
+#pragma once
+
+#include "framework/component.h"
+#include "net/http/response_head.h"
+
+namespace tamble {
+
+/// The number that a chunk-size line begins with, or -1 when there is none or it exceeds 0x7FFFFFFF.
+int32_t ParseHexChunkSize(std::string_view line);
+
+/// Takes an HTTP/1.x answer in pieces of any size, fills a ResponseHead and strips the body's framing (RFC 9112).
+/// It passes over interim answers and trailers. Its failures are set on the component that it is given.
+class ResponseReader {
+ public:
+  /// A failure of any of these ends the reading and is returned by Read().
+  class Listener {
+   public:
+    virtual Status OnStatusLine() = 0;
+    /// The field is in the head already. A folded line has an empty name.
+    virtual Status OnHeaderLine(std::string_view line, std::string_view name, std::string_view value) = 0;
+    virtual Status OnHeadEnd() = 0;
+    virtual Status OnBody(ByteView bytes) = 0;
+
+   protected:
+    ~Listener() = default;
+  };
+
+  ResponseReader(ResponseHead& head, Listener& listener, Component& errors)
+      : head(head), listener(listener), errors(errors) {}
+
+  /// Expects the answer to a request with that method, a text that must last as long as the reading.
+  void Start(std::string_view requestMethod);
+  /// Takes bytes from the front of `input` until it is empty or the answer is complete.
+  Status Read(ByteView& input);
+  bool IsComplete() const { return state == State::kComplete; }
+  /// Whether the answer is whole if the connection ends here.
+  Status CheckEndOfInput() const;
+
+ private:
+  enum class State {
+    kStatusLine,
+    kInterimHeader,
+    kHeader,
+    kSizedBody,
+    kBodyUntilClose,
+    kChunkSize,
+    kChunkData,
+    kChunkEnd,
+    kTrailer,
+    kComplete,
+  };
+
+  Status ReadLine(ByteView& input);
+  Status ReadCountedBytes(ByteView& input, State next);
+  Status ReadChunkEnd(ByteView& input);
+
+  Status OnLine(std::string_view text);
+  Status OnStatusLine(std::string_view text);
+  Status OnInterimHeader(std::string_view text);
+  Status OnHeader(std::string_view text);
+  Status OnHeadEnd();
+  Status OnChunkSize(std::string_view text);
+
+  ResponseHead& head;
+  Listener& listener;
+  Component& errors;
+
+  std::string_view method;
+  State state = State::kComplete;
+  /// The beginning of a line whose end has not come yet.
+  ByteBuffer line;
+  /// Of the sized body or of the chunk.
+  int64_t bytesLeft = 0;
+};
+
+/// Sets the failure of an answer that ended before all of it had come.
+Status SetIncompleteResponseError(Component& errors);
+
+}  // namespace tamble
