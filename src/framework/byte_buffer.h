@@ -7,7 +7,7 @@
 #include "framework/process_settings.h"
 #include "framework/status.h"
 #include "framework/text.h"
-#include "framework/text_piece.h"
+#include "framework/text_pieces.h"
 
 namespace tamble {
 
@@ -190,6 +190,14 @@ class ByteBufferBase {
   void SwapBytePairs();
   /// Whether the contents are well-formed UTF-8.
   bool IsUtf8RoundTrip() const;
+
+  // International host names (idna.cpp).
+
+  /// Appends the ASCII form of a UTF-8 host name: each label that is not ASCII becomes "xn--" and its Punycode.
+  /// There is no case folding or other preparation.
+  Status AppendIdnHost(std::string_view host);
+  /// RFC 3492; kFailed when its counter overflows.
+  Status AppendPunycode(std::span<const char32_t> label);
 
   // Code pages (code_page.cpp). Wide texts are UTF-16LE bytes; no terminator is converted or counted.
 

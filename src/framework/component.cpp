@@ -1,5 +1,7 @@
 #include "framework/component.h"
 
+#include "framework/date_format.h"
+#include "framework/file_handle.h"
 #include "framework/platform/system.h"
 #include "framework/setting.h"
 
@@ -66,8 +68,30 @@ void Component::ResetErrorState() {
   CharsetMode = SystemCodePage() == kJapaneseCodePage ? 1 : 0;
 }
 
-// Not built yet: the debug log.
-Status Component::LogDebugLine(std::string_view) const { return HasDebugLog() ? kFailed : kOk; }
-Status Component::LogDebugData(std::string_view, ByteView) const { return HasDebugLog() ? kFailed : kOk; }
+Status Component::LogDebugLine(std::string_view text) const { return HasDebugLog() ? WriteLogEntry({text}) : kOk; }
+
+Status Component::LogDebugData(std::string_view label, ByteView bytes) const {
+  if (!HasDebugLog()) return kOk;
+  SecureByteBuffer dump;
+  TRY(dump.AppendHexDump(bytes, "    "));
+  return WriteLogEntry({"------", label, "------(", bytes.size(), " bytes)\r\n", dump});
+}
+
+Status Component::FormatLogDebugPrefix(ByteBuffer& out) const {
+  DateFields now = GetUtcNowFields();
+  SystemTimeToLocal(now);
+  TRY(FormatDateTime(out, "[yyyy/MM/dd HH:mm:ss] ", now));
+  return out.AssignAll({'[', reinterpret_cast<intptr_t>(this), ']', out});
+}
+
+Status Component::WriteLogEntry(TextPieces text) const {
+  SecureByteBuffer entry;
+  TRY(FormatLogDebugPrefix(entry));
+  TRY(entry.AppendAll(text));
+  TRY(entry.AppendString("\r\n"));
+  FileHandle file;
+  TRY(file.OpenAppendA(LogDebugFile.Text()));
+  return file.Write(entry);
+}
 
 }  // namespace tamble

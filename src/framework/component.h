@@ -89,6 +89,7 @@ class Component {
 
  private:
   Status FormatLogDebugPrefix(ByteBuffer& out) const;
+  Status WriteLogEntry(TextPieces text) const;
 
   Status errorCode;
   ByteBuffer errorText;

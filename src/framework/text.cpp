@@ -72,20 +72,24 @@ std::string_view Trimmed(std::string_view text) {
 
 SplitText SplitAtChar(std::string_view text, char separator) { return SplitAt(text, text.find(separator)); }
 
-SplitText SplitAtCharOutsideQuotes(std::string_view text, char separator) {
+size_t FindOutsideQuotes(std::string_view text, std::string_view set) {
   char openQuote = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (openQuote != 0) {
       if (c == '\\') ++i;
       if (c == openQuote) openQuote = 0;
-    } else if (c == separator) {
-      return SplitAt(text, i);
+    } else if (Contains(set, c)) {
+      return i;
     } else if (c == '"' || c == '\'') {
       openQuote = c;
     }
   }
-  return {.before = text};
+  return kNotFound;
+}
+
+SplitText SplitAtCharOutsideQuotes(std::string_view text, char separator) {
+  return SplitAt(text, FindOutsideQuotes(text, {&separator, 1}));
 }
 
 SplitText SplitHeaderLine(std::string_view line) {

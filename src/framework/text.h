@@ -41,6 +41,8 @@ bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix);
 bool EndsWithIgnoreCase(std::string_view text, std::string_view suffix);
 /// The first index at or after `from` where `part` starts, or kNotFound.
 size_t FindTextIgnoreCase(std::string_view text, std::string_view part, size_t from = 0);
+/// The first character of `set` outside single or double quotes, or kNotFound. Inside them, a backslash escapes.
+size_t FindOutsideQuotes(std::string_view text, std::string_view set);
 
 /// The text without the characters of `set` at its start, at its end, or at both.
 std::string_view TrimmedFront(std::string_view text, std::string_view set);
@@ -57,7 +59,6 @@ struct SplitText {
 };
 
 SplitText SplitAtChar(std::string_view text, char separator);
-/// Skips runs in single or double quotes, inside which a backslash escapes the next character.
 SplitText SplitAtCharOutsideQuotes(std::string_view text, char separator);
 /// Name and value of a header line. A continuation line has an empty name, and its value is all but its first byte.
 SplitText SplitHeaderLine(std::string_view line);

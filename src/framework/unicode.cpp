@@ -36,6 +36,13 @@ bool TakeUtf8(ByteView& utf8, char32_t& character) {
   return IsScalarValue(character) && Utf8Length(character) == length;
 }
 
+bool IsUtf8(ByteView bytes) {
+  for (char32_t character = 0; !bytes.empty();) {
+    if (!TakeUtf8(bytes, character)) return false;
+  }
+  return true;
+}
+
 Status AppendUtf8(char32_t character, ByteBufferBase& out) {
   if (!IsScalarValue(character)) return kCharsetConversionFailed;
   constexpr uint8_t kLeadMarks[] = {0x00, 0xC0, 0xE0, 0xF0};
@@ -103,12 +110,6 @@ void ByteBufferBase::SwapBytePairs() {
   for (size_t i = 0; i < length; i += 2) std::swap(bytes[i], bytes[i + 1]);
 }
 
-bool ByteBufferBase::IsUtf8RoundTrip() const {
-  char32_t character = 0;
-  for (ByteView rest = View(); !rest.empty();) {
-    if (!TakeUtf8(rest, character)) return false;
-  }
-  return true;
-}
+bool ByteBufferBase::IsUtf8RoundTrip() const { return IsUtf8(View()); }
 
 }  // namespace tamble

@@ -18,6 +18,8 @@ constexpr char32_t CombineSurrogates(char32_t high, char32_t low) {
 /// Takes one character off the front of `utf8`. False when it is empty or malformed there.
 bool TakeUtf8(ByteView& utf8, char32_t& character);
 
+bool IsUtf8(ByteView bytes);
+
 /// Append one character; kCharsetConversionFailed for a value that is none.
 Status AppendUtf8(char32_t character, ByteBufferBase& out);
 Status AppendUtf16Le(char32_t character, ByteBufferBase& out);

@@ -27,6 +27,20 @@ Status WideToMultiByte(ByteView wide, uint32_t codePage, ByteBufferBase& out) {
   return size > 0 && convert(out.Data(), size) == size ? kOk : kCharsetConversionFailed;
 }
 
+bool IsWindowsVersion6OrLater() { return LOBYTE(GetVersion()) >= 6; }
+
+bool PumpOneMessage() {
+  MSG message;
+  if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) return true;
+  if (message.message == WM_QUIT) {
+    PostQuitMessage(static_cast<int>(message.wParam));  // It is meant for the caller's own loop.
+    return false;
+  }
+  TranslateMessage(&message);
+  DispatchMessageA(&message);
+  return message.message != WM_CLOSE;
+}
+
 uint32_t LastSystemError() { return GetLastError(); }
 
 Status AppendSystemErrorText(uint32_t code, ByteBufferBase& text) {

@@ -13,6 +13,11 @@ uint32_t SystemCodePage();
 Status MultiByteToWide(std::string_view text, uint32_t codePage, ByteBufferBase& out);
 Status WideToMultiByte(ByteView wide, uint32_t codePage, ByteBufferBase& out);
 
+bool IsWindowsVersion6OrLater();
+
+/// Dispatches one window message of the calling thread, if there is one. False when it asks to quit or to close.
+bool PumpOneMessage();
+
 /// The calling thread's last system error.
 uint32_t LastSystemError();
 

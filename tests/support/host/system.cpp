@@ -53,6 +53,10 @@ Status WideToMultiByte(ByteView wide, uint32_t codePage, ByteBufferBase& out) {
   return Convert(wide, "UTF-16LE", 2, CharsetName(codePage), "?", out);
 }
 
+bool IsWindowsVersion6OrLater() { return true; }
+
+bool PumpOneMessage() { return true; }
+
 uint32_t LastSystemError() { return errno; }
 
 Status AppendSystemErrorText(uint32_t code, ByteBufferBase& text) {

@@ -1,4 +1,4 @@
-#include "framework/text_piece.h"
+#include "framework/text_pieces.h"
 
 namespace tamble {
 
