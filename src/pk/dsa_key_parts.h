@@ -1,0 +1,44 @@
+#pragma once
+
+#include "framework/byte_buffer.h"
+#include "pk/key_parts.h"
+
+namespace tamble {
+
+/// A DSA key as unsigned big-endian numbers, which may have leading zeros (FIPS 186-4, 4.1).
+struct DsaKeyParts : KeyParts {
+  DsaKeyParts() : KeyParts(KeyKind::kDsa) {}
+
+  void Clear() { *this = DsaKeyParts(); }
+  /// Leaves the parts as they were when it fails.
+  Status Assign(const DsaKeyParts& other, bool includePrivate = true);
+
+  bool HasParameters() const { return !p.IsEmpty() && !q.IsEmpty() && !g.IsEmpty(); }
+  bool HasPrivateKey() const { return HasParameters() && !x.IsEmpty(); }
+  bool HasPublicKey() const { return HasParameters() && !y.IsEmpty(); }
+
+  /// Fills y when it is missing and the private key is present.
+  Status ComputePublicKey();
+
+  /// The standard lengths in bytes that p and q are taken to have.
+  size_t ModulusByteLength() const { return (p.Length() + 1) / 8 * 8; }
+  size_t GroupByteLength() const;
+  /// Fits p, g and y to the first and q and x to the second. No value changes.
+  Status NormalizeLengths();
+
+  SecureByteBuffer p;
+  SecureByteBuffer q;
+  SecureByteBuffer g;
+  SecureByteBuffer y;
+  /// Travels with the key; no algorithm reads it.
+  SecureByteBuffer spare;
+  SecureByteBuffer x;
+  /// How the parameters were generated. Only the platform tells.
+  SecureByteBuffer seed;
+  uint32_t counter = 0;
+};
+
+/// The length of p rounded to the nearest 64 bits.
+inline size_t DsaKeySizeBits(const DsaKeyParts& parts) { return (parts.p.Length() + 4) / 8 * 64; }
+
+}  // namespace tamble
