@@ -1,0 +1,39 @@
+#pragma once
+
+// The installer's string stack, from which a command pops its arguments and onto which it pushes its results.
+
+#include "framework/byte_buffer.h"
+
+namespace tamble {
+
+/// One fixed block of the global heap, which either side may allocate and free. The NUL-terminated text follows.
+struct StackEntry {
+  StackEntry* next;
+
+  char* Text() { return reinterpret_cast<char*>(this + 1); }
+};
+
+/// Stores what the installer hands to each command. `stackTop` may be null.
+void ConnectInstaller(int32_t stringSize, char* variables, StackEntry** stackTop);
+
+/// The room for most arguments, with their NUL.
+inline constexpr size_t kCommandArgumentSize = 1024;
+
+/// Takes the top entry, cut to `maxLength` bytes. Leaves `text` alone when the stack is empty or there is none.
+Status PopString(ByteBufferBase& text, size_t maxLength);
+
+/// The next argument, cut to `kSize` - 1 bytes; the empty text when there is none.
+template <size_t kSize = kCommandArgumentSize>
+SizedByteBuffer<kSize> PopArgument() {
+  SizedByteBuffer<kSize> text;
+  PopString(text, kSize - 1).Ignore();  // The text fits inside the buffer, so nothing is allocated.
+  return text;
+}
+
+/// Pushes the text, cut to the installer's string size. Pushes nothing without a stack or without memory.
+void PushString(const TextPiece& text);
+
+/// Pushes the message and then "error", which the script therefore pops first.
+void PushError(const TextPiece& message);
+
+}  // namespace tamble

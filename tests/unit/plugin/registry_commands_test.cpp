@@ -1,0 +1,80 @@
+// Registry contents and texts that neither reg.exe nor a real installer can produce.
+
+#include "support/fake_installer.h"
+
+namespace tamble {
+namespace {
+
+using Texts = FakeInstaller::Texts;
+using namespace std::string_literals;
+
+constexpr const char* kEnvironment = "Software\\TambleUnitTests";
+constexpr const char* kPath = "Software\\TambleUnitTests\\Library";
+
+/// A key under HKEY_CURRENT_USER for the length of a test, and its value "Search Path".
+struct ScratchKey {
+  ScratchKey() { REQUIRE(RegCreateKeyA(HKEY_CURRENT_USER, kPath, &key) == ERROR_SUCCESS); }
+  ~ScratchKey() {
+    RegCloseKey(key);
+    RegDeleteTreeA(HKEY_CURRENT_USER, kEnvironment);
+  }
+
+  /// Stores exactly these units: what follows them is no NUL, which Windows would otherwise add.
+  void Store(std::wstring units) const {
+    const DWORD size = units.size() * sizeof(wchar_t);
+    units += L'#';
+    RegSetValueExW(key, L"Search Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(units.data()), size);
+    REQUIRE(Stored() + L'#' == units);
+  }
+
+  std::wstring Stored() const {
+    wchar_t units[64];
+    DWORD size = sizeof units;
+    const LSTATUS status =
+        RegQueryValueExW(key, L"Search Path", nullptr, nullptr, reinterpret_cast<BYTE*>(units), &size);
+    return status == ERROR_SUCCESS ? std::wstring(units, size / sizeof(wchar_t)) : L"absent";
+  }
+
+  HKEY key = nullptr;
+};
+
+Texts Append(const char* item) {
+  return FakeInstaller().Call("AppendRegStr", {"HKCU", kPath, "Search Path", item, ";"});
+}
+
+TEST_CASE_FIXTURE(ScratchKey, "a list keeps its characters however many NULs it was stored with") {
+  const std::pair<std::wstring, std::wstring> cases[] = {
+      {L"a;b", L"a;b;c\0"s}, {L"a;b\0\0"s, L"a;b;c\0"s}, {L"", L"c\0"s}};
+  for (const auto& [before, after] : cases) {
+    Store(before);
+    CHECK(Append("c") == Texts{"OK"});
+    CHECK(Stored() == after);
+  }
+}
+
+TEST_CASE_FIXTURE(ScratchKey, "a list that cannot be read is not overwritten") {
+  const std::wstring malformed = {L'a', 0xD800, L'b'};
+  Store(malformed);
+  CHECK(Append("c") == Texts{"error - couldn't read value"});
+  CHECK(FakeInstaller().Call("AddDelphiPath", {kEnvironment, "c"}).empty());
+  CHECK(FakeInstaller().Call("DeleteDelphiPath", {kEnvironment, "c"}).empty());
+  CHECK(Stored() == malformed);
+}
+
+TEST_CASE_FIXTURE(ScratchKey, "RegImport leaves out a last line that may have been cut") {
+  const auto import = [&](const std::string& lastLines, size_t length) {
+    Store(L"old");
+    std::string text = "REGEDIT4\n[HKEY_CURRENT_USER\\"s + kPath + "]";
+    text.resize(length - lastLines.size(), '\n');
+    return FakeInstaller{8192}.Call("RegImport", {text + lastLines});
+  };
+  CHECK(import("Search Path=new", 4094) == Texts{"OK"});
+  CHECK(Stored() == L"new\0"s);
+  CHECK(import("Search Path=new\r\n", 4095) == Texts{"OK"});
+  CHECK(Stored() == L"new\0"s);
+  CHECK(import("Search Path=new\nSearch Path=cut off\n", 4100) == Texts{"error"});
+  CHECK(Stored() == L"new\0"s);
+}
+
+}  // namespace
+}  // namespace tamble
