@@ -10,6 +10,7 @@ pytest.register_assert_rewrite("harness")
 
 from harness.installer import Installer  # noqa: E402
 from harness.programs import Wine  # noqa: E402
+from harness.registry import Registry  # noqa: E402
 
 
 @pytest.fixture(scope="session")
@@ -22,3 +23,11 @@ def wine():
 def installer(wine, tmp_path):
     """Runs tables of plug-in calls in a real installer, whose working folder is `tmp_path`."""
     return Installer(wine, tmp_path)
+
+
+@pytest.fixture
+def registry(wine, tmp_path):
+    """Fills and reads registry keys, and removes those that it filled."""
+    keys = Registry(wine, tmp_path)
+    yield keys
+    keys.clean_up()

@@ -1,0 +1,87 @@
+"""Fills and reads a Wine prefix's registry from outside, with Wine's own 64-bit reg.exe.
+
+A tree is {subkey: {value name: value}}, where "" is the key itself or its default value. A value is a `str` (REG_SZ),
+an `int` (REG_DWORD), `bytes` (REG_BINARY) or an `Expandable`. The views differ only below HKLM\\Software.
+"""
+
+import re
+from dataclasses import dataclass
+
+from .programs import windows_path
+
+_ROOTS = {"HKLM": "HKEY_LOCAL_MACHINE", "HKCU": "HKEY_CURRENT_USER", "HKCR": "HKEY_CLASSES_ROOT", "HKU": "HKEY_USERS"}
+_QUOTED = r'"(?:[^"\\]|\\.)*"'
+
+
+@dataclass
+class Expandable:
+    """A REG_EXPAND_SZ value."""
+
+    text: str
+
+
+def _long_name(key):
+    root, _, path = key.partition("\\")
+    return f"{_ROOTS[root]}\\{path}"
+
+
+def _format(value):
+    if isinstance(value, str):
+        return '"' + re.sub(r'(["\\])', r"\\\1", value) + '"'
+    if isinstance(value, int):
+        return f"dword:{value:08x}"
+    if isinstance(value, Expandable):
+        return "hex(2):" + (value.text + "\0").encode("utf-16-le").hex(",")
+    return "hex:" + value.hex(",")
+
+
+def _parse(text):
+    if text.startswith('"'):
+        return re.sub(r"\\(.)", r"\1", text[1:-1])
+    kind, _, digits = text.partition(":")
+    if kind == "dword":
+        return int(digits, 16)
+    data = bytes.fromhex(digits.replace(",", " "))
+    return {"hex": lambda: data, "hex(2)": lambda: Expandable(data.decode("utf-16-le").removesuffix("\0"))}[kind]()
+
+
+class Registry:
+    def __init__(self, wine, folder):
+        self.wine = wine
+        self.file = folder / "tree.reg"
+        self.claimed = []
+
+    def fill(self, key, tree=None, view=64):
+        """Makes `key` hold `tree` and nothing else, or removes it. `clean_up` removes whatever it holds by then."""
+        self.claimed.append((key, view))
+        self._replace(key, tree or {}, view)
+
+    def read(self, key, view=64):
+        """The tree at `key`, which is empty if there is no such key."""
+        export = self.wine.run("reg", "export", key, windows_path(self.file), "/y", f"/reg:{view}", check=False)
+        if export.returncode:
+            assert b"Unable to find" in export.stdout, export.stdout
+            return {}
+        tree = {}
+        for line in self.file.read_text("utf-16").replace("\\\n", "").split("\n")[1:]:
+            if line.startswith("["):
+                values = tree[line[len(_long_name(key)) + 2 : -1]] = {}
+            elif line:
+                name, value = re.fullmatch(f"(@|{_QUOTED})=(.*)", line).groups()
+                values["" if name == "@" else _parse(name)] = _parse(value)
+        return tree
+
+    def clean_up(self):
+        for key, view in self.claimed:
+            self._replace(key, {}, view)
+
+    def _replace(self, key, tree, view):
+        key = _long_name(key)
+        if view == 32:
+            key = key.replace("HKEY_LOCAL_MACHINE\\Software", "HKEY_LOCAL_MACHINE\\Software\\Wow6432Node")
+        lines = ["Windows Registry Editor Version 5.00", f"[-{key}]"]
+        for subkey, values in tree.items():
+            lines.append(f"[{key}\\{subkey}]" if subkey else f"[{key}]")
+            lines += [f"{_format(name) if name else '@'}={_format(value)}" for name, value in values.items()]
+        self.file.write_text("\n".join(lines) + "\n", "utf-16")
+        self.wine.run("reg", "import", windows_path(self.file))

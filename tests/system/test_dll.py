@@ -1,0 +1,47 @@
+"""What an installer and the Windows loader see of Tamble2.dll."""
+
+import re
+
+import pefile
+import pytest
+from harness.programs import ROOT, built, run
+
+SYSTEM_LIBRARIES = {
+    f"{name}.dll"
+    for name in "advapi32 crypt32 kernel32 msvcrt ole32 shell32 user32 ws2_32".split()
+}
+
+
+@pytest.fixture(scope="module")
+def dll():
+    return pefile.PE(built("windows/Tamble2.dll"))
+
+
+def test_exports_are_the_documented_commands_undecorated(dll):
+    headings = re.findall(r"^### (.*)", (ROOT / "docs/commands.md").read_text(), re.MULTILINE)
+    documented = [name for heading in headings for name in heading.split(", ")]
+    assert sorted(symbol.name.decode() for symbol in dll.DIRECTORY_ENTRY_EXPORT.symbols) == sorted(documented)
+    assert dll.DIRECTORY_ENTRY_EXPORT.name == b"Tamble2.dll"
+
+
+def test_imports_only_system_libraries(dll):
+    assert {entry.dll.decode().lower() for entry in dll.DIRECTORY_ENTRY_IMPORT} <= SYSTEM_LIBRARIES
+
+
+def test_is_32_bit_with_aslr_and_dep(dll):
+    assert dll.FILE_HEADER.Machine == pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_I386"]
+    assert dll.OPTIONAL_HEADER.IMAGE_DLLCHARACTERISTICS_NX_COMPAT
+    assert dll.OPTIONAL_HEADER.IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE
+    assert dll.has_relocs()
+
+
+def test_the_sentinel_catches_a_wrong_pop_count(installer):
+    with pytest.raises(AssertionError, match="took the entry beneath"):
+        installer.run([("Clean", [])])
+    assert installer.run([("Clean", ["a", "left over"])]) == [[b"A", b"left over"]]
+
+
+def test_the_demo_runs():
+    output = run("/usr/bin/python3", ROOT / "examples/run_demo.py", text=True).stdout
+    assert "MY-PRODUCT" in output
+    assert not re.search("error|failed", output, re.IGNORECASE)
