@@ -18,7 +18,12 @@ endif()
 add_compile_options(-Wall -Wextra -Wimplicit-fallthrough -Woverloaded-virtual -Wvla -Wno-missing-field-initializers -Werror)
 add_compile_options(-fno-rtti)
 
+# For src/ alone; the tests use exceptions.
+set(TAMBLE_PRODUCT_OPTIONS -fno-exceptions)
+
 if(WIN32)
+  # Nothing unwinds through the product, and the linker keeps every function that an unwind table names.
+  list(APPEND TAMBLE_PRODUCT_OPTIONS -fno-asynchronous-unwind-tables)
   add_compile_options(-ffunction-sections -fdata-sections)
   add_link_options(-static -Wl,--gc-sections)
 endif()
