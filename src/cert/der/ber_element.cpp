@@ -1,0 +1,124 @@
+#include "cert/der/ber_element.h"
+
+#include "cert/der/oid_codec.h"
+
+namespace tamble {
+namespace {
+
+constexpr uint8_t kLongLength = 0x80;  // Alone, it marks the indefinite form.
+constexpr size_t kMaxLengthBytes = 4;
+constexpr size_t kIndefiniteHeaderSize = 2;
+constexpr size_t kEndOfContentsSize = 2;
+
+bool Scan(ByteReader& in, BerElement& element, int depth);
+
+/// Moves past the elements of a constructed value, and past its end.
+bool SkipConstructedValue(ByteReader& in, int depth) {
+  for (BerElement inner; Scan(in, inner, depth + 1);) {
+    if (inner.Tag() == 0 && inner.Bytes().size() == kEndOfContentsSize) return true;
+  }
+  return false;
+}
+
+/// A primitive value of indefinite length is not valid BER. It deliberately ends at two bytes that are each 00 or 20.
+bool SkipPrimitiveValue(ByteReader& in) {
+  size_t run = 0;
+  while (run < kEndOfContentsSize && !in.AtEnd()) run = (in.NextByte() & ~tag::kConstructed) == 0 ? run + 1 : 0;
+  return run == kEndOfContentsSize;
+}
+
+bool Scan(ByteReader& in, BerElement& element, int depth) {
+  if (in.PeekByteAt(in.Position() + 1) != kLongLength) return ScanDerElement(in, element);
+  if (depth >= kMaxAsn1Depth) return false;
+
+  const ByteView start = in.Rest();
+  const bool constructed = (in.NextByte() & tag::kConstructed) != 0;
+  in.NextByte();
+  if (!(constructed ? SkipConstructedValue(in, depth) : SkipPrimitiveValue(in))) return false;
+  const ByteView bytes = start.first(start.size() - in.Remaining());
+  element = {bytes, bytes.first(bytes.size() - kEndOfContentsSize).subspan(kIndefiniteHeaderSize)};
+  return true;
+}
+
+}  // namespace
+
+Status BerElement::ReadWhole(ByteBufferBase& out) const { return IsPresent() ? out.Assign(bytes) : kDerBadElement; }
+
+Status BerElement::ReadContent(ByteView& out) const {
+  if (!IsPresent()) return kDerBadElement;
+  if ((Tag() & tag::kNumberMask) == tag::kNumberMask) return kDerBadContent;
+  out = content;
+  return kOk;
+}
+
+Status BerElement::ReadContent(ByteBufferBase& out) const {
+  ByteView view;
+  TRY(ReadContent(view));
+  return out.Assign(view);
+}
+
+Status BerElement::ReadInteger(int32_t& value) const {
+  if (!IsPresent()) return kDerBadElement;
+  ByteView digits = content;
+  for (; digits.size() > sizeof value; digits = digits.subspan(1)) {
+    if (digits[0] != 0) return kDerBadContent;
+  }
+  uint32_t bits = !digits.empty() && digits[0] >= 0x80 ? UINT32_MAX : 0;
+  for (const uint8_t byte : digits) bits = bits << 8 | byte;
+  value = static_cast<int32_t>(bits);
+  return kOk;
+}
+
+Status BerElement::ReadIntegerBytes(ByteBufferBase& out) const {
+  if (!IsPresent()) return kDerBadElement;
+  if (Tag() != tag::kInteger) return kDerBadContent;
+  return out.Assign(!content.empty() && content[0] == 0 ? content.subspan(1) : content);
+}
+
+Status BerElement::ReadOid(ByteBufferBase& text) const {
+  return IsPresent() ? DecodeOidContent(content, text) : kDerBadElement;
+}
+
+Status BerElement::ReadBitString(ByteView& out, size_t* bitCount) const {
+  ByteView view;
+  TRY(ReadContent(view));
+  if (view.empty()) return kDerBadContent;
+  out = view.subspan(1);
+  if (bitCount != nullptr) *bitCount = 8 * out.size() - std::min<size_t>(view[0], 8 * out.size());
+  return kOk;
+}
+
+Status BerElement::ReadBitString(ByteBufferBase& out, size_t* bitCount) const {
+  ByteView view;
+  TRY(ReadBitString(view, bitCount));
+  return out.Assign(view);
+}
+
+bool DerDecodeLength(ByteReader& in, size_t& length) {
+  if (in.ReadUInt8(length).Failed()) return false;
+  if (length < kLongLength) return true;
+  const size_t width = length - kLongLength;
+  ByteView digits;
+  if (width == 0 || width > kMaxLengthBytes || in.ReadView(width, digits).Failed()) return false;
+  length = static_cast<size_t>(LoadBE(digits));
+  return true;
+}
+
+bool ScanDerElement(ByteReader& in, BerElement& element) {
+  const ByteView start = in.Rest();
+  size_t length = 0;
+  ByteView content;
+  if (in.Skip(1).Failed() || !DerDecodeLength(in, length) || in.ReadView(length, content).Failed()) return false;
+  element = {start.first(start.size() - in.Remaining()), content};
+  return true;
+}
+
+bool ScanBerElement(ByteReader& in, BerElement& element) { return Scan(in, element, 0); }
+
+bool IsSingleBerElement(ByteView bytes) {
+  ByteReader in(bytes);
+  BerElement element;
+  return ScanBerElement(in, element) && in.AtEnd();
+}
+
+}  // namespace tamble

@@ -1,0 +1,61 @@
+#include "cert/x509/host_name.h"
+
+#include "cert/der/oids.h"
+#include "cert/x509/general_names.h"
+#include "cert/x509/ip_address.h"
+#include "cert/x509/name.h"
+
+namespace tamble {
+namespace {
+
+/// No top-level domain is a number, so this also covers short spellings of addresses such as "127.0.1".
+bool LooksLikeAddress(std::string_view host) {
+  const std::string_view lastLabel = host.substr(host.rfind('.') + 1);
+  return Contains(host, ':') || (!lastLabel.empty() && std::all_of(lastLabel.begin(), lastLabel.end(), IsDigit));
+}
+
+bool MayHoldDnsName(ByteView generalNames) {
+  if (generalNames.empty()) return false;
+  Asn1Node names;
+  if (names.Parse(generalNames).Failed()) return true;
+  for (const BerElement& name : names) {
+    if (name.Tag() == kDnsNameTag) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool MatchWildcard(std::string_view host, std::string_view pattern) {
+  if (host.empty() || Contains(pattern, '\0')) return false;
+  if (!Contains(pattern, '*')) return EqualsIgnoreCase(host, pattern);
+
+  const SplitText wanted = SplitAtChar(pattern, '.');
+  if (wanted.before != "*" || Contains(wanted.after, '*') || !Contains(Trimmed(wanted.after, "."), '.')) return false;
+  const SplitText given = SplitAtChar(host, '.');
+  return !LooksLikeAddress(host) && !given.before.empty() && EqualsIgnoreCase(given.after, wanted.after);
+}
+
+bool MatchHostToCommonName(ByteView name, std::string_view host) {
+  ByteBuffer commonName;
+  return FindNameAttribute(name, oid::kCommonName, commonName).Ok() && MatchWildcard(host, commonName.Text());
+}
+
+bool MatchHostToSubjectAltNames(ByteView generalNames, std::string_view host) {
+  Asn1Node names;
+  if (names.Parse(generalNames).Failed()) return false;
+  ByteBuffer address;
+  const bool isAddress = ParseIpLiteral(host, address).Ok();
+  for (const BerElement& name : names) {
+    if (name.Tag() != (isAddress ? kIpAddressTag : kDnsNameTag)) continue;
+    if (isAddress ? address.Equals(name.Content()) : MatchWildcard(host, AsText(name.Content()))) return true;
+  }
+  return false;
+}
+
+bool MatchHostToNames(ByteView subject, ByteView generalNames, std::string_view host) {
+  return MatchHostToSubjectAltNames(generalNames, host) ||
+         (!MayHoldDnsName(generalNames) && MatchHostToCommonName(subject, host));
+}
+
+}  // namespace tamble
