@@ -1,0 +1,78 @@
+#include "pk/ec/ec_curve.h"
+
+#include <algorithm>
+
+#include "pk/ec/ec_numbers.h"
+#include "pk/ec/ec_status.h"
+
+namespace tamble {
+namespace {
+
+constexpr ByteView EcCurve::*kDefiningNumbers[] = {&EcCurve::p,  &EcCurve::a,  &EcCurve::b,
+                                                   &EcCurve::Gx, &EcCurve::Gy, &EcCurve::n};
+
+// RFC 4357 repeats two of its sets under other names.
+constexpr int32_t kCryptoProA = 59;
+constexpr int32_t kCryptoProC = 61;
+constexpr int32_t kCryptoProXchA = 62;
+constexpr int32_t kCryptoProXchB = 63;
+
+const EcCurve* Find(std::span<const EcCurve> curves, int32_t domainId) {
+  const auto found = std::ranges::find(curves, domainId, &EcCurve::id);
+  return found == curves.end() ? nullptr : &*found;
+}
+
+const EcCurve* FindParameterSet(int32_t domainId) {
+  if (domainId == kCryptoProXchA) domainId = kCryptoProA;
+  if (domainId == kCryptoProXchB) domainId = kCryptoProC;
+  const EcCurve* builtin = FindBuiltinCurve(domainId);
+  return builtin ? builtin : Find(OtherCurves(), domainId);
+}
+
+}  // namespace
+
+const EcCurve* FindBuiltinCurve(int32_t domainId) { return Find(BuiltinCurves(), domainId); }
+
+Status EcCurve::LoadById(int32_t domainId) {
+  if (domainId == kExplicitDomain) {
+    fieldKind = FieldKind::kNone;
+    p = {};
+  } else if (const EcCurve* known = FindParameterSet(domainId)) {
+    *this = *known;
+  } else {
+    return kUnsupportedCurve;
+  }
+  id = domainId;
+  return kOk;
+}
+
+Status EcCurve::SetExplicit(ByteView newP, ByteView newA, ByteView newB, ByteView newGx, ByteView newGy,
+                            ByteView newSeed, ByteView newN, int32_t newCofactor) {
+  *this = {id, fieldKind, newP, newA, newB, newGx, newGy, newSeed, newN, newCofactor};
+  GetId();
+  return kOk;
+}
+
+int32_t EcCurve::GetId() {
+  if (id != kUnidentifiedDomain) return id;
+  id = kExplicitDomain;
+  for (const EcCurve& builtin : BuiltinCurves()) {
+    if (Equals(builtin)) *this = builtin;
+  }
+  return id;
+}
+
+bool EcCurve::Equals(const EcCurve& other) const {
+  return std::ranges::all_of(kDefiningNumbers, [&](auto number) { return NumEqual(this->*number, other.*number); });
+}
+
+bool EcCurve::IsValid() const {
+  return id >= 0 && id <= kExplicitDomain && fieldKind != FieldKind::kNone &&
+         std::ranges::none_of(kDefiningNumbers, [&](auto number) { return (this->*number).empty(); });
+}
+
+size_t EcCurve::FieldBits() const { return NumBitLength(p) - (fieldKind == FieldKind::kBinary ? 1 : 0); }
+
+size_t EcCurve::FieldSize() const { return fieldKind == FieldKind::kBinary ? (FieldBits() + 7) / 8 : p.size(); }
+
+}  // namespace tamble
