@@ -4,15 +4,17 @@
 
 #include <objbase.h>
 
+#include "crypto/platform/cng_api.h"
+
 namespace tamble {
 namespace {
 
 HINSTANCE ModuleHandle = nullptr;
 
 /// A library that is missing never refuses the load: whatever needs it fails later, with a status of its own.
-void ProcessAttachInit() {}
+void ProcessAttachInit() { CngApi::LoadAll(); }
 
-void ProcessDetachCleanup() {}
+void ProcessDetachCleanup() { CngApi::UnloadAll(); }
 
 }  // namespace
 
