@@ -1,0 +1,33 @@
+#pragma once
+
+#include "net/winsock.h"
+
+namespace tamble {
+
+/// The process-wide side of the socket layer. Init and Cleanup may alternate any number of times; in between, the
+/// rest is only read.
+struct SocketLibrary {
+  /// Registers the hidden window's class for `module` and starts Windows Sockets. A failure shows in StartupResult.
+  static void Init(HINSTANCE module);
+  static void Cleanup();
+
+  static inline int32_t StartupResult = 0;
+  /// The major version in the low byte, the minor in the high byte.
+  static inline uint16_t Version = 0;
+
+  // Null where the system lacks them.
+  static inline decltype(&::getaddrinfo) getaddrinfo = nullptr;
+  static inline decltype(&::freeaddrinfo) freeaddrinfo = nullptr;
+  static inline decltype(&::getnameinfo) getnameinfo = nullptr;
+};
+
+/// Ends a blocking Windows Sockets call that the host process has left running on this thread.
+void CancelBlockingCall();
+
+/// The major version of Windows, which decides the default sizes of socket buffers.
+uint32_t GetWindowsMajorVersion();
+
+/// Whether this is Windows 7 or later.
+bool IsWindows7OrLater();
+
+}  // namespace tamble
