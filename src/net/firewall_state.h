@@ -25,7 +25,7 @@ class FirewallState {
 
   // Settings.
 
-  void Reset() { settings = {}; }
+  void Reset();
 
   FirewallType Type() const { return settings.type; }
   /// Gives a port of 0 the type's usual one. No firewall, or an unknown type, clears the port.
@@ -59,8 +59,8 @@ class FirewallState {
 
   // The present connection.
 
-  /// Says whether the coming connection goes around the firewall. The settings stay.
-  void SetBypassed(bool bypass) { bypassed = bypass; }
+  /// Forgets the last connection, and says whether the coming one goes around the firewall. The settings stay.
+  void BeginConnection(bool bypass);
   bool IsInUse() const { return Type() != FirewallType::kNone && !bypassed; }
   bool IsSettingUp() const { return settingUp; }
   /// Connected, with no tunnel left to set up.

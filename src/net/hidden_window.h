@@ -16,8 +16,8 @@ class HiddenWindow {
   HiddenWindow& operator=(const HiddenWindow&) = delete;
   ~HiddenWindow();
 
-  /// Creates the window unless there is one; false when Windows refuses.
-  bool Create();
+  /// Creates the window unless there is one. Handle() stays null when Windows refuses.
+  void Create();
   HWND Handle() const { return handle; }
 
   /// Takes every queued `message` for this window out of the queue.

@@ -22,6 +22,7 @@ class Socket {
   /// kWouldBlock means that the attempt is under way.
   Status Connect(const SocketAddress& address) const;
   Status GetLocalAddress(SocketAddress& out) const;
+  Status GetPeerAddress(SocketAddress& out) const;
 
   /// Either may move fewer bytes than were offered. Receiving none is the end of the stream.
   Status Send(ByteView bytes, size_t& count) const;

@@ -69,6 +69,7 @@ class SocketBase : public Component, public SocketSettings {
   /// Both are refused while a socket exists.
   Status SetUseWindowsMessages(bool use) override;
   Status SetUseIOCP(bool use);
+  bool UsesIOCP() const { return false; }
 
   // The socket.
 
@@ -118,7 +119,7 @@ class SocketBase : public Component, public SocketSettings {
   AddressFamily FamilyInUse() const { return UseIPv6 ? AddressFamily::kIPv6 : AddressFamily::kIPv4; }
   /// The text of the host's address; empty when none is known.
   ByteBuffer AddressText(const HostAddresses& host) const;
-  Status ApplyBufferSizes() const;
+  void ApplyBufferSizes() const;
   int32_t SocketHandle() const { return static_cast<int32_t>(socket.Handle()); }
 
   Socket socket;

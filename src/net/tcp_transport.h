@@ -73,7 +73,7 @@ class TcpTransport : public SocketBase, public TcpSettings {
   /// delivery, it takes effect when that receive step ends.
   Status CloseConnection(Status reason = kOk);
   /// Whether a close is under way, or is waiting for a delivery to return.
-  bool IsClosing() const { return link.closePending || link.closing; }
+  bool IsClosing() const { return link.closePending; }
   /// Drops the connection without any report, and turns `AcceptData` on.
   virtual void CloseSocket();
 
@@ -184,7 +184,9 @@ class TcpTransport : public SocketBase, public TcpSettings {
     size_t lastSendCount = 0;
   };
 
-  enum class Trial { kNone, kRunning, kFailed };
+  Status RefuseWhileInUse(Status code, std::string_view setting);
+  bool SplitsAtAnyLineEnd() { return ApplicationBuffer().IsLineMode(); }
+  void SplitAtAnyLineEnd(bool on) { ApplicationBuffer().SetLineMode(on); }
 
   // tcp_options.cpp
   void ApplyOptions();
@@ -194,13 +196,15 @@ class TcpTransport : public SocketBase, public TcpSettings {
   bool ShouldBypassFirewall() const;
   Status StartAttempt(const SocketAddress& address);
   Status OpenSocket(const SocketAddress& target);
-  Status ConnectIPv6First();
-  Status ChooseAddressFamily(std::string_view target);
-  Status RunAddressFamilyTrial(std::string_view target);
-  Status AwaitTrial(bool& connected);
-  Status StartAttemptByName(std::string_view target, AddressFamily family);
-  void LogTrial(TextPieces text);
+  void AbandonAttempt();
   void OnConnectEvent(Status outcome);
+  Status ConnectIPv6First();
+  Status ChooseAddressFamily(std::string_view name);
+  Status ConnectAsDecided(std::string_view name);
+  Status RunAddressFamilyTrial(std::string_view name);
+  Status AwaitTrial();
+  Status TryAddress(const SocketAddress& address);
+  void LogTrial(TextPieces text);
 
   // tcp_data_path.cpp
   bool WantsReadEvents() const override;
@@ -208,9 +212,10 @@ class TcpTransport : public SocketBase, public TcpSettings {
   Status DeliverReceived(ByteView bytes, bool lineEnded);
   void DeliverLines();
   Status DeliverUnfinishedLine();
-  Status ReadSocket(bool& endOfStream);
+  Status ReadSocket(size_t& count);
   Status OnReceiveFailure(Status error);
   void Record(TrafficDirection direction, ByteView bytes);
+  void OnCloseEvent(Status error);
   void RequestClose(Status reason);
   Status FinishClose();
 
@@ -219,7 +224,8 @@ class TcpTransport : public SocketBase, public TcpSettings {
   Link link;
   TransferRate sendRate;
   HappyEyeballsState happyEyeballs;
-  Trial trial = Trial::kNone;
+  /// kWouldBlock while IPv6 is on trial, when a failure to connect is not reported upward.
+  Status trialOutcome;
 };
 
 }  // namespace tamble

@@ -11,8 +11,10 @@ enum class TrafficDirection { kSent, kReceived };
 /// received. The replay needs every byte, so credentials are not masked.
 class TrafficRecord {
  public:
+  /// Records nothing, and holds nothing.
+  void Reset();
   /// Starts the record of a new connection: empties the text, and creates or truncates the file if one is named.
-  Status Open();
+  Status Open(uint32_t codePage);
   void Close() { file.Close(); }
 
   Status Add(TrafficDirection direction, ByteView bytes);
