@@ -15,7 +15,6 @@ Status Terminate(std::string_view text, ByteBuffer& name) {
 Status Resolve(std::string_view text, AddressFamily family, int socketType, SocketAddress& out) {
   out = SocketAddress(family);
   if (text.empty()) return kOk;
-  if (SocketLibrary::getaddrinfo == nullptr) return kFailed;
 
   ByteBuffer name;
   TRY(Terminate(text, name));
@@ -25,7 +24,7 @@ Status Resolve(std::string_view text, AddressFamily family, int socketType, Sock
   if (results != nullptr && results->ai_addr != nullptr) {
     std::memcpy(out.Native(), results->ai_addr, std::min<size_t>(results->ai_addrlen, out.Size()));
   }
-  if (SocketLibrary::freeaddrinfo != nullptr) SocketLibrary::freeaddrinfo(results);
+  SocketLibrary::freeaddrinfo(results);
   return kOk;
 }
 

@@ -21,9 +21,9 @@ void SslProviderSettings::SetReason(Reason reason, bool holds) {
 Status SslConnectionSettings::Reset() {
   *this = {};
   TRY(TLS12SupportedGroups.AssignString("ecdhe_secp256r1,ecdhe_secp384r1,ecdhe_secp521r1"));
-  TRY(TLS13SupportedGroups.AssignString(
-      "ecdhe_x25519,ecdhe_x448,ecdhe_secp256r1,ecdhe_secp384r1,ecdhe_secp521r1,"
-      "ffdhe_2048,ffdhe_3072,ffdhe_4096,ffdhe_6144,ffdhe_8192"));
+  TRY(
+      TLS13SupportedGroups.AssignString("ecdhe_x25519,ecdhe_x448,ecdhe_secp256r1,ecdhe_secp384r1,ecdhe_secp521r1,"
+                                        "ffdhe_2048,ffdhe_3072,ffdhe_4096,ffdhe_6144,ffdhe_8192"));
   TRY(TLS13KeyShareGroups.AssignString("ecdhe_x25519,ecdhe_secp256r1,ecdhe_secp384r1,ffdhe_2048,ffdhe_3072"));
   TRY(TLS12SignatureAlgorithms.AssignString(
       "sha512-ecdsa,sha512-rsa,sha512-dsa,sha384-ecdsa,sha384-rsa,sha384-dsa,sha256-ecdsa,sha256-rsa,sha256-dsa,"

@@ -23,7 +23,7 @@ ByteBuffer SocketAddress::ToText() const {
   if (!IsIPv6()) {
     const ByteView bytes = Bytes();
     text.AssignAll({bytes[0], '.', bytes[1], '.', bytes[2], '.', bytes[3]}).Ignore();
-  } else if (SocketLibrary::getnameinfo != nullptr) {
+  } else {
     char numeric[INET6_ADDRSTRLEN] = "";
     SocketLibrary::getnameinfo(Native(), Size(), numeric, sizeof(numeric), nullptr, 0, NI_NUMERICHOST);
     text.AssignString(numeric).Ignore();

@@ -11,7 +11,8 @@ enum class AddressFamily : uint16_t { kIPv4 = AF_INET, kIPv6 = AF_INET6 };
 class SocketAddress {
  public:
   /// The unspecified address of that family ("0.0.0.0" or "::") with port 0.
-  explicit SocketAddress(AddressFamily family = AddressFamily::kIPv4);
+  explicit SocketAddress(AddressFamily family);
+  SocketAddress() : SocketAddress(AddressFamily::kIPv4) {}
   explicit SocketAddress(in_addr address);
 
   AddressFamily Family() const { return static_cast<AddressFamily>(storage.v6.sin6_family); }

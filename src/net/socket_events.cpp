@@ -1,5 +1,7 @@
 // How the events of a SocketBase arrive: the wait cycle, over window messages or over polling.
 
+#include <utility>
+
 #include "net/socket_base.h"
 
 namespace tamble {
@@ -11,7 +13,7 @@ struct Readiness {
 
   Status Await(SOCKET socket, int32_t milliseconds) {
     constexpr int kTries = 3;
-    const timeval wait{milliseconds / 1000, milliseconds % 1000 * 1000};
+    timeval wait{milliseconds / 1000, milliseconds % 1000 * 1000};
     for (int tries = 0; tries < kTries; ++tries) {
       fd_set reads{readable, {socket}};
       fd_set writes{writable, {socket}};

@@ -1,5 +1,7 @@
 #include "net/socket_library.h"
 
+#include "crypto/platform/crypt32_api.h"
+#include "crypto/platform/security_api.h"
 #include "net/hidden_window.h"
 
 namespace tamble {
@@ -7,19 +9,17 @@ namespace {
 
 constexpr WORD kWantedVersion = MAKEWORD(2, 2);
 
-HMODULE winsockModule = nullptr;
 bool started = false;
 
-template <class Function>
-void Bind(Function& function, const char* name) {
-  const FARPROC address = winsockModule != nullptr ? GetProcAddress(winsockModule, name) : nullptr;
-  function = reinterpret_cast<Function>(reinterpret_cast<void*>(address));
-}
+constinit BoundLibrary winsock("ws2_32.dll", [](HMODULE library) {
+  SocketLibrary::getaddrinfo.Bind(library, "getaddrinfo");
+  SocketLibrary::freeaddrinfo.Bind(library, "freeaddrinfo");
+  SocketLibrary::getnameinfo.Bind(library, "getnameinfo");
+});
 
-void BindOptionalFunctions() {
-  Bind(SocketLibrary::getaddrinfo, "getaddrinfo");
-  Bind(SocketLibrary::freeaddrinfo, "freeaddrinfo");
-  Bind(SocketLibrary::getnameinfo, "getnameinfo");
+void LoadSecurityInterfaces() {
+  Crypt32Api::Load();
+  SecurityApi::Load();
 }
 
 OSVERSIONINFOA WindowsVersion() {
@@ -32,13 +32,14 @@ OSVERSIONINFOA WindowsVersion() {
 
 void SocketLibrary::Init(HINSTANCE module) {
   HiddenWindow::Register(module);
-  winsockModule = LoadLibraryA("ws2_32.dll");
-  BindOptionalFunctions();
+  winsock.Load();
 
   WSADATA data{};
   StartupResult = WSAStartup(kWantedVersion, &data);
   Version = data.wVersion;
   started = StartupResult == 0;
+
+  LoadSecurityInterfaces();
 }
 
 void SocketLibrary::Cleanup() {
@@ -49,9 +50,9 @@ void SocketLibrary::Cleanup() {
     started = false;
   }
   HiddenWindow::Unregister();
-  if (winsockModule != nullptr) FreeLibrary(winsockModule);
-  winsockModule = nullptr;
-  BindOptionalFunctions();
+  SecurityApi::Unload();
+  Crypt32Api::Unload();
+  winsock.Unload();
 }
 
 void CancelBlockingCall() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "crypto/platform/entry_point.h"
 #include "net/winsock.h"
 
 namespace tamble {
@@ -7,7 +8,8 @@ namespace tamble {
 /// The process-wide side of the socket layer. Init and Cleanup may alternate any number of times; in between, the
 /// rest is only read.
 struct SocketLibrary {
-  /// Registers the hidden window's class for `module` and starts Windows Sockets. A failure shows in StartupResult.
+  /// Registers the hidden window's class for `module`, starts Windows Sockets and binds the certificate and security
+  /// libraries. A failure shows in StartupResult.
   static void Init(HINSTANCE module);
   static void Cleanup();
 
@@ -15,10 +17,10 @@ struct SocketLibrary {
   /// The major version in the low byte, the minor in the high byte.
   static inline uint16_t Version = 0;
 
-  // Null where the system lacks them.
-  static inline decltype(&::getaddrinfo) getaddrinfo = nullptr;
-  static inline decltype(&::freeaddrinfo) freeaddrinfo = nullptr;
-  static inline decltype(&::getnameinfo) getnameinfo = nullptr;
+  // The functions that the oldest systems lack.
+  static inline EntryPoint<decltype(&::getaddrinfo), kFailed.Code()> getaddrinfo;
+  static inline EntryPoint<decltype(&::freeaddrinfo)> freeaddrinfo;
+  static inline EntryPoint<decltype(&::getnameinfo), kFailed.Code()> getnameinfo;
 };
 
 /// Ends a blocking Windows Sockets call that the host process has left running on this thread.

@@ -25,6 +25,7 @@ Status TcpTransport::Connect(bool connect) {
     return SetError(kAlreadyConnected,
                     "Already connected. If you want to reconnect, close the current connection first.");
   }
+  if (receiveBuffer.Capacity() == 0) return kOutOfMemory;  // Reading into no room would look like the stream's end.
   TRY(receiveBuffer.Allocate(receiveBuffer.Capacity()));
   const bool bypass = ShouldBypassFirewall();
   firewall.BeginConnection(bypass);
@@ -48,11 +49,13 @@ Status TcpTransport::StartAttempt(const SocketAddress& address) {
   const bool viaFirewall = firewall.IsInUse();
   const int32_t port = viaFirewall ? firewall.Port() : GetRemotePort();
   if (address.IsUnspecified()) {
-    return SetError(kInvalidAddress, {"The ", viaFirewall ? "Firewall" : "Remote", "Host address is invalid (0.0.0.0)."});
+    return SetError(kInvalidAddress,
+                    {"The ", viaFirewall ? "Firewall" : "Remote", "Host address is invalid (0.0.0.0)."});
   }
   if (port == 0) {
-    return SetError(kInvalidPort, viaFirewall ? "The FirewallPort is invalid (0)."
-                                              : "RemotePort can't be zero. Please specify a valid service port number.");
+    return SetError(kInvalidPort, viaFirewall
+                                      ? "The FirewallPort is invalid (0)."
+                                      : "RemotePort can't be zero. Please specify a valid service port number.");
   }
 
   endpoints.lastTarget = address.WithPort(port);

@@ -1,5 +1,7 @@
 // How a TcpTransport receives, sends and closes.
 
+#include <utility>
+
 #include "framework/date_time.h"
 #include "net/tcp_transport.h"
 
@@ -145,7 +147,7 @@ Status TcpTransport::SendRaw(ByteView bytes, SendWhen when) {
 }
 
 int64_t TcpTransport::CurrentTransferRate() {
-  const int64_t rate = sendRate.BytesPerSecond(NOW);
+  const int64_t rate = sendRate.BytesPerSecond(UtcNowMs());
   return MaxTransferRate > 0 ? rate : -1;
 }
 
@@ -156,7 +158,7 @@ Status TcpTransport::ThrottleSend() {
   return kOk;
 }
 
-void TcpTransport::CountSentBytes() { sendRate.Add(NOW, static_cast<int64_t>(GetBytesSent())); }
+void TcpTransport::CountSentBytes() { sendRate.Add(UtcNowMs(), static_cast<int64_t>(GetBytesSent())); }
 
 // Closing.
 

@@ -5,6 +5,7 @@
 #include <objbase.h>
 
 #include "crypto/platform/cng_api.h"
+#include "net/socket_library.h"
 
 namespace tamble {
 namespace {
@@ -12,18 +13,25 @@ namespace {
 HINSTANCE ModuleHandle = nullptr;
 
 /// A library that is missing never refuses the load: whatever needs it fails later, with a status of its own.
-void ProcessAttachInit() { CngApi::LoadAll(); }
+void ProcessAttachInit() {
+  SocketLibrary::Init(ModuleHandle);
+  CngApi::LoadAll();
+}
 
-void ProcessDetachCleanup() { CngApi::UnloadAll(); }
+void ProcessDetachCleanup() {
+  SocketLibrary::Cleanup();
+  CngApi::UnloadAll();
+}
 
 }  // namespace
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, void*) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, void* reserved) {
   if (reason == DLL_PROCESS_ATTACH) {
     ModuleHandle = module;
     CoInitialize(nullptr);  // Never undone: the installer's thread goes on using COM.
     ProcessAttachInit();
-  } else if (reason == DLL_PROCESS_DETACH) {
+  } else if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
+    // Otherwise the process is ending: its other threads are gone, and the libraries may have been shut down.
     ProcessDetachCleanup();
   }
   return TRUE;

@@ -8,8 +8,9 @@ import pytest
 
 pytest.register_assert_rewrite("harness")
 
+from harness.driver import Driver  # noqa: E402
 from harness.installer import Installer  # noqa: E402
-from harness.programs import Wine  # noqa: E402
+from harness.programs import Wine, windows_program  # noqa: E402
 from harness.registry import Registry  # noqa: E402
 
 
@@ -31,3 +32,17 @@ def registry(wine, tmp_path):
     keys = Registry(wine, tmp_path)
     yield keys
     keys.clean_up()
+
+
+@pytest.fixture(scope="module")
+def driver_process(wine):
+    process = Driver(wine.command(windows_program("test_driver")))
+    yield process
+    process.close()
+
+
+@pytest.fixture
+def driver(driver_process):
+    """The test driver (see harness/driver.py). One process serves a whole file; a test's objects end with it."""
+    yield driver_process
+    driver_process.delete_all()

@@ -6,7 +6,8 @@
     tcp.on("data", "disconnect")                 # runs a command inside every later event of that name
     assert tcp.events("disconnected") == [Event("disconnected", [b"0", b"OK"])]
 
-Arguments are bytes, texts, numbers or truth values; results are always bytes.
+Arguments are bytes, texts, numbers or truth values; results are always bytes. Inside the driver, the names
+"ipv4.test", "ipv6.test" and "dual.test" resolve to 127.0.0.1, to ::1 and to both.
 """
 
 import struct
@@ -45,7 +46,8 @@ def decode(read):
 
 class Driver:
     def __init__(self, command, **options):
-        self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, **options)
+        self._start = lambda: subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, **options)
+        self.process = self._start()
         self.subjects = []
 
     def call(self, *fields):
@@ -55,6 +57,10 @@ class Driver:
             self.process.stdin.write(encode(fields))
             self.process.stdin.flush()
             status, error, *values = decode(self.process.stdout.read)
+        except BaseException:
+            self.process.kill()
+            self.process.wait()
+            raise
         finally:
             watchdog.cancel()
         return Result(int(status), error.decode("latin-1"), values)
@@ -68,11 +74,11 @@ class Driver:
         return subject
 
     def delete_all(self):
+        """Destroys every object. A driver that has died is replaced, so that only one test fails."""
+        if self.process.poll() is not None:
+            self.process, self.subjects = self._start(), []
         while self.subjects:
             self.call("delete", self.subjects.pop().handle)
-
-    def is_running(self):
-        return self.process.poll() is None
 
     def close(self):
         self.process.communicate(timeout=HANG_SECONDS)

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "net/quillpost.h"
+#include "support/driver/driver.h"
+
+namespace tamble::driver {
+
+/// The kind "tcp": a message transport that logs all its events. It starts with raw data and a Timeout of 20 seconds.
+class TcpSubject : public Quillpost, public Subject {
+ public:
+  TcpSubject();
+
+  SOCKET Handle() const { return socket.Handle(); }
+
+  /// What the progress hook answers.
+  Status progressResult;
+
+ private:
+  Status DataIn(ByteView bytes, bool lineEnded) override;
+  void RaiseConnected(Status outcome, std::string_view text) override { Event("connected", {outcome, text}); }
+  void RaiseDisconnected(Status reason, std::string_view text) override { Event("disconnected", {reason, text}); }
+  void RaiseError(Status code, std::string_view text) override { Event("error", {code, text}); }
+  void RaiseReadyToSend() override { Event("ready"); }
+  void RaiseConnectionStatus(std::string_view event, Status code, std::string_view text) override {
+    Event("status", {event, code, text});
+  }
+  void RaiseSslStatus(std::string_view text) override { Event("ssl_status", {text}); }
+  void Log(int32_t level, std::string_view text, std::string_view type) override { Event("log", {level, text, type}); }
+  Status OnSendProgress(int64_t bytesSent) override;
+  Status OnBeforeSend(ByteView bytes) override { return SendString("<" + std::to_string(bytes.size()) + ":"); }
+  Status OnAfterSend(ByteView /*bytes*/) override { return SendString(">"); }
+};
+
+}  // namespace tamble::driver
