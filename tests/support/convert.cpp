@@ -1,0 +1,65 @@
+// Runs the framework's conversions for tests/system/test_framework.py.
+// Each line of input is a conversion's name and hex digits; each line of output is hex digits, or "error".
+
+#include <iostream>
+#include <map>
+
+#include "framework/compression/stream_compressor.h"
+#include "framework/date_format.h"
+
+namespace tamble {
+namespace {
+
+constexpr std::string_view kDatePattern = "ddd yyyy-MM-dd HH:mm:ss.fff";
+
+using Conversion = Status (*)(const ByteBuffer& in, ByteBuffer& out);
+
+template <Status (ByteBufferBase::*kConvert)()>
+Status InPlace(const ByteBuffer& in, ByteBuffer& out) {
+  TRY(out.Assign(in));
+  return (out.*kConvert)();
+}
+
+Status Gzip(const ByteBuffer& in, ByteBuffer& out) {
+  StreamCompressor compressor;
+  compressor.OutputFormat = StreamCompressor::Format::kGzip;
+  ByteView packed;
+  TRY(compressor.CompressChunk(in, true, packed));
+  return out.Assign(packed);
+}
+
+Status WriteDate(const ByteBuffer& in, ByteBuffer& out) {
+  return FormatDateTime(out, kDatePattern, UnixMsToDateFields(ParseInt64(in.Text())));
+}
+
+Status ReadDate(const ByteBuffer& in, ByteBuffer& out) {
+  const auto time = ParseDateTime(in.Text(), kDatePattern);
+  return time ? out.AssignInt64(*time) : kFailed;
+}
+
+const std::map<std::string, Conversion> kConversions = {
+    {"base64", [](const ByteBuffer& in, ByteBuffer& out) { return out.AppendBase64(in); }},
+    {"base64url", [](const ByteBuffer& in, ByteBuffer& out) { return out.AppendBase64(in, {.urlSafe = true}); }},
+    {"percent", [](const ByteBuffer& in, ByteBuffer& out) { return out.AppendUrlEncoded(in.Text(), "-._~"); }},
+    {"idna", [](const ByteBuffer& in, ByteBuffer& out) { return out.AppendIdnHost(in.Text()); }},
+    {"to-utf16", InPlace<&ByteBufferBase::Utf8ToUtf16Le>},
+    {"from-utf16", InPlace<&ByteBufferBase::Utf16BeToUtf8>},
+    {"gzip", Gzip},
+    {"write-date", WriteDate},
+    {"read-date", ReadDate},
+};
+
+}  // namespace
+}  // namespace tamble
+
+int main() {
+  using namespace tamble;
+  for (std::string line; std::getline(std::cin, line);) {
+    const SplitText request = SplitAtChar(line, ' ');
+    ByteBuffer in;
+    ByteBuffer out;
+    const bool converted = in.AppendFromHex(request.after).Ok() &&
+                           kConversions.at(std::string(request.before))(in, out).Ok() && out.HexEncodeInPlace(true).Ok();
+    std::cout << (converted ? out.Text() : "error") << '\n';
+  }
+}
