@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   out.AppendFromHex(text).Ignore();
   out.AppendIdnHost(text).Ignore();
 
-  if (out.Assign(input).Ok() && out.Utf8ToUtf16Be().Ok() && (out.Utf16BeToUtf8().Failed() || !out.Equals(input))) std::abort();
+  if (out.Assign(input).Ok() && out.Utf8ToUtf16Be().Ok() && (out.Utf16BeToUtf8().Failed() || !out.Equals(input)))
+    std::abort();
   if (out.Assign(input).Ok()) out.Utf16LeToUtf8().Ignore();
 
   const SplitText date = SplitAtCharOutsideQuotes(text, '|');

@@ -59,7 +59,8 @@ int main() {
     ByteBuffer in;
     ByteBuffer out;
     const bool converted = in.AppendFromHex(request.after).Ok() &&
-                           kConversions.at(std::string(request.before))(in, out).Ok() && out.HexEncodeInPlace(true).Ok();
+                           kConversions.at(std::string(request.before))(in, out).Ok() &&
+                           out.HexEncodeInPlace(true).Ok();
     std::cout << (converted ? out.Text() : "error") << '\n';
   }
 }

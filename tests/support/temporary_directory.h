@@ -16,7 +16,8 @@ class TemporaryDirectory {
   /// The path of something inside it.
   std::string operator/(std::string_view name) const { return path.string() + '/' + std::string(name); }
 
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / ("tamble-" + std::to_string(std::random_device()()));
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("tamble-" + std::to_string(std::random_device()()));
 };
 
 }  // namespace tamble

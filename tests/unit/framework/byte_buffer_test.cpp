@@ -100,11 +100,13 @@ TEST_CASE("No block that held a secret is freed unwiped") {
   static constexpr std::string_view kSecret = "swordfish";
   static bool watching = false;
   static int found = 0;
-  __sanitizer_install_malloc_and_free_hooks([](const volatile void*, size_t) {}, [](const volatile void* block) {
-    if (!watching || !__sanitizer_get_ownership(block)) return;
-    const auto* bytes = const_cast<const char*>(static_cast<const volatile char*>(block));
-    found += Contains({bytes, __sanitizer_get_allocated_size(block)}, kSecret);
-  });
+  __sanitizer_install_malloc_and_free_hooks(
+      [](const volatile void*, size_t) {},
+      [](const volatile void* block) {
+        if (!watching || !__sanitizer_get_ownership(block)) return;
+        const auto* bytes = const_cast<const char*>(static_cast<const volatile char*>(block));
+        found += Contains({bytes, __sanitizer_get_allocated_size(block)}, kSecret);
+      });
   const auto leaksOf = []<class Buffer>(std::type_identity<Buffer>) {
     const ScopedValue watch(watching, true);
     found = 0;

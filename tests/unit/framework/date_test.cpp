@@ -1,5 +1,7 @@
 // The pattern language. tests/system/test_framework.py compares the calendar with Python's.
 
+#include <ctime>
+
 #include "framework/date_format.h"
 #include "support/test.h"
 
@@ -49,7 +51,8 @@ TEST_CASE("Dates are read by a pattern") {
     DateFields date;
     ZoneOffset zone;
     ByteBuffer out;
-    if (ParseDateFields(c.text, c.pattern, date, zone)) REQUIRE_OK(FormatDateFields(out, "ddd yyyy-M-d H:m.fff zzz", date, zone));
+    if (ParseDateFields(c.text, c.pattern, date, zone))
+      REQUIRE_OK(FormatDateFields(out, "ddd yyyy-M-d H:m.fff zzz", date, zone));
     CHECK(out.Text() == c.fields);
   }
   CHECK(ParseDateTime("19700102 PST", "yyyyMMdd zzz") == kMsPerDay);

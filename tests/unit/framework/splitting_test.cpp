@@ -33,8 +33,10 @@ TEST_CASE("Texts are cut into tokens and lists") {
 }
 
 TEST_CASE("Header lines are split at the first colon outside quotes") {
-  const std::string_view kCases[][3] = {
-      {"Name: \tva:lue ", "Name", "va:lue "}, {"\"a:b\":c", "\"a:b\"", "c"}, {"\t more", "", " more"}, {"Bare", "Bare", ""}};
+  const std::string_view kCases[][3] = {{"Name: \tva:lue ", "Name", "va:lue "},
+                                        {"\"a:b\":c", "\"a:b\"", "c"},
+                                        {"\t more", "", " more"},
+                                        {"Bare", "Bare", ""}};
   for (const auto& c : kCases) {
     CHECK(SplitHeaderLine(c[0]).before == c[1]);
     CHECK(SplitHeaderLine(c[0]).after == c[2]);
