@@ -91,7 +91,7 @@ TEST_CASE("Numbers are written and leniently read") {
   CHECK(ParseInt("-12ab") == -12);
   CHECK(ParseInt(" 1") == 0);
   CHECK(ParseInt("4294967297") == 1);
-  CHECK(ParseHexInt64("+1fFffffffFz") == 0x1FFFFFFFF);
+  CHECK(ParseHexInt64("+1fFfffffFz") == 0x1FFFFFFFF);
   CHECK(ParseHex32("1g") == 0x17);
 }
 
