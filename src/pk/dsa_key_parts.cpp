@@ -19,6 +19,7 @@ Status DsaKeyParts::Assign(const DsaKeyParts& other, bool includePrivate) {
 
 Status DsaKeyParts::ComputePublicKey() {
   if (HasPublicKey() || !HasPrivateKey()) return kOk;
+  TRY(CheckNumberLengths({p, g, x}));
   BigInt modulus;
   BigInt exponent;
   BigInt value;

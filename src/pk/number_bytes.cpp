@@ -1,6 +1,13 @@
 #include "pk/number_bytes.h"
 
+#include "pk/pk_status.h"
+
 namespace tamble {
+
+Status CheckNumberLengths(std::initializer_list<ByteView> numbers) {
+  const auto isTooLong = [](ByteView number) { return SignificantBytes(number).size() > kMaxModulusBits / 8; };
+  return std::any_of(numbers.begin(), numbers.end(), isTooLong) ? kBadKeySize : kOk;
+}
 
 Status AppendFixedWidth(ByteView number, size_t width, Status tooLong, ByteBufferBase& out) {
   number = SignificantBytes(number);

@@ -1,0 +1,103 @@
+#include "pk/rsa_operations.h"
+
+#include "pk/big_int.h"
+#include "pk/montgomery.h"
+#include "pk/number_bytes.h"
+
+namespace tamble {
+namespace {
+
+Status LoadInput(const RsaKey& key, ByteView data, BigInt& input, BigInt& n) {
+  TRY(n.SetBytes(key.Parts().n));
+  TRY(input.SetBytes(data));
+  return input.Compare(n) < 0 ? kOk : kRsaBadBlock;
+}
+
+Status AppendPower(const BigInt& base, ByteView exponentBytes, const BigInt& n, size_t length, ByteBuffer& out) {
+  BigInt exponent;
+  BigInt power;
+  TRY(exponent.SetBytes(exponentBytes));
+  TRY(base.ModPow(exponent, n, power));
+  return power.AppendUnsignedBytes(length, out);
+}
+
+// The private operation by the Chinese remainder theorem.
+class CrtKey {
+ public:
+  explicit CrtKey(const RsaKeyParts& parts) : parts(parts) {}
+
+  // False unless n is the product of just these two primes; some keys have more.
+  bool Load(const BigInt& n) {
+    if (!parts.HasCrtParts() || modP.Init(parts.p).Failed() || modQ.Init(parts.q).Failed()) return false;
+    if (result.Reset(modP.Size() + modQ.Size()).Failed()) return false;
+    MulLimbs(result.MutableView(), modP.Modulus(), modQ.Modulus());
+    const ConstLimbs product = SignificantLimbs(result.View());
+    return product.size() == n.Magnitude().size() && LimbsAreEqual(product, n.Magnitude()) != 0;
+  }
+
+  // m = mQ + q * ((mP - mQ) / q mod p)
+  Status AppendPower(const BigInt& input, size_t length, ByteBuffer& out) {
+    FixedBigNum mP(modP.Size());
+    FixedBigNum mQ(modQ.Size());
+    TRY(PowModPrime(modP, input, parts.dP, mP));
+    TRY(PowModPrime(modQ, input, parts.dQ, mQ));
+    modQ.Leave(mQ, mQ);
+
+    BigInt qInv;
+    TRY(qInv.SetBytes(parts.qInv));
+    FixedBigNum h(modP.Size());
+    modP.Enter(h, mQ);
+    modP.Sub(mP, mP, h);
+    modP.Reduce(h, qInv.Magnitude());
+    modP.Mul(h, h, mP);
+    MulLimbs(result.MutableView(), h, modQ.Modulus());
+    AddLimbs(result.MutableView(), result.View(), mQ);
+
+    MutableByteView block;
+    TRY(out.Extend(length, block));
+    return StoreLimbs(result.View(), block) ? kOk : kRsaBadBlock;
+  }
+
+ private:
+  // The result is in Montgomery form.
+  static Status PowModPrime(const Montgomery& ring, const BigInt& base, ByteView exponentBytes, Limbs power) {
+    BigInt exponent;
+    TRY(exponent.SetBytes(exponentBytes));
+    ring.Enter(power, base.Magnitude());
+    ring.Pow(power, power, exponent.Magnitude());
+    return kOk;
+  }
+
+  const RsaKeyParts& parts;
+  Montgomery modP;
+  Montgomery modQ;
+  LimbVector result;
+};
+
+}  // namespace
+
+Status RsaPublicOp(const RsaKey& key, ByteView data, ByteBuffer& out) {
+  if (!key.IsLoaded() || key.Parts().e.IsEmpty()) return kRsaNoPublicKey;
+  BigInt input;
+  BigInt n;
+  TRY(LoadInput(key, data, input, n));
+  return AppendPower(input, key.Parts().e, n, key.BlockLength(), out);
+}
+
+Status RsaPrivateBlock(const RsaKey& key, ByteView data, ByteBuffer& out) {
+  const RsaKeyParts& parts = key.Parts();
+  if (parts.d.IsEmpty() && !parts.HasCrtParts()) return kRsaNoPrivateKey;
+  BigInt input;
+  BigInt n;
+  TRY(LoadInput(key, data, input, n));
+  if (CrtKey crt(parts); crt.Load(n)) return crt.AppendPower(input, key.BlockLength(), out);
+  return parts.d.IsEmpty() ? kRsaNoPrivateKey : AppendPower(input, parts.d, n, key.BlockLength(), out);
+}
+
+Status RsaPrivateOp(const RsaKey& key, ByteView data, ByteBuffer& out) {
+  SecureByteBuffer block;
+  TRY(RsaPrivateBlock(key, data, block));
+  return out.Assign(SignificantBytes(block));
+}
+
+}  // namespace tamble
