@@ -63,7 +63,7 @@ void CopyLimbsIf(Limb mask, Limbs r, ConstLimbs a) {
 void LookUpLimbs(Limbs r, ConstLimbs table, Limb index) {
   std::fill(r.begin(), r.end(), 0);
   for (Limb entry = 0; !table.empty(); ++entry, table = table.subspan(r.size())) {
-    CopyLimbsIf(LimbIsZero(entry ^ index), r, table);
+    CopyLimbsIf(ct::IsEqual(entry, index), r, table);
   }
 }
 
@@ -104,19 +104,19 @@ void ShiftLimbsRight(Limbs r, ConstLimbs a, unsigned bits) {
 Limb LimbsAreZero(ConstLimbs a) {
   Limb bits = 0;
   for (const Limb limb : a) bits |= limb;
-  return LimbIsZero(bits);
+  return ct::IsZero(bits);
 }
 
 Limb LimbsAreEqual(ConstLimbs a, ConstLimbs b) {
   Limb difference = 0;
   for (size_t i = 0; i < a.size(); ++i) difference |= a[i] ^ b[i];
-  return LimbIsZero(difference);
+  return ct::IsZero(difference);
 }
 
 Limb LimbsAreLess(ConstLimbs a, ConstLimbs b) {
   Limb borrow = 0;
   for (size_t i = 0; i < a.size(); ++i) borrow = High(WideLimb{a[i]} - b[i] - borrow) & 1;
-  return ~LimbIsZero(borrow);
+  return ct::MaskFromBit(borrow);
 }
 
 Limb LimbBits(ConstLimbs a, size_t position, unsigned count) {

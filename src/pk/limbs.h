@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "crypto/constant_time.h"
 #include "framework/bytes.h"
 
 // Unsigned arithmetic on runs of 32-bit limbs, least significant first.
@@ -65,11 +66,7 @@ Limb ShiftLimbsLeft(Limbs r, ConstLimbs a, unsigned bits);
 void ShiftLimbsRight(Limbs r, ConstLimbs a, unsigned bits);
 
 /// Masks for a = 0, a = b and a < b.
-inline Limb LimbIsZero(Limb a) {
-  auto mask = static_cast<Limb>((WideLimb{a} - 1) >> kLimbBits);
-  asm("" : "+r"(mask));  // Keeps the compiler from turning the mask back into a branch.
-  return mask;
-}
+inline Limb LimbIsZero(Limb a) { return ct::IsZero(a); }
 Limb LimbsAreZero(ConstLimbs a);
 Limb LimbsAreEqual(ConstLimbs a, ConstLimbs b);
 Limb LimbsAreLess(ConstLimbs a, ConstLimbs b);

@@ -1,6 +1,6 @@
 #include "pk/mgf1.h"
 
-#include "crypto/hash_context.h"
+#include "crypto/hash/hash_context.h"
 #include "pk/pk_status.h"
 
 namespace tamble {

@@ -65,7 +65,7 @@ Status Montgomery::Init(ConstLimbs value) {
 
 // Brings a value below 2m, whose top bit is `carry`, below m.
 void Montgomery::ReduceOnce(Limbs r, Limb carry) const {
-  SubLimbsIf(~(LimbIsZero(carry) & LimbsAreLess(r, modulus)), r, modulus);
+  SubLimbsIf(~(ct::IsZero(carry) & LimbsAreLess(r, modulus)), r, modulus);
 }
 
 // r = product / R mod m, for a product below m * R.
@@ -80,7 +80,7 @@ void Montgomery::ReduceProduct(Limbs r, Limbs product) const {
   }
   const ConstLimbs quotient = product.last(m.size());
   const Limb borrow = SubLimbs(r, quotient, m);
-  CopyLimbsIf(~LimbIsZero(borrow ^ static_cast<Limb>(carry)), r, quotient);
+  CopyLimbsIf(~ct::IsEqual(borrow, static_cast<Limb>(carry)), r, quotient);
 }
 
 void Montgomery::Enter(Limbs r, ConstLimbs a) const {
@@ -113,7 +113,7 @@ void Montgomery::Reduce(Limbs r, ConstLimbs a) const {
 void Montgomery::Add(Limbs r, ConstLimbs a, ConstLimbs b) const { ReduceOnce(r, AddLimbs(r, a, b)); }
 
 void Montgomery::Sub(Limbs r, ConstLimbs a, ConstLimbs b) const {
-  AddLimbsIf(~LimbIsZero(SubLimbs(r, a, b)), r, modulus);
+  AddLimbsIf(ct::MaskFromBit(SubLimbs(r, a, b)), r, modulus);
 }
 
 void Montgomery::Mul(Limbs r, ConstLimbs a, ConstLimbs b) const {

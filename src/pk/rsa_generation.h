@@ -1,6 +1,6 @@
 #pragma once
 
-#include "crypto/random_source.h"
+#include "crypto/random.h"
 #include "pk/rsa_key_parts.h"
 
 namespace tamble {

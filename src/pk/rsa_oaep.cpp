@@ -1,6 +1,6 @@
 #include "pk/rsa_oaep.h"
 
-#include "pk/limbs.h"
+#include "crypto/constant_time.h"
 #include "pk/mgf1.h"
 #include "pk/rsa_operations.h"
 
@@ -49,15 +49,15 @@ Status RsaOaepDecrypt(const RsaKey& key, ByteView data, const RsaEncryptionSchem
   TRY(Mgf1(db, OrSha1(scheme.mgf1HashName), seed));
   TRY(Mgf1(seed, OrSha1(scheme.mgf1HashName), db));
 
-  Limb faults = block.ByteAt(0);
+  uint32_t faults = block.ByteAt(0);
   for (size_t i = 0; i < labelHash.Length(); ++i) faults |= db[i] ^ labelHash.ByteAt(i);
-  Limb messageAt = 0;
-  for (auto i = static_cast<Limb>(labelHash.Length()); i < db.size(); ++i) {
-    const Limb isFirstNonZero = LimbIsZero(messageAt) & ~LimbIsZero(db[i]);
+  uint32_t messageAt = 0;
+  for (auto i = static_cast<uint32_t>(labelHash.Length()); i < db.size(); ++i) {
+    const uint32_t isFirstNonZero = ct::IsZero(messageAt) & ~ct::IsZero(db[i]);
     faults |= isFirstNonZero & (db[i] ^ 1);
     messageAt |= isFirstNonZero & (i + 1);
   }
-  if ((faults | LimbIsZero(messageAt)) != 0) return kRsaBadBlock;
+  if ((faults | ct::IsZero(messageAt)) != 0) return kRsaBadBlock;
   return out.Append(db.subspan(messageAt));
 }
 

@@ -1,6 +1,6 @@
 #include "pk/rsa_pkcs1.h"
 
-#include "pk/limbs.h"
+#include "crypto/constant_time.h"
 #include "pk/rsa_operations.h"
 
 namespace tamble {
@@ -120,16 +120,13 @@ Status RsaPkcs1Decrypt(const RsaKey& key, ByteView data, ByteBuffer& out) {
   TRY(RsaPrivateBlock(key, data, decrypted));
   const ByteView block = decrypted;
 
-  Limb separatorAt = 0;
-  for (Limb i = kHeaderLength; i < block.size(); ++i) separatorAt |= i & LimbIsZero(block[i] | separatorAt);
-  const Limb shortestSeparatorAt[] = {kHeaderLength + kShortestPadding};
+  uint32_t separatorAt = 0;
+  for (uint32_t i = kHeaderLength; i < block.size(); ++i) separatorAt |= i & ct::IsZero(block[i] | separatorAt);
 
   // Later faults take precedence.
-  Limb code = 0;
-  const auto failIf = [&code](Limb mask, Status fault) { code ^= (code ^ static_cast<Limb>(fault.Code())) & mask; };
-  failIf(LimbsAreLess({&separatorAt, 1}, shortestSeparatorAt), kRsaPaddingTooShort);
-  failIf(LimbIsZero(separatorAt), kRsaNoSeparator);
-  failIf(~LimbIsZero(block[0] | (block[1] ^ kEncryptionBlock)), kRsaBadBlockType);
+  uint32_t code = ct::IsLess(separatorAt, kHeaderLength + kShortestPadding) & kRsaPaddingTooShort.Code();
+  code = ct::Select(ct::IsZero(separatorAt), kRsaNoSeparator.Code(), code);
+  code = ct::Select(ct::IsZero(block[0]) & ct::IsEqual(block[1], kEncryptionBlock), code, kRsaBadBlockType.Code());
   TRY(Status(static_cast<int32_t>(code)));
   return out.Append(block.subspan(separatorAt + 1));
 }
