@@ -1,0 +1,130 @@
+#include "tls/hello_messages.h"
+
+#include "tls/protocol_version.h"
+
+namespace tamble {
+namespace {
+
+Status ReadHelloStart(ByteReader& in, uint16_t& version, ByteView& random, ByteView& sessionId) {
+  TRY(in.ReadUInt16(version));
+  TRY(in.ReadView(kHelloRandomLength, random));
+  TRY(in.ReadVector8(sessionId));
+  return sessionId.size() <= kMaxSessionIdLength ? kOk : kMalformedMessage;
+}
+
+Status WriteHelloStart(ByteStream& out, uint16_t version, ByteView random, ByteView sessionId) {
+  TRY(out.WriteUInt16(version));
+  TRY(out.WriteBytes(random));
+  return out.WriteVector8(sessionId);
+}
+
+Status ReadHelloExtensions(ByteReader& in, ByteView& block) {
+  block = {};
+  if (in.Remaining() < sizeof(uint16_t)) return kOk;
+  TRY(ReadExtensions(in, block));
+  return ExpectEnd(in);
+}
+
+Status WriteHelloExtensions(ByteStream& out, ByteView block) { return block.empty() ? kOk : out.WriteVector16(block); }
+
+}  // namespace
+
+ByteView DowngradeSentinel(uint16_t version) {
+  static constexpr uint8_t kToTls12[] = {'D', 'O', 'W', 'N', 'G', 'R', 'D', 1};
+  static constexpr uint8_t kToOlder[] = {'D', 'O', 'W', 'N', 'G', 'R', 'D', 0};
+  return version == kTls12 ? kToTls12 : kToOlder;
+}
+
+Status ReadClientHello(ByteView body, ClientHelloMessage& hello) {
+  ByteReader in(body);
+  ByteView suites;
+  TRY(ReadHelloStart(in, hello.legacyVersion, hello.random, hello.sessionId));
+  TRY(in.ReadVector16(suites));
+  TRY(DecodeCodeList(suites, hello.cipherSuites));
+  TRY(in.ReadVector8(hello.compressionMethods));
+  return ReadHelloExtensions(in, hello.extensions);
+}
+
+Status WriteClientHello(const ClientHelloMessage& hello, ByteStream& out) {
+  TRY(WriteHelloStart(out, hello.legacyVersion, hello.random, hello.sessionId));
+  TRY(WriteCodeList(out, hello.cipherSuites));
+  TRY(out.WriteVector8(hello.compressionMethods));
+  return WriteHelloExtensions(out, hello.extensions);
+}
+
+Status ReadServerHello(ByteView body, ServerHelloMessage& hello) {
+  ByteReader in(body);
+  TRY(ReadHelloStart(in, hello.version, hello.random, hello.sessionId));
+  TRY(in.ReadUInt16(hello.cipherSuite));
+  TRY(in.ReadUInt8(hello.compressionMethod));
+  return ReadHelloExtensions(in, hello.extensions);
+}
+
+Status WriteServerHello(const ServerHelloMessage& hello, ByteStream& out) {
+  TRY(WriteHelloStart(out, hello.version, hello.random, hello.sessionId));
+  TRY(out.WriteUInt16(hello.cipherSuite));
+  TRY(out.WriteByte(hello.compressionMethod));
+  return WriteHelloExtensions(out, hello.extensions);
+}
+
+Status WriteSsl2ClientHello(const ClientHelloMessage& hello, ByteStream& out) {
+  constexpr size_t kCipherSpecLength = 3;
+  TRY(out.WriteByte(static_cast<uint32_t>(HandshakeType::kClientHello)));
+  TRY(out.WriteUInt16(hello.legacyVersion));
+  TRY(out.WriteUInt16(kCipherSpecLength * hello.cipherSuites.Count()));
+  TRY(out.WriteUInt16(hello.sessionId.size()));
+  TRY(out.WriteUInt16(kSsl2ChallengeLength));
+  for (const uint16_t suite : hello.cipherSuites) TRY(out.WriteUInt24(suite));
+  TRY(out.WriteBytes(hello.sessionId));
+  return out.WriteBytes(hello.random.last(kSsl2ChallengeLength));
+}
+
+Status OfferedVersions(const ClientHelloMessage& hello, CodeList& versions) {
+  if (const auto body = FindExtension(hello.extensions, ExtensionType::kSupportedVersions)) {
+    ByteView list;
+    TRY(ReadVector8Body(*body, list));
+    return DecodeCodeList(list, versions);
+  }
+  versions.Clear();
+  for (uint16_t version = std::min(hello.legacyVersion, kTls12); version >= kSsl30; --version) {
+    TRY(versions.Append(version));
+  }
+  return kOk;
+}
+
+Status SelectedVersion(const ServerHelloMessage& hello, uint16_t& version) {
+  version = hello.version;
+  const auto body = FindExtension(hello.extensions, ExtensionType::kSupportedVersions);
+  return body ? ReadUInt16Body(*body, version) : kOk;
+}
+
+Status SelectedAlpn(const ServerHelloMessage& hello, ByteBuffer& protocol) {
+  protocol.Clear();
+  const auto body = FindExtension(hello.extensions, ExtensionType::kAlpn);
+  return body ? ReadAlpn(*body, protocol) : kOk;
+}
+
+Status ReadLeadingServerHello(ByteView records, ByteBuffer& storage, ServerHelloMessage& hello) {
+  storage.Clear();
+  for (ByteReader in(records);;) {
+    ContentType contentType{};
+    uint16_t version = 0;
+    uint16_t length = 0;
+    TRY(in.ReadUInt8(contentType));
+    if (contentType != ContentType::kHandshake) return kFailed;
+    TRY(in.ReadUInt16(version));
+    TRY(in.ReadUInt16(length));
+    ByteView fragment;
+    TRY(in.ReadView(std::min<size_t>(length, in.Remaining()), fragment));
+    TRY(storage.Append(fragment));
+
+    ByteReader message(storage);
+    HandshakeType type{};
+    ByteView body;
+    if (message.ReadUInt8(type).Failed()) continue;
+    if (type != HandshakeType::kServerHello) return kFailed;
+    if (message.ReadVector24(body).Ok()) return ReadServerHello(body, hello).Ok() ? kOk : kFailed;
+  }
+}
+
+}  // namespace tamble

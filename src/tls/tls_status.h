@@ -1,0 +1,27 @@
+#pragma once
+
+#include "framework/status.h"
+
+namespace tamble {
+
+/// The peer has been told why the connection ends.
+inline constexpr Status kTlsFatalAlertSent{-1};
+inline constexpr Status kTlsInvalidSetting{202};
+inline constexpr Status kTlsCertificateRefused{275};
+/// The peer did something that the handshake does not allow.
+inline constexpr Status kTlsHandshakeFailed{276};
+/// A parameter that we do not support, or have switched off.
+inline constexpr Status kTlsUnsupported{278};
+/// Only a notice: our certificate is sent without its chain.
+inline constexpr Status kTlsNoLocalChain{279};
+/// A record or Finished message that does not verify, or a fatal alert from the peer.
+inline constexpr Status kTlsBadRecord{286};
+
+// These two have the values of their Windows Sockets counterparts, so a transport passes them on as they are.
+inline constexpr Status kTlsWouldBlock{10035};
+inline constexpr Status kTlsNotConnected{10057};
+
+/// What the message readers give for bytes that do not parse. The engine answers it with a decode_error alert.
+inline constexpr Status kMalformedMessage = kNotEnoughData;
+
+}  // namespace tamble
