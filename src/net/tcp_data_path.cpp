@@ -80,7 +80,8 @@ Status TcpTransport::ReadSocket(size_t& count) {
 
 Status TcpTransport::OnReceiveFailure(Status error) {
   if (error == kWouldBlock || error == kNotASocket || !link.connected) return error;
-  if (error != kConnectionAborted && error != kConnectionReset) {
+  const bool alreadyReported = error == link.closeReason;  // The last read before closing meets it again.
+  if (error != kConnectionAborted && error != kConnectionReset && !alreadyReported) {
     ByteBuffer text;
     text.AssignAll({"socket error in recv: ", error}).Ignore();
     OnError(error, text.Text());

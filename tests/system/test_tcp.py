@@ -1,16 +1,16 @@
 """The TCP and message transports against real sockets, with window messages and with polling."""
 
 import random
-import socket
 import time
 
 import pytest
 from harness.driver import Event
 from harness.programs import windows_path
-from harness.tcp_peer import TcpPeer, closed_port, read_all, reset_on_close, unanswered_port
+from harness.tcp_peer import TcpPeer, closed_port, read_all, unanswered_port
 
 BULK = random.Random(1).randbytes(8 << 20)
 SMALL_BUFFER = 16384
+FD_READ, FD_CLOSE = 1, 32
 CLOSED_IN_ORDER = [Event("disconnected", [b"0", b"OK"])]
 REFUSED = "[10061] Connection refused"
 
@@ -322,12 +322,37 @@ def test_closing_from_inside_a_delivery_disconnects_once(tcp, peer, script, reac
     assert tcp.received() in (b"a", b"ab")
 
 
-def test_a_reset_by_the_peer_is_not_an_orderly_close(tcp, peer):
-    server = connect(tcp, peer(lambda connection: connection.recv(1) and reset_on_close(connection)))
-    tcp.send("x")
-    server.outcome()
-    tcp.wait_for("disconnected")
-    assert [event.values[0] for event in tcp.events("disconnected", "error")] in ([b"10053"], [b"10054"])
+# Wine reports a peer's reset as an orderly close, so these two bring about the failure from inside.
+@pytest.mark.parametrize("in_a_delivery", [False, True])
+def test_a_close_event_delivers_all_that_came_and_keeps_its_code(driver, peer, in_a_delivery):
+    tcp = driver.new("tcp")
+    connect(tcp, peer(says(BULK[:9000]))).outcome()
+    if in_a_delivery:
+        tcp.on("data", "report_event", FD_CLOSE, 10054)
+        tcp.report_event(FD_READ, 0)
+    else:
+        tcp.report_event(FD_CLOSE, 10054)
+    assert tcp.received() == BULK[:9000]
+    assert tcp.events("disconnected") == [Event("disconnected", [b"10054", b"[10054] Connection reset by peer"])]
+
+
+def test_a_failed_read_closes_with_its_code(tcp, peer):
+    connect(tcp, peer(read_all))
+    tcp.shut_down_receiving()
+    tcp.report_event(FD_READ, 0)
+    assert tcp.events("error", "disconnected") == [
+        Event("error", [b"10058", b"socket error in recv: 10058"]),
+        Event("disconnected", [b"10058", b"[10058] Can't send after socket shutdown"]),
+    ]
+
+
+def test_a_stale_close_event_does_not_end_a_connect(driver):
+    tcp = driver.new("tcp")
+    tcp.set_timeout(0)
+    with unanswered_port() as port:
+        tcp.connect("127.0.0.1", port)
+        tcp.report_event(FD_CLOSE, 0)
+        assert (tcp.has_socket(), tcp.events()) == (b"1", [])
 
 
 def test_without_linger_closing_resets(driver, peer):
@@ -481,7 +506,7 @@ def test_traffic_record(driver, peer, tmp_path):
 
 
 def test_options_reach_the_socket_before_and_after_connecting(driver, peer):
-    no_delay, keep_alive = (socket.IPPROTO_TCP, 1), (0xFFFF, 8)  # As Windows numbers them.
+    no_delay, keep_alive = (6, 1), (0xFFFF, 8)  # As Windows numbers them.
     for early in (True, False):
         settings = ["TcpNoDelay=True", "KeepAliveTime=30000"]
         tcp = driver.new("tcp", *(settings if early else []))

@@ -71,6 +71,12 @@ const Kind<Tcp> kTcp(
         {"received", [](Tcp& tcp, Call& call) { return call.Reply({tcp.receivedData}); }},
 
         {"socket_option", GetSocketOption},
+        // report_event(event, error): as if the system had sent it.
+        {"report_event",
+         [](Tcp& tcp, Call& call) {
+           tcp.OnMessage(Tcp::kSocketMessage, tcp.Handle(), WSAMAKESELECTREPLY(call.Number(0), call.Number(1)));
+         }},
+        {"shut_down_receiving", [](Tcp& tcp, Call&) { return SocketResult(shutdown(tcp.Handle(), SD_RECEIVE)); }},
         {"post_quit", [](Tcp&, Call& call) { PostQuitMessage(call.Number(0)); }},
         {"take_quit", TakeQuit},
     },

@@ -2,7 +2,6 @@
 
 import contextlib
 import socket
-import struct
 import threading
 
 PATIENCE_SECONDS = 30
@@ -56,10 +55,6 @@ def read_all(connection, limit=None):
     while len(data) != limit and (piece := connection.recv(min(65536, limit - len(data)) if limit else 65536)):
         data += piece
     return bytes(data)
-
-
-def reset_on_close(connection):
-    connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
 
 
 @contextlib.contextmanager

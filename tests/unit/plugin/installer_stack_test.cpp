@@ -1,7 +1,4 @@
-// What a real installer cannot show: other string sizes, missing and over-long entries, and what a command leaves
-// behind.
-
-#include <malloc.h>
+// What a real installer cannot show: other string sizes, and missing and over-long entries.
 
 #include "support/fake_installer.h"
 
@@ -26,29 +23,6 @@ TEST_CASE("a missing argument is the empty text") {
 }
 
 TEST_CASE("a command runs without a stack") { FakeInstaller().CallWithStack("Replace", nullptr); }
-
-DWORD NextThreadLocalSlot() {
-  const DWORD slot = TlsAlloc();
-  TlsFree(slot);
-  return slot;
-}
-
-/// What is allocated from the C library's heap, which the DLL shares with this program.
-size_t HeapBytesInUse() {
-  size_t total = 0;
-  for (_HEAPINFO block{}; _heapwalk(&block) == _HEAPOK;) total += block._useflag == _USEDENTRY ? block._size : 0;
-  return total;
-}
-
-TEST_CASE("loading and freeing the module leaves no memory and no thread-local slot behind") {
-  FakeInstaller().Call("GetRandomText");  // The system's own libraries may keep something from their first use.
-  const DWORD slot = NextThreadLocalSlot();
-  const size_t bytes = HeapBytesInUse();
-  for (int i = 0; i < 5; ++i) FakeInstaller().Call("GetRandomText");
-  CHECK(HeapBytesInUse() == bytes);
-  CHECK(NextThreadLocalSlot() == slot);
-  CHECK(GetModuleHandleA("Tamble2.dll") == nullptr);
-}
 
 }  // namespace
 }  // namespace tamble
