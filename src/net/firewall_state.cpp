@@ -107,11 +107,8 @@ void FirewallState::ConnectComplete(Status outcome) {
     transport.OnConnectionStatus(outcome.Ok() ? "Firewall connection complete." : "Firewall connection failed.",
                                  outcome);
   }
-  if (settingUp) {
-    StartTunnel();
-  } else {
-    transport.OnConnectResult(outcome);
-  }
+  if (!IsInUse() || outcome.Failed()) return transport.OnConnectResult(outcome);
+  if (settingUp) StartTunnel();  // Unless the handler of the event has closed the connection.
 }
 
 // Not built yet: the tunnels' requests, and the reading of their replies in DataIn.

@@ -471,8 +471,8 @@ def test_a_close_during_the_set_up_ends_the_connect(driver, peer):
     server = peer(read_all)
     tcp = driver.new("tcp", "FirewallType=1", "FirewallHost=127.0.0.1", f"FirewallPort={server.port}")
     tcp.on("status", "set_connected", False)
-    status, _, seconds = timed(tcp.attempt.connect, "origin.test", 80)
-    assert status in (118, 276) and seconds < 5
+    assert tcp.attempt.connect("origin.test", 80)[:2] == (276, "Peer disconnected")
+    assert tcp.events("connected") == []
 
 
 # The rest.
