@@ -51,6 +51,7 @@ class SocketBase : public Component, public SocketSettings {
   /// In seconds, or milliseconds with `TimeoutInMilliseconds`. Only a positive Timeout gives a deadline.
   void SetTimeout(int32_t value, bool clearDeadline = true);
   int32_t GetTimeout() const;
+  bool IsTimeoutInMilliseconds() const { return timeoutInMilliseconds; }
   void StartDeadline() { deadline.Start(GetTickCount(), timeoutMillis); }
   /// Traffic has moved, so the Timeout starts again unless it is absolute.
   void RenewDeadline();

@@ -28,6 +28,12 @@ OSVERSIONINFOA WindowsVersion() {
   return version;
 }
 
+bool IsWindowsAtLeast(WORD majorAndMinor) {
+  const OSVERSIONINFOA version = WindowsVersion();
+  return version.dwPlatformId == VER_PLATFORM_WIN32_NT &&
+         MAKEWORD(version.dwMinorVersion, version.dwMajorVersion) >= majorAndMinor;
+}
+
 }  // namespace
 
 void SocketLibrary::Init(HINSTANCE module) {
@@ -61,10 +67,7 @@ void CancelBlockingCall() {
 
 uint32_t GetWindowsMajorVersion() { return WindowsVersion().dwMajorVersion; }
 
-bool IsWindows7OrLater() {
-  const OSVERSIONINFOA version = WindowsVersion();
-  return version.dwPlatformId == VER_PLATFORM_WIN32_NT &&
-         MAKEWORD(version.dwMinorVersion, version.dwMajorVersion) >= _WIN32_WINNT_WIN7;
-}
+bool IsWindows7OrLater() { return IsWindowsAtLeast(_WIN32_WINNT_WIN7); }
+bool IsWindows81OrLater() { return IsWindowsAtLeast(_WIN32_WINNT_WINBLUE); }
 
 }  // namespace tamble

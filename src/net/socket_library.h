@@ -29,7 +29,7 @@ void CancelBlockingCall();
 /// The major version of Windows, which decides the default sizes of socket buffers.
 uint32_t GetWindowsMajorVersion();
 
-/// Whether this is Windows 7 or later.
 bool IsWindows7OrLater();
+bool IsWindows81OrLater();
 
 }  // namespace tamble

@@ -9,7 +9,7 @@ namespace tamble {
 inline constexpr std::string_view kMask = "******";
 
 /// The mask for a password that is set, else nothing.
-inline std::string_view MaskedPassword(const ByteBufferBase& password) { return password.IsEmpty() ? "" : kMask; }
+inline std::string_view MaskedPassword(std::string_view password) { return password.empty() ? "" : kMask; }
 
 /// Appends the URL with the mask in place of its password.
 Status AppendMaskedUrl(std::string_view url, ByteBufferBase& out);

@@ -1,0 +1,251 @@
+#pragma once
+
+#include "net/http/content_decoder.h"
+#include "net/http/http_base.h"
+#include "net/http/http_settings.h"
+#include "net/http/http_status.h"
+#include "net/http/request_body.h"
+#include "net/http/response_reader.h"
+#include "net/net_status.h"
+
+namespace tamble {
+
+enum class HttpAction : uint8_t { kInterrupt, kGet, kPost, kHead, kReset, kPut, kDelete, kPatch };
+
+/// The HTTP client. Reset it, set its properties and run an action; the status, headers and body of the answer are
+/// then in the object. An answer other than 2xx is a failure.
+///
+/// A positive Timeout bounds each wait and 0 waits for ever. With a negative one an action only starts connecting, and
+/// the answer comes through the events, without redirects or further tries.
+class HTTP : public HttpBase, public HttpSettings, public UrlParts, private ResponseReader::Listener {
+ public:
+  HTTP() = default;
+  ~HTTP() override { output.Close(); }
+
+  /// Must come before any other use.
+  Status Reset();
+  Status Config(const ConfigRequest& request, ByteBuffer& result) override;
+
+  // Actions.
+
+  Status Get(std::string_view url) { return DoActionAt(url, HttpAction::kGet); }
+  Status Post(std::string_view url) { return DoActionAt(url, HttpAction::kPost); }
+  /// Runs the action on the present URL, with the redirects and authentication rounds that it takes.
+  Status DoAction(HttpAction action);
+  /// Makes the running action end with kWaitFailed.
+  Status Interrupt() override;
+
+  // Setters.
+
+  /// Splits the URL into the UrlParts, `User` and `Password`, and builds `Authorization` from the last two.
+  Status SetURL(std::string_view url, bool isRedirect = false);
+  Status SetHTTPVersion(std::string_view version);
+  Status SetUserAgent(std::string_view text);
+  /// A name takes the place of `DownloadStream`.
+  void SetLocalFile(std::string_view name);
+  void SetMaxRedirectAttempts(int32_t count) { redirectsLeft = MaxRedirectAttempts = count; }
+  /// A change empties the credentials, so set the scheme first.
+  void SetAuthScheme(HttpAuthScheme scheme);
+  /// Switches to a scheme whose value the caller supplies.
+  Status SetAuthorization(std::string_view value);
+  void SetProxyAuthScheme(HttpAuthScheme scheme);
+  Status SetProxyUser(std::string_view user);
+  Status SetProxyPassword(std::string_view password);
+  /// Takes the proxy from the user's system settings from now on, or stops doing so.
+  Status ApplySystemProxy(bool use);
+
+  // Results, besides those of ResponseHead.
+
+  /// The text given to SetURL, which after a redirect is the Location as it came.
+  SecureByteBuffer URL;
+  ByteBuffer20 NegotiatedHTTPVersion;
+  ByteBuffer TransferredData;
+  std::string_view GetTransferredData() const { return TransferredData.Text(); }
+  /// The body's bytes as they came, before any decompression.
+  int64_t BytesTransferred = 0;
+  /// Kept only while redirects are followed.
+  ByteBuffer50 Location;
+  SecureByteBuffer SentHeaders;
+  ByteBuffer TransferredRequest;
+
+ private:
+  enum class Route : uint8_t { kDirect, kPlainProxy, kTunnel };
+
+  /// What lasts for one call of DoAction.
+  struct Run {
+    HttpAction action = HttpAction::kInterrupt;
+    bool active = false;
+    bool asynchronous = false;
+    /// Unlike the transport's request, this is not cleared by the next send.
+    bool interrupted = false;
+    /// The answer calls for another request.
+    bool again = false;
+  };
+
+  /// What lasts for one request and its answer.
+  struct Exchange {
+    bool busySending = false;
+    bool bodyHeldBack = false;
+    /// The server has answered other than 2xx before it had the whole body.
+    bool uploadRefused = false;
+    int64_t sentBeforePart = 0;
+    int64_t sentAtLastPoll = 0;
+
+    bool awaitingResponse = false;
+    bool outputChosen = false;
+    /// The first failure. The component's own error is cleared by many calls into the transport.
+    Status failure;
+    ByteBuffer failureText;
+  };
+
+  /// What lasts for the requests to one URL.
+  struct Handshake {
+    int32_t serverAttempts = 0;
+    int32_t proxyAttempts = 0;
+    ByteBuffer20 serverChallenge;
+    ByteBuffer20 proxyChallenge;
+    bool hasKerberosToken = false;
+    /// The server took a request whose body was held back, so no login is to come.
+    bool bodyIsDue = false;
+  };
+
+  // http.cpp
+  Status DoActionAt(std::string_view url, HttpAction action);
+  Status CheckIdle();
+  Status CheckInterrupt();
+  Status RunAction();
+  Status EndAction(Status outcome);
+  void ResetRequestState();
+  void ResetTransferState();
+  Status CheckHTTPVersion();
+  void LogUrl(int32_t level, std::string_view before, std::string_view after = {});
+
+  // http_url.cpp
+  Status UseUpRedirect(std::string_view location);
+  Status TurnTo(ResolvedUrl& target, bool isRedirect);
+  Status ResolveTarget(std::string_view text, bool isRedirect, ResolvedUrl& out) const;
+  void TakeCredentials(ResolvedUrl& target, bool isRedirect);
+  void ClearURL();
+  void UseIPv6ForLiteral(bool use);
+
+  // http_connect.cpp
+  Status ConnectForRequest();
+  bool IsProxyBypassedForUrl() const;
+  Route ChooseRoute() const;
+  Status CheckTarget();
+  Status PrepareTransport(Route chosen);
+  Status SetUpTunnel();
+  Status SetTargetHost(std::string_view host);
+  Status SetTargetPort(int32_t port);
+  Status LogRequestSummary();
+  void DropConnection();
+  void CloseUnlessKept();
+
+  // http_request.cpp
+  Status SendRequest(std::string_view verb);
+  Status SendWithoutWaiting();
+  Status SendOnConnection();
+  Status SendHttp1Request();
+  Status SendRequestHead();
+  Status SettleSendFailure(Status failure);
+  Status WaitForResponse();
+  void NotifyConnected(Status outcome) override;
+
+  // http_request_head.cpp
+  bool UsesMethodOverride() const;
+  Status BuildRequestLine(ByteBufferBase& out) const;
+  Status BuildRequestHeaders(ByteBufferBase& out);
+  Status AppendCookieHeader(ByteBufferBase& out);
+  Status AppendOtherHeaders(ByteBufferBase& out);
+  Status AppendBodyHeaders(ByteBufferBase& out) const;
+
+  // http_upload.cpp
+  static bool HasRequestBody(HttpAction action);
+  Status PrepareRequestBody();
+  Status SendRequestBody();
+  Status SendBodyParts();
+  Status SendBodyPart(const RequestBody::Part& part);
+  Status OnBodyProgress(int64_t count);
+  void RaiseUploadTransfer(int64_t count, ByteView text);
+  Status OnSendProgress(int64_t bytesSent) override { return OnBodyProgress(exchange.sentBeforePart + bytesSent); }
+  Status OnBeforeSend(ByteView bytes) override { return SendChunkHeader(bytes.size()); }
+  Status OnAfterSend(ByteView /*bytes*/) override { return SendChunkTrailer(); }
+  Status SendChunkHeader(size_t length);
+  Status SendChunkTrailer();
+
+  // http_response.cpp
+  Status DataIn(ByteView bytes, bool lineEnded) override;
+  void NotifyDisconnected(Status reason) override;
+  Status OnStatusLine() override;
+  Status OnHeaderLine(std::string_view line, std::string_view name, std::string_view value) override;
+  Status OnHeadEnd() override;
+  Status OnBody(ByteView bytes) override { return ReceiveBody(bytes); }
+  /// Acts on a field that AddField has taken.
+  Status ParseResponseHeaders(std::string_view name, std::string_view value);
+  Status ParseSetCookie(std::string_view value);
+  Status ReceiveBody(ByteView bytes);
+  Status DeliverBody(ByteView bytes);
+  Status ChooseOutput();
+  Status StoreBody(ByteView bytes);
+  Status FinishBody();
+  Status JudgeClose(Status reason);
+  /// Ends the wait, once for each request. A failure's text is the component's error text.
+  void EndOfResponse(Status outcome);
+  bool IsRedirectAnswer() const { return IsRedirection() && !Location.IsEmpty(); }
+
+  // http_completion.cpp
+  Status FinishRequest(Status outcome);
+  Status SetStatusError(Status code = kHttpProtocolError);
+  Status TryAgain(HttpAction action);
+  bool CanSend(HttpAction action) const { return !HasRequestBody(action) || !body.HasReadStream(); }
+  Status AnswerServerChallenge();
+  Status AnswerProxyChallenge();
+  Status FollowRedirect();
+  bool MayFollowRedirect() const;
+  HttpAction ActionAfterRedirect() const;
+
+  // http_authorization.cpp
+  static std::string_view AuthSchemeName(HttpAuthScheme scheme);
+  static bool NeedsChallenge(HttpAuthScheme scheme);
+  bool HasCallersAuthorization() const;
+  bool HoldsBodyBack() const;
+  Status BuildAuthorization(bool log);
+  Status BuildProxyAuthorization(bool log);
+  Status ReadServerChallenge(std::string_view value);
+  Status ReadProxyChallenge(std::string_view value);
+  void LogAuthorization(std::string_view value);
+
+  // http_system_proxy.cpp
+  Status SettleProxyForUrl();
+
+  // http_http2.cpp
+  Status ChooseProtocol(bool& useHttp2);
+  Status SendHttp2Request();
+
+  // http_wininet.cpp
+  Status RunWinInetAction(HttpAction action);
+
+  Run run;
+  Exchange exchange;
+  Handshake handshake;
+  ByteBuffer20 currentMethod;
+  /// Received bytes are being handed on, which in asynchronous use happens outside any action.
+  bool delivering = false;
+
+  int32_t redirectsLeft = 0;
+  /// A redirect has left the server for which the caller's Authorization and Cookie values were meant.
+  bool credentialsWithheld = false;
+  bool useSystemProxy = false;
+  /// That of the present or last connection.
+  Route route = Route::kDirect;
+  /// `UseIPv6` is on only because the host is an IPv6 address.
+  bool ipv6ForLiteral = false;
+
+  RequestBody body{*this, *this};
+  ResponseReader reader{*this, *this, *this};
+  ContentDecoder decoder{*this};
+  FileHandle outputFile;
+  FileOrStream output;
+};
+
+}  // namespace tamble

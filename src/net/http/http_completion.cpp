@@ -1,0 +1,104 @@
+// Turning an answer into the action's result, or into another request: a login or a redirect.
+
+#include "net/http/http.h"
+
+namespace tamble {
+namespace {
+
+constexpr int32_t kMaxNegotiateAttempts = 5;
+
+}  // namespace
+
+Status HTTP::FinishRequest(Status outcome) {
+  TRY(CheckInterrupt());
+  if (outcome == kWaitFailed || StatusLine.IsEmpty()) return outcome;
+  LogAtLevel(kSteps, {"Transfer Complete"});
+  LogAtLevel(kSummary, {"Response: ", StatusLine, ", ", BytesTransferred, " Bytes Transferred"});
+  if (KeepAlive && AnnouncesClose()) {
+    LogAtLevel(kSummary, {"Received header 'Connection: close', waiting for the connection to close."});
+    DropConnection();
+  }
+
+  if (IsSuccess() && outcome.Ok() && exchange.bodyHeldBack) {
+    handshake.bodyIsDue = true;
+    return TryAgain(run.action);
+  }
+  if (IsSuccess() || StatusCode == kSwitchingProtocols) return outcome;
+  if (StatusCode == kUnauthorized && NeedsChallenge(AuthScheme)) return AnswerServerChallenge();
+  if (StatusCode == kProxyAuthenticationRequired && NeedsChallenge(ProxyAuthScheme)) return AnswerProxyChallenge();
+  return MayFollowRedirect() ? FollowRedirect() : SetStatusError();
+}
+
+Status HTTP::SetStatusError(Status code) {
+  const std::string_view prefix = StatusCode == kProxyAuthenticationRequired ? "Proxy error: " : "";
+  // Without a reason phrase, the blank before the full stop deliberately stays.
+  return SetError(
+      code, {prefix, "HTTP protocol error. ", StatusCode, ' ', reasonPhrase, reasonPhrase.EndsWith(".") ? "" : "."});
+}
+
+Status HTTP::TryAgain(HttpAction action) {
+  run.action = action;
+  run.again = true;
+  return CheckInterrupt();
+}
+
+Status HTTP::AnswerServerChallenge() {
+  const bool continues = AuthScheme == HttpAuthScheme::kNegotiate && !handshake.serverChallenge.IsEmpty();
+  if (handshake.serverAttempts >= (continues ? kMaxNegotiateAttempts : 1) || !CanSend(run.action)) {
+    handshake.serverAttempts = 0;
+    return SetStatusError();
+  }
+  ++handshake.serverAttempts;
+  TRY(BuildAuthorization(true));
+  handshake.serverChallenge.Clear();
+  return TryAgain(run.action);
+}
+
+Status HTTP::AnswerProxyChallenge() {
+  if (handshake.proxyAttempts >= 1) {
+    handshake.proxyAttempts = 0;
+    return SetStatusError(kHttpProxyAuthenticationFailed);
+  }
+  if (!CanSend(run.action)) return SetStatusError();
+  ++handshake.proxyAttempts;
+  TRY(BuildProxyAuthorization(true));
+  handshake.proxyChallenge.Clear();
+  return TryAgain(run.action);
+}
+
+bool HTTP::MayFollowRedirect() const {
+  if (FollowRedirects == RedirectPolicy::kNever) return false;
+  if (!IsRedirection() || StatusCode == kNotModified || StatusCode == kUseProxy) return false;
+  const bool changesResource = run.action == HttpAction::kPut || run.action == HttpAction::kDelete;
+  return (!changesResource || FollowRedirects == RedirectPolicy::kAlways) && CanSend(ActionAfterRedirect());
+}
+
+/// A POST deliberately stays one on 301, and on 302 unless the caller says otherwise.
+HttpAction HTTP::ActionAfterRedirect() const {
+  const bool submits = run.action == HttpAction::kPost || run.action == HttpAction::kPatch;
+  const bool pointsToResult = StatusCode == kSeeOther || (StatusCode == kFound && GetOn302Redirect);
+  return submits && pointsToResult ? HttpAction::kGet : run.action;
+}
+
+Status HTTP::FollowRedirect() {
+  if (Location.IsEmpty()) {
+    return SetError(kHttpProtocolError, "HTTP protocol error. Expected header 'redirectlocation' was not found.");
+  }
+  ByteBuffer20 scheme;
+  TRY(scheme.AssignBuffer(URLScheme));
+  TRY(SetURL(Location.Text(), true));
+  bool accept = FollowRedirects == RedirectPolicy::kAlways ||
+                (FollowRedirects == RedirectPolicy::kSameScheme && URLScheme.EqualsIgnoreCase(scheme.Text()));
+  Raise(&HttpEventSink::OnRedirect, Location.Text(), accept);
+  const HttpAction next = ActionAfterRedirect();
+  if (!accept || !CanSend(next)) return SetStatusError();
+
+  if (next != run.action) {
+    ExternalStream* stream = std::exchange(UploadStream, nullptr);
+    if (stream != nullptr && CloseStreamAfterTransfer && !body.HasReadStream()) stream->Close();
+    if (!HTTPMethod.EqualsIgnoreCase("GET")) HTTPMethod.Clear();
+  }
+  return TryAgain(next);
+}
+
+}  // namespace tamble

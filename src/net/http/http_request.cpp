@@ -1,0 +1,108 @@
+// One request from connecting to the end of its answer.
+
+#include "net/http/http.h"
+#include "net/http/kept_error.h"
+
+namespace tamble {
+namespace {
+
+constexpr int32_t kAsynchronousSendMillis = 10'000;
+
+bool IsSocketFailure(Status status) { return status.Code() >= WSABASEERR; }
+
+}  // namespace
+
+Status HTTP::SendRequest(std::string_view verb) {
+  TRY(CheckHTTPVersion());
+  TRY(NegotiatedHTTPVersion.AssignBuffer(HTTPVersion));
+  TRY(currentMethod.AssignString(verb));
+  if (const Status status = ConnectForRequest(); status.Failed()) {
+    if (ErrorText().empty() && IsSocketFailure(status)) SetWinsockErrorText(status);
+    return status;
+  }
+  if (run.asynchronous) return IsConnected() ? SendWithoutWaiting() : kOk;
+  TRY(SendOnConnection());
+  return FinishRequest(WaitForResponse());
+}
+
+void HTTP::NotifyConnected(Status outcome) {
+  if (outcome.Failed() || !run.asynchronous || run.active) return Quillpost::NotifyConnected(outcome);
+  run.active = true;
+  Quillpost::NotifyConnected(outcome);
+  if (const Status status = EndAction(SendWithoutWaiting()); status.Failed()) RaiseError(status, ErrorText());
+}
+
+Status HTTP::SendWithoutWaiting() {
+  const int32_t timeout = GetTimeout();
+  SetTimeout(IsTimeoutInMilliseconds() ? kAsynchronousSendMillis : kAsynchronousSendMillis / 1000);
+  StartDeadline();
+  const Status status = SendOnConnection();
+  SetTimeout(timeout);
+  return status;
+}
+
+Status HTTP::SendOnConnection() {
+  if (Logs(kData)) LogAtLevel(kData, {"Remote Host IP: ", GetTargetAddressText()});
+  bool useHttp2 = false;
+  Status status = ChooseProtocol(useHttp2);
+  if (status.Ok()) status = PrepareRequestBody();
+  if (status.Ok()) status = useHttp2 ? SendHttp2Request() : SendHttp1Request();
+  body.Close();
+  if (status.Failed()) TRY(SettleSendFailure(status));
+  if (!exchange.awaitingResponse) CloseUnlessKept();
+  LogAtLevel(kSteps, {"Request Sent"});
+  return kOk;
+}
+
+Status HTTP::SendHttp1Request() {
+  reader.Start(currentMethod.Text());
+  exchange.awaitingResponse = true;
+  SetAcceptData(true);
+  TRY(SendRequestHead());
+  return SendRequestBody();
+}
+
+Status HTTP::SendRequestHead() {
+  LogAtLevel(kData, {"Sending Headers"});
+  SecureByteBuffer head;
+  TRY(BuildRequestLine(head));
+  TRY(BuildRequestHeaders(head));
+  TRY(head.AppendString("\r\n"));
+  if (recordRequest) TRY(SentHeaders.AssignBuffer(head));
+  if (DebugTrace) RaiseUploadTransfer(static_cast<int64_t>(head.Length()), head);
+  TRY(CheckInterrupt());
+  TRY(SendBuffer(head, false, false));
+  LogHeaders(kData, head.Text(), "RequestHeaders");
+  return kOk;
+}
+
+/// Succeeds when the server's answer tells better than the failure why the request could not be sent.
+Status HTTP::SettleSendFailure(Status failure) {
+  if (IsSocketFailure(failure)) {
+    SetWinsockErrorText(failure);
+    const KeptError kept(*this);
+    // A server that refuses a body may answer and hang up without reading on.
+    exchange.busySending = true;
+    if (HasSocket()) Receive(ReceiveMode::kToEnd).Ignore();
+    exchange.busySending = false;
+  }
+  if (exchange.uploadRefused || exchange.failure.Failed()) return kOk;
+  EndOfResponse(failure);
+  DropConnection();
+  return failure;
+}
+
+Status HTTP::WaitForResponse() {
+  while (exchange.awaitingResponse) {
+    if (run.interrupted) {
+      EndOfResponse(CheckInterrupt());
+    } else if (!HasSocket()) {
+      EndOfResponse(JudgeClose(kConnectionAborted));
+    } else if (!DoEvents()) {
+      EndOfResponse(kWaitFailed);
+    }
+  }
+  return exchange.failure.Ok() ? kOk : SetError(exchange.failure, exchange.failureText.Text());
+}
+
+}  // namespace tamble

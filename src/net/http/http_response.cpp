@@ -1,0 +1,163 @@
+// Taking in an answer: its events, its body and its end.
+
+#include "net/http/http.h"
+#include "net/http/kept_error.h"
+
+namespace tamble {
+
+Status HTTP::DataIn(ByteView bytes, bool /*lineEnded*/) {
+  if (exchange.awaitingResponse) {
+    delivering = true;
+    Status status = reader.Read(bytes);
+    if (status.Ok() && reader.IsComplete()) status = FinishBody();
+    if (status.Failed() || reader.IsComplete()) EndOfResponse(status);
+    if (status.Failed() && status != kWaitFailed) RaiseError(status, exchange.failureText.Text());
+    delivering = false;
+    TRY(status);
+  }
+  if (bytes.empty()) return kOk;
+  if (StatusCode == kSwitchingProtocols) return Quillpost::DataIn(bytes, false);
+  DropConnection();  // Bytes that answer no request must not be taken for the next answer.
+  return kOk;
+}
+
+void HTTP::NotifyDisconnected(Status reason) {
+  if (exchange.awaitingResponse) {
+    const KeptError kept(*this);
+    const bool wasDelivering = std::exchange(delivering, true);
+    const Status outcome = JudgeClose(reason);
+    EndOfResponse(outcome);
+    // Without a caller who waits, only this event can tell of a cut answer.
+    if (outcome.Failed() && run.asynchronous) RaiseError(outcome, exchange.failureText.Text());
+    delivering = wasDelivering;
+  }
+  Quillpost::NotifyDisconnected(reason);
+}
+
+Status HTTP::JudgeClose(Status reason) {
+  TRY(CheckInterrupt());
+  if (IsRedirectAnswer()) return kOk;
+  // A failure of TLS, unlike one of the socket, comes with a text that says more than ours could.
+  if (reason.Failed() && reason.Code() < WSABASEERR && !ErrorText().empty()) return reason;
+  TRY(reader.CheckEndOfInput());
+  // A body that only the close ends is whole only after an orderly one (RFC 9112, 8).
+  if (reason.Failed()) return SetIncompleteResponseError(*this);
+  return FinishBody();
+}
+
+void HTTP::EndOfResponse(Status outcome) {
+  if (!std::exchange(exchange.awaitingResponse, false)) return;
+  const KeptError kept(*this);
+  output.Close();
+  decoder.Reset();
+  if (outcome.Failed()) {
+    exchange.failure = outcome;
+    exchange.failureText.AssignString(ErrorText()).Ignore();
+    DropConnection();
+  } else if (!exchange.busySending || exchange.uploadRefused) {
+    CloseUnlessKept();
+  }
+  if (!IsRedirectAnswer()) Raise(&HttpEventSink::OnEndTransfer, TransferDirection::kResponse);
+}
+
+Status HTTP::OnStatusLine() {
+  SingleLineMode = false;
+  LogAtLevel(kSteps, {"Response Received"});
+  LogAtLevel(kSteps, {"Status Line: ", StatusLine});
+  Raise(&HttpEventSink::OnStatus, responseVersion.Text(), StatusCode, reasonPhrase.Text());
+  return CheckInterrupt();
+}
+
+Status HTTP::OnHeaderLine(std::string_view line, std::string_view name, std::string_view value) {
+  LogHeaders(kData, line, "ResponseHeaders");
+  return ParseResponseHeaders(name, value);
+}
+
+Status HTTP::ParseResponseHeaders(std::string_view name, std::string_view value) {
+  if (FollowRedirects != RedirectPolicy::kNever && EqualsIgnoreCase(name, "Location")) {
+    TRY(Location.AssignString(TrimmedBack(value, " \t")));
+  }
+  TRY(Raise(&HttpEventSink::OnHeader, name, value));
+  if (EqualsIgnoreCase(name, "WWW-Authenticate")) TRY(ReadServerChallenge(value));
+  if (EqualsIgnoreCase(name, "Proxy-Authenticate")) TRY(ReadProxyChallenge(value));
+  if (EqualsIgnoreCase(name, "Set-Cookie")) TRY(ParseSetCookie(value));
+  return CheckInterrupt();
+}
+
+Status HTTP::ParseSetCookie(std::string_view value) {
+  Cookie cookie = ParseCookie(value);
+  ByteBuffer20 host;  // The handler may set another URL.
+  TRY(host.AssignBuffer(URLServer));
+  cookie.host = host.Text();
+  Raise(&HttpEventSink::OnSetCookie, cookie);
+  return Cookies.Add(cookie);
+}
+
+Status HTTP::OnHeadEnd() {
+  exchange.uploadRefused = exchange.busySending && !IsSuccess();
+  if (StatusCode == kSwitchingProtocols) SetAcceptData(false);
+  if (!HasBody(currentMethod.Text()) || IsRedirectAnswer()) return kOk;
+  if (AllowHTTPCompression) decoder.Start(contentCoding);
+  Raise(&HttpEventSink::OnStartTransfer, TransferDirection::kResponse);
+  return CheckInterrupt();
+}
+
+Status HTTP::ReceiveBody(ByteView bytes) {
+  if (IsRedirectAnswer()) {
+    if (!isChunked) DropConnection();
+    return kOk;
+  }
+  BytesTransferred += static_cast<int64_t>(bytes.size());
+  for (ByteView decoded;;) {
+    TRY(decoder.Decode(bytes, decoded));
+    if (decoded.empty()) return kOk;
+    TRY(DeliverBody(decoded));
+  }
+}
+
+Status HTTP::DeliverBody(ByteView bytes) {
+  LogAtLevel(kData, {bytes}, "ResponseBody");
+  TRY(ChooseOutput());
+  TRY(StoreBody(bytes));
+  if (!IsChallenge()) {
+    const int64_t percent = contentLength > 0 ? std::min<int64_t>(BytesTransferred * 100 / contentLength, 100) : -1;
+    RaiseTransfer(TransferDirection::kResponse, BytesTransferred, static_cast<int32_t>(percent), bytes);
+  }
+  return CheckInterrupt();
+}
+
+Status HTTP::ChooseOutput() {
+  // The answer to a request without its body is not the one that the caller asked for.
+  if (std::exchange(exchange.outputChosen, true) || !IsSuccess() || exchange.bodyHeldBack) return kOk;
+  if (LocalFile.IsEmpty()) {
+    output.SetStream(DownloadStream, CloseStreamAfterTransfer);
+    return kOk;
+  }
+  const auto attributes = static_cast<uint32_t>(CreateLocalFileAttributes);
+  if ((Append ? outputFile.OpenAppend(LocalFile) : outputFile.Create(LocalFile, attributes)).Failed()) {
+    return SetError(kHttpCannotOpenFile, "Can't open local file for writing.");
+  }
+  output.SetFile(&outputFile);
+  return kOk;
+}
+
+Status HTTP::StoreBody(ByteView bytes) {
+  if (output.IsOpen()) {
+    const Status status = output.WriteAll(bytes);
+    return status.Ok() ? kOk : SetError(status, "Error writing to LocalFile.");
+  }
+  if (MaxTransferredData > 0) {
+    const int64_t room = MaxTransferredData - static_cast<int64_t>(TransferredData.Length());
+    bytes = bytes.first(static_cast<size_t>(std::clamp<int64_t>(room, 0, static_cast<int64_t>(bytes.size()))));
+  }
+  const Status status = TransferredData.Append(bytes);
+  return status.Ok() ? kOk : SetError(status, "Error appending to TransferredData.");
+}
+
+Status HTTP::FinishBody() {
+  TRY(decoder.Finish());
+  // An empty body, too, replaces what `LocalFile` held.
+  return HasBody(currentMethod.Text()) ? ChooseOutput() : kOk;
+}
+
+}  // namespace tamble

@@ -1,0 +1,29 @@
+#include "net/http/http.h"
+#include "plugin/command.h"
+
+namespace tamble {
+namespace {
+
+constexpr int64_t kMaxResultLength = 1024;
+constexpr int32_t kIdleTimeoutSeconds = 60;
+
+Status Fetch(HTTP& http, std::string_view url) {
+  TRY(http.Reset());
+  http.ApplySystemProxy(true).Ignore();  // Where no proxy can be found, the server is asked directly.
+  http.MaxTransferredData = kMaxResultLength;
+  http.FollowRedirects = RedirectPolicy::kAlways;
+  http.SetTimeout(kIdleTimeoutSeconds);
+  return http.Get(url);
+}
+
+}  // namespace
+
+TAMBLE_COMMAND(Download) {
+  const auto url = PopArgument();
+  HTTP http;
+  if (Fetch(http, url.Text()).Failed()) return PushError(http.ErrorText());
+  PushString(http.GetTransferredData());
+  PushString("OK");
+}
+
+}  // namespace tamble

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <string>
+
+#include "net/http/content_decoder.h"
+#include "net/http/response_reader.h"
+
+namespace tamble {
+
+/// What an HTTP answer comes to when the connection closes behind it.
+struct CollectedResponse {
+  Status status;
+  std::string error;
+  std::string statusLine;
+  std::string headers;
+  std::string body;
+  /// What followed a complete answer.
+  std::string surplus;
+};
+
+/// Joins a ResponseReader and a ContentDecoder without a socket.
+class ResponseCollector final : ResponseReader::Listener {
+ public:
+  static CollectedResponse Collect(std::string_view wire, size_t step, std::string_view method = "GET") {
+    ResponseCollector self;
+    self.result.status = self.Read(wire, step, method);
+    self.result.error = self.errors.ErrorText();
+    self.result.statusLine = self.head.StatusLine.Text();
+    self.result.headers = self.head.TransferredHeaders.Text();
+    return self.result;
+  }
+
+ private:
+  Status Read(std::string_view wire, size_t step, std::string_view method) {
+    reader.Start(method);
+    for (size_t start = 0; start < wire.size(); start += step) {
+      ByteView input = AsBytes(wire.substr(start, step));
+      TRY(reader.Read(input));
+      result.surplus += AsText(input);
+    }
+    TRY(reader.CheckEndOfInput());
+    return decoder.Finish();
+  }
+
+  Status OnStatusLine() override { return kOk; }
+  Status OnHeaderLine(std::string_view, std::string_view, std::string_view) override { return kOk; }
+  Status OnHeadEnd() override {
+    decoder.Start(head.contentCoding);
+    return kOk;
+  }
+  Status OnBody(ByteView bytes) override {
+    for (ByteView decoded;; result.body += AsText(decoded)) {
+      TRY(decoder.Decode(bytes, decoded));
+      if (decoded.empty()) return kOk;
+    }
+  }
+
+  Component errors;
+  ResponseHead head;
+  ResponseReader reader{head, *this, errors};
+  ContentDecoder decoder{errors};
+  CollectedResponse result;
+};
+
+}  // namespace tamble

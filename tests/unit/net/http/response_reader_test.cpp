@@ -1,0 +1,139 @@
+#include "net/http/http_status.h"
+#include "support/response_collector.h"
+#include "support/test.h"
+
+namespace tamble {
+namespace {
+
+const std::string kBody = "one\r\ntwo\r\none\r\ntwo\r\n";
+const std::string kStart = "HTTP/1.1 200 OK\r\n";
+const std::string kChunkedHead = kStart + "Transfer-Encoding: Chunked\r\n\r\n";
+
+std::string Unhex(std::string_view digits) { return std::string(AsText(FromHex(digits))); }
+
+// kBody as Python compresses it; the gzip header names a file.
+const std::string kGzip = Unhex("1f8b08080000000002ff6e00cbcf4be5e52a29cfe7e5ca87b3000ffbc21014000000");
+const std::string kZlib = Unhex("789ccbcf4be5e52a29cfe7e5ca87b3003f000595");
+const std::string kRawDeflate = kZlib.substr(2, kZlib.size() - 6);
+
+std::string Sized(const std::string& body, const std::string& coding = "identity") {
+  return kStart + "Content-Encoding: " + coding + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+         body;
+}
+
+std::string UntilClose(const std::string& body, const std::string& coding) {
+  return kStart + "Content-Encoding: " + coding + "\r\n\r\n" + body;
+}
+
+/// Reads the answer whole and byte by byte, which must come to the same.
+CollectedResponse Collect(const std::string& wire, std::string_view method = "GET") {
+  const CollectedResponse whole = ResponseCollector::Collect(wire, wire.size(), method);
+  const CollectedResponse bytewise = ResponseCollector::Collect(wire, 1, method);
+  CHECK_EQ(bytewise.status, whole.status);
+  CHECK_EQ(bytewise.headers, whole.headers);
+  if (whole.status.Ok()) CHECK_EQ(bytewise.body, whole.body);
+  return whole;
+}
+
+TEST_CASE("every framing and coding gives the same body, and no cut answer passes") {
+  const std::string answers[] = {
+      Sized(kBody),
+      "HTTP/1.0 200 OK\ncontent-length:20\n\n" + kBody,
+      kChunkedHead + "4\r\none\r\r\n1;x=y\r\n\n\r\n0F\r\ntwo\r\none\r\ntwo\r\n\r\n0\r\n\r\n",
+      kChunkedHead + "14\r\n" + kBody + "\r\n0\r\nTrailer: 1\r\nHTTP/1.1 500 Smuggled\r\n\r\n",
+      kStart + "Transfer-Encoding: chunked \r\nContent-Length: 99\r\n\r\n14\r\n" + kBody + "\r\n0\r\n\r\n",
+      kStart + "Content-Length: 0\r\nTransfer-Encoding: chunked\r\n\r\n14\r\n" + kBody + "\r\n0\r\n\r\n",
+      Sized(kGzip, "GZIP"),
+      Sized(kZlib, "deflate"),
+      Sized(kRawDeflate, "deflate"),
+      "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early\r\nHint: 1\r\nContent-Length: 1\r\n\r\n" + Sized(kBody),
+      "HTTP/1.1 100 Continue\r\n" + Sized(kBody),
+  };
+  for (const std::string& wire : answers) {
+    INFO(wire);
+    const CollectedResponse response = Collect(wire + "next");
+    CHECK_OK(response.status);
+    CHECK_EQ(response.body, kBody);
+    CHECK_EQ(response.surplus, "next");
+    for (size_t length = 0; length < wire.size(); ++length) {
+      CAPTURE(length);
+      CHECK(ResponseCollector::Collect(wire.substr(0, length), wire.size()).status.Failed());
+    }
+  }
+}
+
+TEST_CASE("a compressed body that only the close ends is judged by its own end and checksum") {
+  for (const auto& [body, coding] : {std::pair{kGzip, "gzip"}, {kZlib, "deflate"}, {kRawDeflate, "deflate"}}) {
+    CHECK_EQ(Collect(UntilClose(body, coding)).body, kBody);
+    for (size_t length = 1; length < body.size(); ++length) {
+      CHECK(Collect(UntilClose(body.substr(0, length), coding)).status.Failed());
+    }
+  }
+}
+
+TEST_CASE("a broken answer gives its code and text") {
+  const auto flipped = [](std::string bytes, size_t fromEnd) {
+    bytes[bytes.size() - fromEnd] ^= 1;
+    return bytes;
+  };
+  const struct {
+    std::string wire;
+    int code;
+    std::string_view textStart;
+  } cases[] = {
+      {kChunkedHead + "xyz\r\n", 164, "Illegal or missing hexadecimal"},
+      {kChunkedHead + "\r\n", 164, "Illegal or missing hexadecimal"},
+      {kChunkedHead + "-1\r\n", 164, "Illegal or missing hexadecimal"},
+      {kChunkedHead + "100000000\r\n\r\n", 164, "Illegal or missing hexadecimal"},
+      {kChunkedHead + "80000000\r\n\r\n", 164, "Illegal or missing hexadecimal"},
+      {kChunkedHead + "1\r\nab\r\n0\r\n\r\n", 164, "Malformed encoding"},
+      {kChunkedHead, 164, "Connection was closed before all chunked data"},
+      {kStart + "Content-Length: 10\r\n\r\n123456", 165, "Connection was closed before all data"},
+      {kStart + "Content-Length: 18446744073709551617\r\n\r\n1", 165, "Connection was closed before all data"},
+      {kStart, 165, "Connection was closed before all data"},
+      {"HTTP/1.1 100 Continue\r\n\r\n", 10057, "Connection closed."},
+      {Sized(flipped(kGzip, 1), "gzip"), 151, "Could not decompress content."},
+      {Sized(flipped(kGzip, 8), "gzip"), 151, "Could not decompress content."},
+      {Sized(flipped(kZlib, 1), "deflate"), 151, "Could not decompress content."},
+      {Sized(kGzip.substr(0, 5), "gzip"), 102, "The GZIP header is invalid."},
+      {Sized(kBody, "gzip"), 102, "The GZIP header is invalid."},
+  };
+  for (const auto& row : cases) {
+    INFO(row.wire);
+    const CollectedResponse response = Collect(row.wire);
+    CHECK_EQ(response.status.Code(), row.code);
+    CHECK_EQ(response.error.substr(0, row.textStart.size()), row.textStart);
+  }
+}
+
+TEST_CASE("some answers have no body, whatever their headers say") {
+  const std::string headers = "\r\nContent-Encoding: gzip\r\nContent-Length: 5\r\n\r\n";
+  for (const auto& [method, wire] : {std::pair{"HEAD", "HTTP/1.1 200 OK" + headers},
+                                     {"GET", "HTTP/1.1 204" + headers},
+                                     {"GET", "HTTP/1.1 304 Not Modified" + headers},
+                                     {"GET", "HTTP/1.1 101 Switching Protocols" + headers},
+                                     {"GET", Sized("", "gzip")}}) {
+    const CollectedResponse response = Collect(wire + "next", method);
+    INFO(response.statusLine);
+    CHECK_OK(response.status);
+    CHECK_EQ(response.surplus, "next");
+  }
+}
+
+TEST_CASE("a header line of any length stays one line, and interim headers are dropped") {
+  const std::string headers = "Long: " + std::string(16378, 'x') + "Content-Length: 1\r\n";
+  const CollectedResponse response = Collect("HTTP/1.1 100 Go\r\nHost: h\r\n\r\n" + kStart + headers + "\r\n" + kBody);
+  CHECK_EQ(response.statusLine, "HTTP/1.1 200 OK");
+  CHECK_EQ(response.headers, headers);
+  CHECK_EQ(response.body, kBody);
+}
+
+TEST_CASE("odd answers are kept as they came") {
+  CHECK_EQ(Collect(kStart + "Transfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n").body, "0\r\n\r\n");
+  const CollectedResponse response = Collect(kBody);
+  CHECK_EQ(response.body, kBody);
+  CHECK_EQ(response.status, kHttpNoResponse);
+}
+
+}  // namespace
+}  // namespace tamble
