@@ -1,0 +1,13 @@
+#pragma once
+
+#include "pk/ec/ec_key_parts.h"
+
+namespace tamble {
+
+/// Replaces `parts` by a new key pair. kInvalidEcKey for an unknown curve; a failing random source passes its status.
+Status GenerateEcKeyPair(CurveId curveId, EcKeyParts& parts);
+
+/// Fills in the public key of a private one. A public key that is already there stays, unchecked.
+Status ComputeEcPublicKeySoft(EcKeyParts& parts);
+
+}  // namespace tamble
