@@ -2,7 +2,7 @@
 
 // What the socket components store on behalf of TLS and authentication. Members are named after their keywords.
 
-#include "framework/byte_buffer.h"
+#include "tls/tls_settings.h"
 
 namespace tamble {
 
@@ -28,7 +28,7 @@ struct SslProviderSettings {
   void SetUseInternalSecurityAPI(bool use) { internalTlsReasons = use ? kAskedFor : 0; }
 
   /// Any one of them selects our own engine in place of the system's.
-  uint8_t internalTlsReasons = 0;
+  uint32_t internalTlsReasons = 0;
   ByteBuffer SSLProvider;
   /// In the bit layout of Schannel: TLS 1.0, 1.1 and 1.2.
   uint32_t SSLEnabledProtocols = 0xFC0;
@@ -41,25 +41,11 @@ struct SslProviderSettings {
   bool ReuseSSLSession = false;
 };
 
-/// The rest of a TCP transport's TLS settings, and what its last handshake agreed on.
-struct SslConnectionSettings {
+/// The rest of a TCP transport's TLS settings, and what its last handshake agreed on. Where TlsSettings has a member
+/// for something that SslProviderSettings holds, the latter counts.
+struct SslConnectionSettings : TlsSettings {
   Status Reset();
 
-  ByteBuffer TLS12SupportedGroups;
-  ByteBuffer TLS13SupportedGroups;
-  ByteBuffer TLS13KeyShareGroups;
-  ByteBuffer TLS12SignatureAlgorithms;
-  ByteBuffer TLS13SignatureAlgorithms;
-  ByteBuffer20 CACerts;
-  ByteBuffer20 CACertFilePaths;
-  ByteBuffer20 SSLServerCACerts;
-  ByteBuffer SSLExcludedCACerts;
-  ByteBuffer20 SSLKeyLogFile;
-  int32_t CheckCRL = 0;
-  int32_t CheckOCSP = 0;
-  int32_t MaxEarlyDataSize = 0;
-  bool LogSSLPackets = false;
-  bool SSLUseExtendedMasterSecret = true;
   bool IgnoreUnsupportedTLSVersions = false;
   bool GracefullyShutDownSSL = false;
 

@@ -2,6 +2,7 @@
 
 #include "framework/setting.h"
 #include "net/tcp_transport.h"
+#include "tls/cipher_suite.h"
 
 namespace tamble {
 namespace {
@@ -13,14 +14,31 @@ template <auto kField>
 constexpr auto kFirewall = kMember<&Tcp::firewall, kField>;
 template <auto kField>
 constexpr auto kSsl = kMember<&Tcp::ssl, kField>;
-constexpr auto kCipherSuites = kMember<&Tcp::sslProvider, &SslProviderSettings::SSLEnabledCipherSuites>;
 
 Status Unanswered(Tcp& /*tcp*/, const ConfigRequest& /*request*/, ByteBuffer& /*result*/) { return kOk; }
 
-// Not built yet: checking the lists of groups and signature algorithms.
-constexpr auto kSetTlsList = [](Tcp& tcp, std::string_view /*list*/) {
-  return tcp.SetError(kTlsUnavailable, "TLS is not available.");
-};
+template <ByteBuffer TlsSettings::*kList, bool kTls13>
+Status SetGroups(Tcp& tcp, std::string_view list) {
+  return ValidateGroupList(list, kTls13, tcp.ssl.*kList);
+}
+
+Status SetTls13SignatureAlgorithms(Tcp& tcp, std::string_view list) {
+  return ValidateSignatureSchemeList(list, tcp.ssl.tls13SignatureAlgorithms);
+}
+
+Status SetTls12SignatureAlgorithms(Tcp& tcp, std::string_view list) {
+  ByteBuffer errorText;
+  const Status status = ValidateTls12SignatureAlgorithms(list, tcp.ssl.tls12SignatureAlgorithms, errorText);
+  tcp.SetErrorText(errorText.Text());
+  return status;
+}
+
+Status ConfigureCipherSuites(Tcp& tcp, const ConfigRequest& request, ByteBuffer& result) {
+  ByteBuffer& suites = tcp.sslProvider.SSLEnabledCipherSuites;
+  if (!request.query) return suites.AssignBuffer(request.value);
+  const bool narrowed = ProcessSettings::UseFIPSCompliantAPI && tcp.sslProvider.UseInternalSecurityAPI();
+  return narrowed ? ExpandCipherSuiteList(suites.Text(), result) : result.AssignBuffer(suites);
+}
 
 constexpr Setting<Tcp> kFirewallSettings[] = {
     Flag<kFirewall<&FirewallState::AutoDetect>, kFirewall<&FirewallState::SetAutoDetect>>("FirewallAutoDetect"),
@@ -37,29 +55,29 @@ constexpr Setting<Tcp> kFirewallSettings[] = {
 };
 
 constexpr Setting<Tcp> kTlsSettings[] = {
-    Text<kCipherSuites>("SSLEnabledCipherSuites"),
-    Text<kCipherSuites>("SSLAlgorithmList"),
-    Text<kSsl<&Ssl::TLS12SupportedGroups>, kSetTlsList>("TLS12SupportedGroups"),
-    Text<kSsl<&Ssl::TLS13SupportedGroups>, kSetTlsList>("TLS13SupportedGroups"),
-    Text<kSsl<&Ssl::TLS13KeyShareGroups>, kSetTlsList>("TLS13KeyShareGroups"),
-    Text<kSsl<&Ssl::TLS12SignatureAlgorithms>, kSetTlsList>("TLS12SignatureAlgorithms"),
-    Text<kSsl<&Ssl::TLS13SignatureAlgorithms>, kSetTlsList>("TLS13SignatureAlgorithms"),
-    Text<kSsl<&Ssl::CACerts>>("CACerts"),
-    Text<kSsl<&Ssl::CACerts>>("SSLCACerts"),
-    Text<kSsl<&Ssl::CACertFilePaths>>("CACertFilePaths"),
-    Text<kSsl<&Ssl::CACertFilePaths>>("SSLCACertFilePaths"),
-    Text<kSsl<&Ssl::SSLServerCACerts>>("SSLServerCACerts"),
-    Text<kSsl<&Ssl::SSLExcludedCACerts>>("SSLExcludedCACerts"),
-    Number<kSsl<&Ssl::CheckCRL>>("CheckCRL"),
-    Number<kSsl<&Ssl::CheckCRL>>("SSLCheckCRL"),
-    Number<kSsl<&Ssl::CheckOCSP>>("CheckOCSP"),
-    Number<kSsl<&Ssl::CheckOCSP>>("SSLCheckOCSP"),
-    NumericFlag<kSsl<&Ssl::LogSSLPackets>>("LogSSLPackets"),
-    Text<kSsl<&Ssl::SSLKeyLogFile>>("SSLKeyLogFile"),
+    {"SSLEnabledCipherSuites", ConfigureCipherSuites},
+    {"SSLAlgorithmList", ConfigureCipherSuites},
+    Text<kSsl<&Ssl::tls12SupportedGroups>, SetGroups<&Ssl::tls12SupportedGroups, false>>("TLS12SupportedGroups"),
+    Text<kSsl<&Ssl::tls13SupportedGroups>, SetGroups<&Ssl::tls13SupportedGroups, true>>("TLS13SupportedGroups"),
+    Text<kSsl<&Ssl::tls13KeyShareGroups>, SetGroups<&Ssl::tls13KeyShareGroups, true>>("TLS13KeyShareGroups"),
+    Text<kSsl<&Ssl::tls12SignatureAlgorithms>, SetTls12SignatureAlgorithms>("TLS12SignatureAlgorithms"),
+    Text<kSsl<&Ssl::tls13SignatureAlgorithms>, SetTls13SignatureAlgorithms>("TLS13SignatureAlgorithms"),
+    Text<kSsl<&Ssl::caCerts>>("CACerts"),
+    Text<kSsl<&Ssl::caCerts>>("SSLCACerts"),
+    Text<kSsl<&Ssl::caCertFilePaths>>("CACertFilePaths"),
+    Text<kSsl<&Ssl::caCertFilePaths>>("SSLCACertFilePaths"),
+    Text<kSsl<&Ssl::serverCaCerts>>("SSLServerCACerts"),
+    Text<kSsl<&Ssl::excludedCaCerts>>("SSLExcludedCACerts"),
+    Number<kSsl<&Ssl::checkCrl>>("CheckCRL"),
+    Number<kSsl<&Ssl::checkCrl>>("SSLCheckCRL"),
+    Number<kSsl<&Ssl::checkOcsp>>("CheckOCSP"),
+    Number<kSsl<&Ssl::checkOcsp>>("SSLCheckOCSP"),
+    NumericFlag<kSsl<&Ssl::logSslPackets>>("LogSSLPackets"),
+    Text<kSsl<&Ssl::keyLogFile>>("SSLKeyLogFile"),
     Flag<kSsl<&Ssl::GracefullyShutDownSSL>>("GracefullyShutDownSSL"),
     Flag<kSsl<&Ssl::IgnoreUnsupportedTLSVersions>>("IgnoreUnsupportedTLSVersions"),
-    Flag<kSsl<&Ssl::SSLUseExtendedMasterSecret>>("SSLUseExtendedMasterSecret"),
-    Number<kSsl<&Ssl::MaxEarlyDataSize>>("MaxEarlyDataSize"),
+    Flag<kSsl<&Ssl::useExtendedMasterSecret>>("SSLUseExtendedMasterSecret"),
+    Number<kSsl<&Ssl::maxEarlyDataSize>>("MaxEarlyDataSize"),
     Text<kSsl<&Ssl::SSLNegotiatedVersion>, kReadOnly>("SSLNegotiatedVersion"),
     Text<kSsl<&Ssl::SSLNegotiatedCipher>, kReadOnly>("SSLNegotiatedCipher"),
     Text<kSsl<&Ssl::SSLNegotiatedCipher>, kReadOnly>("SSLNegotiatedCipherEncAlg"),

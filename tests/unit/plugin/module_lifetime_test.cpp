@@ -16,7 +16,11 @@ struct HeldLibraries {
                                 LoadLibraryA("secur32.dll")};
 };
 
-void RunCommand() { FakeInstaller().Call("GetRandomText"); }
+/// A download that is refused still makes a window and a socket.
+void RunCommand() {
+  const FakeInstaller::Texts refused = {"error", "[10061] Connection refused"};
+  CHECK(FakeInstaller().Call("Download", {"http://127.0.0.1:1/"}) == refused);
+}
 
 bool IsSocketWindowClassRegistered() {
   WNDCLASSA windowClass;
