@@ -1,12 +1,12 @@
 #pragma once
 
-#include <algorithm>
+#include <array>
 #include <optional>
 
 #include "framework/bytes.h"
 #include "pk/limbs.h"
 
-// What follows from the basic operations of PrimeField and Field25519 alike.
+// What follows from the basic operations of PrimeField and SpecialField alike.
 
 namespace tamble {
 
@@ -34,9 +34,9 @@ bool AreEqual(const Field& field, const ElementOf<Field>& a, const ElementOf<Fie
 }
 
 /// Whether a plain number is below p.
-template <class Field>
-bool IsReduced(const Field& field, const ElementOf<Field>& number) {
-  ElementOf<Field> difference;
+template <class Field, size_t kLimbs>
+bool IsReduced(const Field& field, const std::array<Limb, kLimbs>& number) {
+  std::array<Limb, kLimbs> difference;
   return SubLimbs(difference, number, field.Modulus()) != 0;
 }
 

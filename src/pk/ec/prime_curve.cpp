@@ -1,30 +1,39 @@
 #include "pk/ec/prime_curve.h"
 
+#include "pk/ec/curve_id.h"
 #include "pk/ec/field_algorithms.h"
 #include "pk/ec/fixed_window.h"
 #include "pk/ec/prime_field.h"
+#include "pk/ec/special_field.h"
 
 namespace tamble {
 namespace {
 
 // The points of a curve in Jacobian coordinates: (X / Z^2, Y / Z^3), with Z = 0 at infinity.
+template <class Field>
 class JacobianGroup {
  public:
-  using Element = PrimeField::Element;
+  using Element = ElementOf<Field>;
   struct Point {
     Element x, y, z;
   };
 
-  explicit JacobianGroup(const EcCurve& curve)
-      : f(curve.p),
+  explicit JacobianGroup(const EcCurve& curve, auto... fieldArguments)
+      : f(fieldArguments...),
         curveA(f.Enter(CurveConstant(curve.a))),
         curveB(f.Enter(CurveConstant(curve.b))),
         aIsMinusThree(AreEqual(f, Negate(f, curveA), SmallElement(f, 3))) {}
 
-  const PrimeField& Field() const { return f; }
+  bool Contains(const EcPoint& p) const {
+    return IsReduced(f, p.x) && IsReduced(f, p.y) && AreEqual(f, f.Square(f.Enter(p.y)), RightSide(f.Enter(p.x)));
+  }
 
-  // x^3 + a x + b
-  Element RightSide(const Element& x) const { return f.Add(f.Mul(f.Add(f.Square(x), curveA), x), curveB); }
+  std::optional<EcPoint> Decompress(const Coordinate& x, bool oddY) const {
+    if (!IsReduced(f, x)) return std::nullopt;
+    const auto y = SquareRootWithParity(f, RightSide(f.Enter(x)), oddY);
+    if (!y) return std::nullopt;
+    return EcPoint{x, ToCoordinate(*y)};
+  }
 
   static Point Identity() { return {}; }
 
@@ -34,7 +43,7 @@ class JacobianGroup {
     if (f.IsZero(p.z)) return std::nullopt;
     const Element inverse = f.Invert(p.z);
     const Element inverse2 = f.Square(inverse);
-    return EcPoint{f.Leave(f.Mul(p.x, inverse2)), f.Leave(f.Mul(p.y, f.Mul(inverse2, inverse)))};
+    return EcPoint{ToCoordinate(f.Mul(p.x, inverse2)), ToCoordinate(f.Mul(p.y, f.Mul(inverse2, inverse)))};
   }
 
   Point Double(const Point& p) const {
@@ -77,6 +86,15 @@ class JacobianGroup {
     CopyLimbsIf(mask, to.z, from.z);
   }
 
+  Coordinate ToCoordinate(const Element& a) const {
+    Coordinate coordinate{};
+    std::ranges::copy(f.Leave(a), coordinate.begin());
+    return coordinate;
+  }
+
+  // x^3 + a x + b
+  Element RightSide(const Element& x) const { return f.Add(f.Mul(f.Add(f.Square(x), curveA), x), curveB); }
+
   Element Thrice(const Element& a) const { return f.Add(Twice(f, a), a); }
 
   // 3 X^2 + a Z^4
@@ -86,38 +104,37 @@ class JacobianGroup {
     return f.Add(Thrice(f.Square(p.x)), f.Mul(curveA, f.Square(zz)));
   }
 
-  PrimeField f;
+  Field f;
   Element curveA;
   Element curveB;
   bool aIsMinusThree;
 };
 
+// Runs `operation` on the curve's group over the fastest field that serves it.
+template <class Operation>
+auto WithGroup(const EcCurve& curve, Operation operation) {
+  if (curve.id == CurveIdToDomainId(CurveId::kSecp256r1)) return operation(JacobianGroup<FieldP256>(curve));
+  return operation(JacobianGroup<PrimeField>(curve, curve.p));
+}
+
 }  // namespace
 
 bool EcpIsOnCurve(const EcCurve& curve, const EcPoint& point) {
-  const JacobianGroup group(curve);
-  const PrimeField& f = group.Field();
-  return IsReduced(f, point.x) && IsReduced(f, point.y) &&
-         AreEqual(f, f.Square(f.Enter(point.y)), group.RightSide(f.Enter(point.x)));
+  return WithGroup(curve, [&](const auto& group) { return group.Contains(point); });
 }
 
 std::optional<EcPoint> EcpMul(const EcCurve& curve, const EcPoint& p, ConstLimbs k) {
-  const JacobianGroup group(curve);
-  return group.ToAffine(ScalarMul(group, group.FromAffine(p), k));
+  return WithGroup(curve, [&](const auto& group) { return group.ToAffine(ScalarMul(group, group.FromAffine(p), k)); });
 }
 
 std::optional<EcPoint> EcpMulAddBase(const EcCurve& curve, ConstLimbs k, const EcPoint& q, ConstLimbs l) {
-  const JacobianGroup group(curve);
-  return group.ToAffine(DoubleScalarMul(group, group.FromAffine(BasePoint(curve)), k, group.FromAffine(q), l));
+  return WithGroup(curve, [&](const auto& group) {
+    return group.ToAffine(DoubleScalarMul(group, group.FromAffine(BasePoint(curve)), k, group.FromAffine(q), l));
+  });
 }
 
 std::optional<EcPoint> EcpDecompress(const EcCurve& curve, const Coordinate& x, bool oddY) {
-  const JacobianGroup group(curve);
-  const PrimeField& f = group.Field();
-  if (!IsReduced(f, x)) return std::nullopt;
-  const auto y = SquareRootWithParity(f, group.RightSide(f.Enter(x)), oddY);
-  if (!y) return std::nullopt;
-  return EcPoint{x, f.Leave(*y)};
+  return WithGroup(curve, [&](const auto& group) { return group.Decompress(x, oddY); });
 }
 
 }  // namespace tamble

@@ -6,7 +6,7 @@
 
 namespace tamble {
 
-/// The field of any known curve's prime, in constant time. The formulas over it are templates that take Field25519 too.
+/// The field of any known curve's prime, in constant time. The formulas over it are templates that take SpecialField too.
 class PrimeField {
  public:
   /// In Montgomery form. The limbs beyond those of p are zero.

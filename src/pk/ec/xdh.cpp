@@ -3,7 +3,7 @@
 #include "crypto/wiped.h"
 #include "pk/ec/curve_id.h"
 #include "pk/ec/ec_status.h"
-#include "pk/ec/field25519.h"
+#include "pk/ec/special_field.h"
 #include "pk/ec/field_algorithms.h"
 #include "pk/ec/little_endian.h"
 #include "pk/ec/prime_field.h"
