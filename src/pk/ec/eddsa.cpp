@@ -6,10 +6,10 @@
 #include "pk/ec/curve_id.h"
 #include "pk/ec/ec_status.h"
 #include "pk/ec/edwards_group.h"
-#include "pk/ec/special_field.h"
 #include "pk/ec/fixed_window.h"
 #include "pk/ec/hex_literal.h"
 #include "pk/ec/prime_field.h"
+#include "pk/ec/special_field.h"
 #include "pk/ec/xdh.h"
 
 namespace tamble {

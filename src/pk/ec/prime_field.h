@@ -6,7 +6,8 @@
 
 namespace tamble {
 
-/// The field of any known curve's prime, in constant time. The formulas over it are templates that take SpecialField too.
+/// The field of any known curve's prime, in constant time. The formulas over it are templates that take SpecialField
+/// too.
 class PrimeField {
  public:
   /// In Montgomery form. The limbs beyond those of p are zero.

@@ -3,10 +3,10 @@
 #include "crypto/wiped.h"
 #include "pk/ec/curve_id.h"
 #include "pk/ec/ec_status.h"
-#include "pk/ec/special_field.h"
 #include "pk/ec/field_algorithms.h"
 #include "pk/ec/little_endian.h"
 #include "pk/ec/prime_field.h"
+#include "pk/ec/special_field.h"
 
 namespace tamble {
 namespace {

@@ -3,11 +3,11 @@
 #include "pk/ec/curve_id.h"
 #include "pk/ec/ec_numbers.h"
 #include "pk/ec/ec_status.h"
-#include "pk/ec/special_field.h"
 #include "pk/ec/field_algorithms.h"
 #include "pk/ec/point_encoding.h"
 #include "pk/ec/prime_curve.h"
 #include "pk/ec/prime_field.h"
+#include "pk/ec/special_field.h"
 #include "support/test.h"
 
 namespace tamble {
@@ -181,7 +181,10 @@ void CheckAgainstGeneralField(int32_t domain) {
   }
 }
 
-TEST_CASE("curves: the special reductions agree with Montgomery's") { CheckAgainstGeneralField<FieldP256>(0);CheckAgainstGeneralField<Field25519>(3); }
+TEST_CASE("curves: the special reductions agree with Montgomery's") {
+  CheckAgainstGeneralField<FieldP256>(0);
+  CheckAgainstGeneralField<Field25519>(3);
+}
 
 TEST_CASE("curves: the catalogue leads from identifiers to built-in domains") {
   for (int32_t i = 0; i < kCurveCount; ++i) {
