@@ -1,6 +1,7 @@
 """The TCP and message transports against real sockets, with window messages and with polling."""
 
 import random
+import threading
 import time
 
 import pytest
@@ -41,6 +42,10 @@ def says(data):
 
 def says_and_listens(data):
     return lambda connection: connection.sendall(data) or read_all(connection)
+
+
+def reads_after(signal):
+    return lambda connection: signal.wait(30) and read_all(connection)
 
 
 def connect(tcp, server):
@@ -118,7 +123,7 @@ def test_an_asynchronous_send_is_told_when_to_go_on(tcp, peer):
     tcp.set_timeout(0)
     tcp.config(f"OutBufferSize={SMALL_BUFFER}")
     data = BULK[: 1 << 20]
-    server = peer(lambda connection: time.sleep(0.3) or read_all(connection))
+    server = peer(reads_after(blocked := threading.Event()), buffer_size=SMALL_BUFFER)
     assert tcp.attempt.send(b"early").status == 10057
     connect(tcp, server)
     assert tcp.is_connected() == b"0"
@@ -127,6 +132,7 @@ def test_an_asynchronous_send_is_told_when_to_go_on(tcp, peer):
 
     refusals = 0
     while (status := tcp.attempt.send(data).status) == 10035:
+        blocked.set()
         data, refusals = data[int(tcp.bytes_sent()) :], refusals + 1
         tcp.wait_for("ready", refusals + 1)
     tcp.set_connected(False)
@@ -136,7 +142,7 @@ def test_an_asynchronous_send_is_told_when_to_go_on(tcp, peer):
 
 def test_pieces_are_framed_reported_and_stopped_by_the_hooks(driver, peer):
     tcp = driver.new("tcp")
-    server = connect(tcp, peer(read_all))
+    server = connect(tcp, peer(reads_after(blocked := threading.Event())))
     tcp.on("progress", "config", "TransferText")
     tcp.send_in_pieces("abcdefg", 3, True)
     assert [event.values[0] for event in tcp.events("progress")] == [b"3", b"6", b"7"]
@@ -145,6 +151,7 @@ def test_pieces_are_framed_reported_and_stopped_by_the_hooks(driver, peer):
     tcp.set_progress_result(1)
     assert tcp.attempt.send_in_pieces("xyz", 1, False).status == 1
     assert tcp.attempt.send(BULK * 2).status == 1
+    blocked.set()
     tcp.disconnect()
     sent = server.outcome()
     assert sent.startswith(b"<3:abc><3:def><1:g>x" + BULK[:9]) and len(sent) < 2 * len(BULK)
