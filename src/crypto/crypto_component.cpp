@@ -1,5 +1,6 @@
 #include "crypto/crypto_component.h"
 
+#include "crypto/cipher/internal_cipher.h"
 #include "crypto/hash/internal_hash.h"
 #include "crypto/hash/internal_hmac.h"
 #include "crypto/platform/platform_provider.h"
@@ -47,8 +48,23 @@ Status CryptoComponent::CreateHmac(EngineId id, ByteView key, Provider provider)
   return Hmac()->Init(hash, key);
 }
 
-// Not built yet: the cipher engines.
-Status CryptoComponent::CreateCipher(EngineId, const CipherParameters&, Provider) { return kNotOfferedByProvider; }
+Status CryptoComponent::CreateCipher(EngineId id, const CipherParameters& parameters, Provider provider) {
+  if (!IsCipherAllowedInFips(id)) {
+    SetErrorText({"The symmetrical algorithm ", CipherNameFromId(id), " is not supported in FIPS mode."});
+    return kRefusedInFipsMode;
+  }
+  const Provider resolved = ResolveProvider(provider, [&] { return PlatformCipherPreferred(id, parameters); });
+  const bool onPlatform = resolved == Provider::kPlatform;
+  PrepareSlot(id, provider, resolved);
+  if (onPlatform && (parameters.mode == CipherMode::kOfb || parameters.mode == CipherMode::kCts)) {
+    engine.reset();
+    SetErrorText("The cipher mode is not supported in Windows CNG implementation.");
+    return kNotOfferedByProvider;
+  }
+  if (CipherNameFromId(id).empty()) return onPlatform ? kPlatformUnavailable : kNotOfferedByProvider;
+  TRY(FillSlot<InternalCipher>(engine, resolved, MakeCngCipher));
+  return Cipher()->Init(id, parameters);
+}
 
 Status CryptoComponent::RekeyCipher(const MessageParameters& message) {
   if (Cipher() == nullptr) return kNotOfferedByProvider;

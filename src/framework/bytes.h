@@ -35,12 +35,6 @@ constexpr void ReplaceByte(MutableByteView bytes, uint8_t from, uint8_t to) {
 
 constexpr void ReverseBytes(MutableByteView bytes) { std::reverse(bytes.begin(), bytes.end()); }
 
-/// target[i] ^= source[i], as far as the shorter of the two reaches.
-constexpr void XorBytes(MutableByteView target, ByteView source) {
-  const size_t count = std::min(target.size(), source.size());
-  for (size_t i = 0; i < count; ++i) target[i] ^= source[i];
-}
-
 // Integers as wide as the view. A wider view keeps the low 64 bits on loading and is filled with zeros on storing.
 
 constexpr uint64_t LoadBE(ByteView bytes) {
@@ -86,5 +80,13 @@ constexpr void StoreLE64(uint64_t value, uint8_t* p) {
   StoreLE32(static_cast<uint32_t>(value >> 32), p + 4);
 }
 constexpr void StoreBE64(uint64_t value, uint8_t* p) { StoreLE64(__builtin_bswap64(value), p); }
+
+/// target[i] ^= source[i], as far as the shorter of the two reaches.
+constexpr void XorBytes(MutableByteView target, ByteView source) {
+  const size_t count = std::min(target.size(), source.size());
+  size_t i = 0;
+  for (; count - i >= 4; i += 4) StoreLE32(LoadLE32(&target[i]) ^ LoadLE32(&source[i]), &target[i]);
+  for (; i < count; ++i) target[i] ^= source[i];
+}
 
 }  // namespace tamble

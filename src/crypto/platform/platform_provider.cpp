@@ -1,6 +1,7 @@
 #include "crypto/platform/platform_provider.h"
 
 #include "crypto/platform/cng_api.h"
+#include "crypto/platform/cng_cipher.h"
 #include "crypto/platform/cng_hash.h"
 #include "crypto/platform/cng_names.h"
 #include "framework/platform/system.h"
@@ -23,6 +24,7 @@ bool CfbFullBlockSupported() { return CngApi::CfbFullBlockSupported(); }
 
 Status MakeCngHash(std::unique_ptr<AlgorithmEngine>& engine) { return Make<CngHash>(engine); }
 Status MakeCngHmac(std::unique_ptr<AlgorithmEngine>& engine) { return Make<CngHmac>(engine); }
+Status MakeCngCipher(std::unique_ptr<AlgorithmEngine>& engine) { return Make<CngCipher>(engine); }
 
 Status CngPbkdf2Derive(std::string_view prfName, ByteView password, ByteView salt, uint64_t iterations,
                        MutableByteView key) {

@@ -18,6 +18,7 @@ bool CfbFullBlockSupported();
 
 Status MakeCngHash(std::unique_ptr<AlgorithmEngine>& engine);
 Status MakeCngHmac(std::unique_ptr<AlgorithmEngine>& engine);
+Status MakeCngCipher(std::unique_ptr<AlgorithmEngine>& engine);
 
 /// The platform's PBKDF2. `prfName` is "HMACSHA1", "HMACSHA384", "HMACSHA512" or "HMACMD5"; any other means SHA-256.
 Status CngPbkdf2Derive(std::string_view prfName, ByteView password, ByteView salt, uint64_t iterations,

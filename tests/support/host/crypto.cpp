@@ -27,6 +27,7 @@ bool CfbFullBlockSupported() { return false; }
 
 Status MakeCngHash(std::unique_ptr<AlgorithmEngine>&) { return kPlatformUnavailable; }
 Status MakeCngHmac(std::unique_ptr<AlgorithmEngine>&) { return kPlatformUnavailable; }
+Status MakeCngCipher(std::unique_ptr<AlgorithmEngine>&) { return kPlatformUnavailable; }
 
 Status CngPbkdf2Derive(std::string_view, ByteView, ByteView, uint64_t, MutableByteView) { return kPlatformUnavailable; }
 
