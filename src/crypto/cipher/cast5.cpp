@@ -81,7 +81,8 @@ void Cast5::DecryptBlock(uint8_t* block) const {
 uint32_t Cast5::Feistel(size_t round, uint32_t half) const {
   const auto substitute = [rotation = static_cast<int>(subkeys[16 + round] % 32)](uint32_t masked) {
     const uint32_t word = std::rotl(masked, rotation);
-    return std::array{Box(1, ByteOf(word, 3)), Box(2, ByteOf(word, 2)), Box(3, ByteOf(word, 1)), Box(4, ByteOf(word, 0))};
+    return std::array{Box(1, ByteOf(word, 3)), Box(2, ByteOf(word, 2)), Box(3, ByteOf(word, 1)),
+                      Box(4, ByteOf(word, 0))};
   };
   const uint32_t mask = subkeys[round];
   if (round % 3 == 0) {

@@ -33,7 +33,8 @@ void CipherSettings::Read(std::string_view text) {
     if (!pair.found || Contains(pair.after, '=')) continue;
     const std::string_view number = Trimmed(pair.after);
     for (const auto& [name, value, has64Bits] : kKeywords) {
-      if (EqualsIgnoreCase(Trimmed(pair.before), name)) this->*value = has64Bits ? ParseInt64(number) : ParseInt(number);
+      if (EqualsIgnoreCase(Trimmed(pair.before), name))
+        this->*value = has64Bits ? ParseInt64(number) : ParseInt(number);
     }
   }
 }

@@ -64,7 +64,8 @@ struct Exchange {
 };
 
 constexpr Exchange kInitialPermutation[] = {
-    {true, 4, 0x0f0f0f0f}, {true, 16, 0x0000ffff}, {false, 2, 0x33333333}, {false, 8, 0x00ff00ff}, {true, 1, 0x55555555},
+    {true, 4, 0x0f0f0f0f},  {true, 16, 0x0000ffff}, {false, 2, 0x33333333},
+    {false, 8, 0x00ff00ff}, {true, 1, 0x55555555},
 };
 
 uint32_t Feistel(uint32_t half, const uint8_t* subkey) {

@@ -20,7 +20,8 @@ constexpr auto kNibbleReductions = [] {
 void Ghash::SetKey(const AesBlock& key) {
   Element power = {LoadBE64(&key[0]), LoadBE64(&key[8])};
   for (size_t bit = 8; bit > 0; bit /= 2) {
-    for (size_t higher = 0; higher < multiples.size(); higher += 2 * bit) multiples[higher + bit] = multiples[higher] ^ power;
+    for (size_t higher = 0; higher < multiples.size(); higher += 2 * bit)
+      multiples[higher + bit] = multiples[higher] ^ power;
     power = {power.high >> 1 ^ (power.low & 1) * kReduction, power.high << 63 | power.low >> 1};
   }
 }

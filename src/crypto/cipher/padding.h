@@ -6,7 +6,9 @@ namespace tamble {
 
 constexpr bool AddsBytes(CipherPadding padding) { return padding > CipherPadding::kNone; }
 constexpr bool IsKnownPadding(CipherPadding padding) { return padding <= CipherPadding::kRandomAndLength; }
-constexpr bool EndsInLengthByte(CipherPadding padding) { return AddsBytes(padding) && padding != CipherPadding::kZeros; }
+constexpr bool EndsInLengthByte(CipherPadding padding) {
+  return AddsBytes(padding) && padding != CipherPadding::kZeros;
+}
 
 /// Fills `bytes`, of which there is at least one, with a padding.
 Status PadBlock(MutableByteView bytes, CipherPadding padding);

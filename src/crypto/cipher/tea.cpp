@@ -37,7 +37,8 @@ uint32_t Tea::Mix(uint32_t half, uint32_t sum, size_t firstKeyWord) const {
   return ((half << 4) + keyWords[firstKeyWord]) ^ (half + sum) ^ ((half >> 5) + keyWords[firstKeyWord + 1]);
 }
 
-Xtea::Xtea(ByteView key, uint32_t cycles, bool published) : keyWords(LoadKey(key)), cycles(cycles), published(published) {}
+Xtea::Xtea(ByteView key, uint32_t cycles, bool published)
+    : keyWords(LoadKey(key)), cycles(cycles), published(published) {}
 
 void Xtea::EncryptBlock(uint8_t* block) const {
   Halves v = Halves::Load(block);

@@ -10,7 +10,9 @@ constexpr uint64_t kFanoutAndDepthOfOne = 0x01010000;
 constexpr size_t kRounds = 12;
 
 // The order of the message words in each round (RFC 7693, 2.7), one hexadecimal digit for each.
-constexpr uint64_t kWordOrders[10] = {0x0123456789abcdef, 0xea489fd61c02b753, 0xb8c052fdae367194, 0x7931dcbe265a40f8, 0x905724afe1bc683d, 0x2c6a0b834d75fe19, 0xc51fed4a0763928b, 0xdb7ec13950f4862a, 0x6fe9b308c2d714a5, 0xa2847615fb9e3cd0};
+constexpr uint64_t kWordOrders[10] = {0x0123456789abcdef, 0xea489fd61c02b753, 0xb8c052fdae367194, 0x7931dcbe265a40f8,
+                                      0x905724afe1bc683d, 0x2c6a0b834d75fe19, 0xc51fed4a0763928b, 0xdb7ec13950f4862a,
+                                      0x6fe9b308c2d714a5, 0xa2847615fb9e3cd0};
 
 }  // namespace
 

@@ -144,7 +144,9 @@ class Matrix {
 
   // The choices of Argon2i for the 128 blocks around `index` (RFC 9106, 3.4.1.2).
   Block Addresses(Segment segment, uint32_t index) const {
-    const Block input = {segment.pass, segment.lane,           segment.slice, blocks.Count(), passes, static_cast<uint64_t>(type), index / kBlockWords + 1};
+    const Block input = {segment.pass,           segment.lane, segment.slice,
+                         blocks.Count(),         passes,       static_cast<uint64_t>(type),
+                         index / kBlockWords + 1};
     Block once{};
     Block twice{};
     AddCompression({}, input, once);

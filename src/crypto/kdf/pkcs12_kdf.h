@@ -11,9 +11,15 @@ namespace tamble {
 ///
 /// The `length` bytes replace the contents of `out`. Fewer than one iteration count as one.
 struct Pkcs12Kdf {
-  Status DeriveKey(int32_t iterations, size_t length, ByteBufferBase& out) const { return Derive(iterations, 1, length, out); }
-  Status DeriveIv(int32_t iterations, size_t length, ByteBufferBase& out) const { return Derive(iterations, 2, length, out); }
-  Status DeriveMacKey(int32_t iterations, size_t length, ByteBufferBase& out) const { return Derive(iterations, 3, length, out); }
+  Status DeriveKey(int32_t iterations, size_t length, ByteBufferBase& out) const {
+    return Derive(iterations, 1, length, out);
+  }
+  Status DeriveIv(int32_t iterations, size_t length, ByteBufferBase& out) const {
+    return Derive(iterations, 2, length, out);
+  }
+  Status DeriveMacKey(int32_t iterations, size_t length, ByteBufferBase& out) const {
+    return Derive(iterations, 3, length, out);
+  }
   Status Derive(int32_t iterations, uint8_t diversifier, size_t length, ByteBufferBase& out) const;
 
   /// The password with a zero byte before each of its bytes, deliberately not decoded, and two after them. An empty

@@ -29,7 +29,8 @@ std::wstring_view ChainingMode(CipherMode mode) {
 
 // The platform takes only three-key triple DES, so the first of two keys is repeated.
 Status ExpandKey(bool isTripleDes, ByteView given, SecureByteBuffer& key) {
-  if (!IsAesKeyLength(given.size()) || (isTripleDes && given.size() > 3 * Des::kKeyLength)) return kPlatformBadKeyLength;
+  if (!IsAesKeyLength(given.size()) || (isTripleDes && given.size() > 3 * Des::kKeyLength))
+    return kPlatformBadKeyLength;
   TRY(key.Assign(given));
   return isTripleDes ? key.Append(given.first(3 * Des::kKeyLength - given.size())) : kOk;
 }
@@ -74,7 +75,8 @@ Status CngCipher::CheckIv(ByteView iv) const {
 Status CngCipher::MakeKey(ByteView keyBytes, size_t feedbackLength, std::unique_ptr<CngKey>& key) const {
   key = MakeUnique<CngKey>(blockLength);
   if (!key) return kOutOfMemory;
-  TRY(key->Open(isTripleDes ? BCRYPT_3DES_ALGORITHM : BCRYPT_AES_ALGORITHM, mode == kGcm ? MS_PRIMITIVE_PROVIDER : nullptr));
+  TRY(key->Open(isTripleDes ? BCRYPT_3DES_ALGORITHM : BCRYPT_AES_ALGORITHM,
+                mode == kGcm ? MS_PRIMITIVE_PROVIDER : nullptr));
   TRY(key->SetChainingMode(ChainingMode(mode)));
   if (mode == kCfb) {
     // A platform that does not know the property feeds back single bytes.

@@ -14,7 +14,8 @@ Status CngKey::Open(const wchar_t* algorithmName, const wchar_t* implementation)
 }
 
 Status CngKey::Import(ByteView keyBytes) {
-  const BCRYPT_KEY_DATA_BLOB_HEADER header = {BCRYPT_KEY_DATA_BLOB_MAGIC, BCRYPT_KEY_DATA_BLOB_VERSION1, keyBytes.size()};
+  const BCRYPT_KEY_DATA_BLOB_HEADER header = {BCRYPT_KEY_DATA_BLOB_MAGIC, BCRYPT_KEY_DATA_BLOB_VERSION1,
+                                              keyBytes.size()};
   TRY(blob.AssignAll({ByteView(reinterpret_cast<const uint8_t*>(&header), sizeof header), keyBytes}));
   ULONG objectLength = 0;
   ULONG written = 0;

@@ -15,7 +15,9 @@ class CngKey final : public BlockCipher {
 
   Status Open(const wchar_t* algorithmName, const wchar_t* implementation = nullptr);
   Status SetChainingMode(std::wstring_view name) { return SetCngProperty(algorithm.Get(), BCRYPT_CHAINING_MODE, name); }
-  Status SetFeedbackLength(ULONG length) { return SetCngProperty(algorithm.Get(), BCRYPT_MESSAGE_BLOCK_LENGTH, length); }
+  Status SetFeedbackLength(ULONG length) {
+    return SetCngProperty(algorithm.Get(), BCRYPT_MESSAGE_BLOCK_LENGTH, length);
+  }
 
   Status Import(ByteView keyBytes);
   /// Replaces the key by a new one with the same bytes.
