@@ -12,6 +12,7 @@ from harness.driver import Driver  # noqa: E402
 from harness.installer import Installer  # noqa: E402
 from harness.programs import Wine, windows_program  # noqa: E402
 from harness.registry import Registry  # noqa: E402
+from harness.scripted_http import scripted_http  # noqa: E402
 
 
 @pytest.fixture(scope="session")
@@ -46,3 +47,16 @@ def driver(driver_process):
     """The test driver (see harness/driver.py). One process serves a whole file; a test's objects end with it."""
     yield driver_process
     driver_process.delete_all()
+
+
+@pytest.fixture
+def http(driver):
+    """An HTTP component inside the driver (see tests/support/driver/http_subject.cpp)."""
+    return driver.new("http")
+
+
+@pytest.fixture
+def site():
+    """A scripted HTTP server (see harness/scripted_http.py). The test fills its `script`."""
+    with scripted_http() as server:
+        yield server

@@ -1,0 +1,109 @@
+"""Which redirects the HTTP component follows, with which method, and what it tells the next server."""
+
+import pytest
+from harness.scripted_http import answer, chunked, head, kept, redirect, scripted_http
+
+
+@pytest.fixture
+def other():
+    with scripted_http({"*": answer()}, address="127.0.0.2") as server:
+        yield server
+
+
+def test_status_action_and_policy_decide_the_next_request(driver, site):
+    site.script["/next"] = answer()
+    for action, status, settings, expected in [
+        ("get", 301, ["FollowRedirects=0"], None),
+        ("get", 308, [], ("GET", b"")),
+        ("get", 304, [], None),
+        ("get", 305, [], None),
+        ("head", 302, [], ("HEAD", b"")),
+        ("post", 301, [], ("POST", b"data")),
+        ("post", 302, [], ("POST", b"data")),
+        ("post", 302, ["GetOn302Redirect=1"], ("GET", b"")),
+        ("patch", 303, [], ("GET", b"")),
+        ("put", 307, [], None),
+        ("put", 307, ["FollowRedirects=1"], ("PUT", b"data")),
+        ("get", 302, ["FollowRedirects=3"], None),
+    ]:
+        site.requests.clear()
+        site.script["/"] = redirect("next", status=f"{status} Go")
+        http = driver.new("http", "FollowRedirects=2", *settings)
+        http.set("PostData", "data")
+        http.set("HTTPMethod", action.upper())
+        result = getattr(http.attempt, action)(site.url())
+        followed = [(request.method, request.body) for request in site.requests[1:]]
+        wanted = ((0, ""), [expected]) if expected else ((151, f"HTTP protocol error. {status} Go."), [])
+        assert (result[:2], followed) == wanted, (action, status, settings)
+
+
+def test_the_handler_has_the_last_word(driver, site):
+    site.script = {"/": redirect("/next"), "/next": answer(), "/secure": redirect("https://127.0.0.1:1/")}
+    for policy, path, verdict, proposal, status in [(1, "/", 0, b"1", 151), (3, "/", 1, b"0", 0), (2, "/secure", -1, b"0", 151)]:
+        http = driver.new("http", f"FollowRedirects={policy}")
+        http.answer_redirects(verdict)
+        assert http.attempt.get(site.url(path)).status == status
+        assert [event.values[1] for event in http.events("redirect")] == [proposal]
+
+
+def test_redirects_that_lead_nowhere_end(http, site):
+    site.script = {"/a": redirect("/b"), "/b": redirect("/a"), "/same": redirect("/same"), "/blank": answer(status="302")}
+    http.config("FollowRedirects=1")
+    assert http.attempt.get(site.url("/a"))[:2] == (310, "There were too many redirects.")
+    assert len(site.requests) == 21
+    assert http.attempt.get(site.url("/same"))[:2] == (151, "Attempting to redirect to identical URL.  Aborting connection.")
+    assert "'redirectlocation' was not found" in http.attempt.get(site.url("/blank")).error
+
+    site.requests.clear()
+    http.config("AllowIdenticalRedirectURL=1")
+    http.config("MaxRedirectAttempts=3")
+    assert (http.attempt.get(site.url("/same")).status, len(site.requests)) == (310, 4)
+
+
+def test_the_body_of_a_redirect_is_neither_awaited_nor_reported(http, site):
+    site.script = {
+        "/": kept(chunked([b"page"], "Location: /endless", status="302 Found")),
+        "/endless": kept(head("302 Found", "Location: /a b\rX:y", "Content-Length: 999") + b"page"),
+        "/a%20b%0DX:y": answer(b"end"),
+    }
+    http.config("FollowRedirects=1")
+    http.config("KeepAlive=1")
+    http.get(site.url())
+    assert [event.name for event in http.events("start", "transfer", "end", "error")] == ["start", "transfer", "end"]
+    assert (http.body(), [request.connection for request in site.requests]) == (b"end", [1, 1, 2])
+
+
+@pytest.mark.parametrize("own_value", [False, True])
+def test_another_server_sees_no_credential_or_cookie(http, site, other, own_value):
+    def secrets(request):
+        return [line for line in request.lines if line.lower().startswith(("authorization", "cookie", " folded"))]
+
+    site.script = {
+        "/": redirect("/same", "Set-Cookie: own=1", "Set-Cookie: planted=2; Domain=127.0.0.2"),
+        "/same": redirect(other.url("/first")),
+    }
+    other.script["/first"] = redirect(other.url("/second", user="bob:pw"))
+    http.config("FollowRedirects=1")
+    http.config("OtherHeaders=cookie: mine=3\r\n folded\r\nX-Kept: 1\r\nAUTHORIZATION: extra")
+    if own_value:
+        http.config("Authorization=Bearer t")
+    login = "Authorization: Bearer t" if own_value else "Authorization: Basic YW5uOnB3"
+    extras = ["cookie: mine=3", " folded", "AUTHORIZATION: extra"]
+
+    http.get(site.url(user="ann:pw"))
+    assert [secrets(request) for request in site.requests] == [[login, *extras], [login, "Cookie: own=1", *extras]]
+    assert [secrets(request) for request in other.requests] == [[], [] if own_value else ["Authorization: Basic Ym9iOnB3"]]
+    assert other.requests[0].header("X-Kept") == "1"
+
+    http.get(site.url(user="ann:pw"))
+    assert secrets(site.requests[2]) == [login, *extras]
+
+
+@pytest.mark.parametrize("keep", [False, True])
+def test_cookies_are_dropped_when_the_caller_turns_to_another_server(http, site, other, keep):
+    site.script["/"] = answer(b"", "Set-Cookie: a=1")
+    http.config(f"DontClearCookiesOnUrlChange={keep}")
+    for server in (site, site, other, site):
+        http.get(server.url())
+    assert [request.header("Cookie") for request in site.requests] == [None, "a=1", "a=1" if keep else None]
+    assert other.requests[0].header("Cookie") is None
