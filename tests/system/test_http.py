@@ -9,7 +9,7 @@ import time
 import pytest
 from harness.driver import Event
 from harness.programs import windows_path
-from harness.scripted_http import answer, chunked, head, kept, redirect, scripted_http
+from harness.scripted_http import answer, chunked, head, kept, redirect, scripted_http, stalls_after
 from harness.servers import free_port
 from harness.web import nginx
 
@@ -20,10 +20,6 @@ INCOMPLETE = "Connection was closed before all data was received. Http response 
 
 def outcome(result):
     return result.status, result.error
-
-
-def stalls_after(data):
-    return lambda request: request.send(data) or request.wait_for_close() and None
 
 
 def test_the_head_has_its_lines_in_order(http, site):
@@ -133,18 +129,12 @@ def test_what_follows_an_answer_never_starts_the_next(http, site):
 
 
 def test_a_broken_answer_fails_and_closes_even_a_kept_connection(http, site):
-    def resets(request):
-        request.send(head("200 OK") + b"cut")
-        time.sleep(0.2)  # A reset may overtake bytes that have not been read.
-        request.reset()
-
     http.config("KeepAlive=1")
     for entry, expected, raises_error in [
         (kept(head("200 OK", "Transfer-Encoding: chunked") + b"1\r\na\r\nzz\r\n0\r\n\r\n"),
          (164, "Illegal or missing hexadecimal sequence in chunked-encoding."), True),
         (kept(answer(gzip.compress(b"text")[:-1], "Content-Encoding: gzip")), (151, "Could not decompress content."), True),
         (answer(b"text")[:-1], (165, INCOMPLETE), False),
-        (resets, (165, INCOMPLETE), False),
         (answer(b"text", status="500")[:-1], (151, "HTTP protocol error. 500 ."), False),
         (head("304 Not Modified", "Connection: close"), (151, "HTTP protocol error. 304 Not Modified."), False),
         (b"no status line", (10057, "Connection closed."), False),
@@ -154,6 +144,14 @@ def test_a_broken_answer_fails_and_closes_even_a_kept_connection(http, site):
         assert outcome(http.attempt.get(site.url())) == expected
         assert (len(http.events("error")), http.has_socket()) == (raises_error, b"0")
     assert http.body() == b"no status line"
+
+
+def test_a_body_that_ends_with_the_connection_needs_an_orderly_close(driver, site):
+    site.script["/"] = stalls_after(head("200 OK") + b"cut")
+    for reason, expected in [((10054, ""), (165, INCOMPLETE)), ((284, "bad record"), (284, "bad record"))]:
+        http = driver.new("http")
+        http.on("transfer", "break_connection", *reason)  # Wine would report a real reset as an orderly close.
+        assert outcome(http.attempt.get(site.url())) == expected
 
 
 def test_only_a_successful_body_reaches_the_file_or_stream(http, site, tmp_path):
@@ -261,7 +259,13 @@ def test_the_timeout_is_an_idle_one_and_zero_waits(http, site):
 
 def test_with_a_negative_timeout_the_answer_comes_through_events(http, site):
     released = threading.Event()
-    site.script = {"/": lambda request: request.read_body() or released.wait(20) and answer(b"late"), "/cut": answer(b"ab")[:-1]}
+
+    def answers_late(request):
+        request.read_body()
+        released.wait(20)
+        return answer(b"late")
+
+    site.script = {"/": answers_late, "/cut": answer(b"ab")[:-1]}
     http.config("KeepAlive=1")
     http.set_timeout(-1)
     http.upload_stream(BULK, len(BULK))

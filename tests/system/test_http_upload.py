@@ -5,11 +5,14 @@ import random
 
 import pytest
 from harness.programs import windows_path
-from harness.scripted_http import answer, kept, redirect
+from harness.scripted_http import answer, head, kept, redirect, stalls_after
+from harness.servers import wait_until
 from harness.web import nginx
 
 BULK = random.Random(1).randbytes(5 << 19).hex().encode()
+NTLM, PUT = 4, 5
 SOURCES = ["memory", "file", "stream", "stream without a size"]
+FORMS = {"plain": [], "chunked": ["UseChunkedEncoding=1", "ChunkSize=100"], "gzip": ["CompressHTTPRequest=1"]}
 
 
 @pytest.fixture(scope="module")
@@ -33,15 +36,17 @@ def supply(http, tmp_path):
 
 
 @pytest.mark.parametrize("source", SOURCES)
-@pytest.mark.parametrize("form", ["plain", "chunked", "gzip"])
+@pytest.mark.parametrize("form", FORMS)
 def test_a_large_body_arrives_identical(http, store, supply, source, form):
+    # Wine takes ten seconds for 5 MB in chunks of 100 bytes, so only the body from memory is that long.
+    contents = BULK[:100_001] if (source, form) == ("stream without a size", "chunked") else BULK
     http.drop_sink()
-    supply(source, BULK)
-    for setting in {"plain": [], "chunked": ["UseChunkedEncoding=1", "ChunkSize=100"], "gzip": ["CompressHTTPRequest=1"]}[form]:
+    supply(source, contents)
+    for setting in FORMS[form]:
         http.config(setting)
     http.put(store.url("/body"))
     stored = (store.root / "body").read_bytes()
-    assert (gzip.decompress(stored) if form == "gzip" else stored) == BULK
+    assert (gzip.decompress(stored) if form == "gzip" else stored) == contents
     assert http.upload_closes() == (b"1" if "stream" in source else b"0")
 
 
@@ -84,12 +89,8 @@ def test_an_early_refusal_ends_the_upload_and_the_connection(http, store, site, 
     supply(source, BULK * 4)
     http.config("KeepAlive=1")
     http.config("OutBufferSize=16384")
-
-    def refuses_and_listens(request):
-        request.send(answer(b"page", status="413 Request Entity Too Large"))
-        request.wait_for_close()
-
-    site.script = {"/listens": refuses_and_listens, "/hangs-up": lambda _: answer(status="413 Request Entity Too Large")}
+    refusal = answer(b"page", status="413 Request Entity Too Large")
+    site.script = {"/listens": stalls_after(refusal), "/hangs-up": lambda request: refusal}
     for url in (store.url("/small"), site.url("/listens"), site.url("/hangs-up")):
         http.forget_events()
         assert http.attempt.put(url)[:2] == (151, "HTTP protocol error. 413 Request Entity Too Large."), url
@@ -98,22 +99,32 @@ def test_an_early_refusal_ends_the_upload_and_the_connection(http, store, site, 
 
 
 @pytest.mark.parametrize("keep", [True, False])
-@pytest.mark.parametrize("early", [b"HTTP/1.1 100 Continue\r\n\r\n", answer(b"early")])
-def test_other_early_answers_let_the_upload_finish(http, site, keep, early):
+@pytest.mark.parametrize("early, late", [(head("100 Continue"), answer(b"done")), (answer(b"done"), b"")], ids=["100", "200"])
+def test_other_early_answers_let_the_upload_finish(http, site, keep, early, late):
     def answers_first(request):
         request.send(early)
-        return kept(answer(b"late") if b"100" in early else b"")(request)
+        return kept(late)(request)
 
     site.script["/"] = answers_first
     http.config(f"KeepAlive={keep}")
     http.set("PostData", BULK)
     http.put(site.url())
-    assert (http.body(), http.has_socket()) == (b"late" if b"100" in early else b"early", b"%d" % keep)
-    assert int(http.events("transfer")[-1 if b"100" not in early else -2].values[1]) == len(BULK)
+    assert (http.body(), http.has_socket()) == (b"done", b"%d" % keep)
+    assert wait_until(lambda: site.requests[0].body, "the body") == BULK
+
+
+def test_a_body_held_back_for_a_login_follows_when_none_is_asked_for(http, site):
+    site.script["/"] = lambda request: kept(answer(b"of " + request.header("Content-Length").encode()))(request)
+    http.set("PostData", "data")
+    http.download_stream()
+    http.set_url(site.url())
+    http.set_auth_scheme(NTLM)
+    http.do_action(PUT)
+    assert ([request.body for request in site.requests], http.downloaded()) == ([b"", b"data"], [b"of 4", b"1"])
 
 
 def test_an_early_redirect_sends_the_whole_body_once_more(http, site, supply):
-    site.script = {"/": lambda request: request.send(redirect("/next")) or request.wait_for_close() and None, "/next": answer()}
+    site.script = {"/": stalls_after(redirect("/next")), "/next": answer()}
     supply("file", BULK)
     http.config("FollowRedirects=1")
     http.put(site.url())

@@ -91,6 +91,12 @@ void SetDownloadStream(Http& http, Call& call) {
   http.DownloadStream = &http.download;
 }
 
+/// break_connection(code, text): closes as the levels below do after a failure.
+Status BreakConnection(Http& http, Call& call) {
+  http.SetErrorText(call.Text(1));
+  return http.CloseConnection(Status(call.Number(0)));
+}
+
 const Kind<Http> kHttp(
     "http",
     {
@@ -100,6 +106,9 @@ const Kind<Http> kHttp(
         {"put", RunAt<HttpAction::kPut>},
         {"delete", RunAt<HttpAction::kDelete>},
         {"patch", RunAt<HttpAction::kPatch>},
+        {"set_url", [](Http& http, Call& call) { return http.SetURL(call.Text(0)); }},
+        {"do_action", [](Http& http, Call& call) { return http.DoAction(HttpAction(call.Number(0))); }},
+        {"break_connection", BreakConnection},
         {"reset_transfer", [](Http& http, Call&) { return http.DoAction(HttpAction::kReset); }},
         {"interrupt", [](Http& http, Call&) { return http.Interrupt(); }},
         {"body", [](Http& http, Call& call) { return call.Reply({http.TransferredData}); }},

@@ -13,7 +13,6 @@ import contextlib
 import itertools
 import socket
 import socketserver
-import struct
 
 from .servers import LOOPBACK, serving
 
@@ -42,6 +41,16 @@ def kept(data):
         request.keep_open = True
         request.read_body()
         return data
+
+    return send
+
+
+def stalls_after(data):
+    """An answer that is sent as soon as the request's head is in, after which the server only listens."""
+
+    def send(request):
+        request.send(data)
+        request.wait_for_close()
 
     return send
 
@@ -79,12 +88,6 @@ class Request:
     def wait_for_close(self):
         """Returns all that the client still sent."""
         return self._handler.rfile.read()
-
-    def reset(self):
-        """Ends the connection with a TCP reset."""
-        self._handler.request.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-        self._handler.rfile.close()
-        self._handler.request.close()
 
 
 class _Handler(socketserver.StreamRequestHandler):
