@@ -10,7 +10,9 @@ namespace tamble {
 namespace {
 
 constexpr int32_t kDefaultTimeoutSeconds = 60;
-constexpr int32_t kReceiveBufferSize = 16384;
+
+/// A read costs about the same whatever its size, so the socket is read in blocks of many pieces.
+constexpr int32_t kSocketReadSize = 256 * 1024;
 
 /// Empty for an action that sends no request.
 std::string_view VerbOf(HttpAction action) {
@@ -38,7 +40,7 @@ Status HTTP::Reset() {
   route = Route::kDirect;
   SetLogLevel(kSummary);
   SetTimeout(kDefaultTimeoutSeconds);
-  TRY(SetMaxLineLength(kReceiveBufferSize));
+  TRY(SetMaxLineLength(MaxLineLength));
   TRY(AcceptEncoding.AssignString("gzip, deflate"));
   TRY(SetUserAgent("Netvane HTTP Component - https://example.com/"));
   return SetHTTPVersion("1.1");
@@ -146,6 +148,12 @@ Status HTTP::CheckHTTPVersion() {
   }
   // The system's TLS offers application protocols only from Windows 8.1.
   sslProvider.SetReason(SslProviderSettings::kHttp2OnOldWindows, isHttp2 && !IsWindows81OrLater());
+  return kOk;
+}
+
+Status HTTP::SetMaxLineLength(int32_t length) {
+  TRY(Quillpost::SetMaxLineLength(length > 0 ? std::max(length, kSocketReadSize) : length));
+  MaxLineLength = length;
   return kOk;
 }
 

@@ -40,6 +40,7 @@ class HTTP : public HttpBase, public HttpSettings, public UrlParts, private Resp
   /// Splits the URL into the UrlParts, `User` and `Password`, and builds `Authorization` from the last two.
   Status SetURL(std::string_view url, bool isRedirect = false);
   Status SetHTTPVersion(std::string_view version);
+  Status SetMaxLineLength(int32_t length);
   Status SetUserAgent(std::string_view text);
   /// A name takes the place of `DownloadStream`.
   void SetLocalFile(std::string_view name);
@@ -175,6 +176,7 @@ class HTTP : public HttpBase, public HttpSettings, public UrlParts, private Resp
 
   // http_response.cpp
   Status DataIn(ByteView bytes, bool lineEnded) override;
+  Status ReadResponse(ByteView& bytes);
   void NotifyDisconnected(Status reason) override;
   Status OnStatusLine() override;
   Status OnHeaderLine(std::string_view line, std::string_view name, std::string_view value) override;

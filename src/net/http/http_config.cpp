@@ -64,6 +64,7 @@ constexpr Setting<HTTP> kSettings[] = {
     NumericFlag<&HTTP::CompressHTTPRequest>("CompressHTTPRequest"),
     Number<TransferredDataLimit, &HTTP::MaxTransferredData>("MaxTransferredData"),
     Number<TransferredDataLimit, &HTTP::MaxTransferredData>("TransferredDataLimit"),
+    Number<&HTTP::MaxLineLength, &HTTP::SetMaxLineLength>("MaxLineLength"),
     Text<LocalFileName, &HTTP::SetLocalFile>("LocalFile"),
     Flag<&HTTP::Append>("Append"),
     Number<&HTTP::CreateLocalFileAttributes>("CreateLocalFileAttributes"),

@@ -38,7 +38,10 @@ Status HTTP::ConnectForRequest() {
   if (Logs(kSummary)) LogRequestSummary().Ignore();
   TRY(CheckInterrupt());
   receivedData.Clear();
-  if (IsConnected()) return kOk;
+  if (IsConnected()) {
+    SetAcceptData(true);
+    return kOk;
+  }
 
   negotiatedProtocol.Clear();
   if (run.asynchronous) return SslTransport::SetConnected(true);

@@ -57,7 +57,6 @@ Status HTTP::SendOnConnection() {
 Status HTTP::SendHttp1Request() {
   reader.Start(currentMethod.Text());
   exchange.awaitingResponse = true;
-  SetAcceptData(true);
   TRY(SendRequestHead());
   return SendRequestBody();
 }

@@ -6,19 +6,24 @@
 namespace tamble {
 
 Status HTTP::DataIn(ByteView bytes, bool /*lineEnded*/) {
-  if (exchange.awaitingResponse) {
-    delivering = true;
-    Status status = reader.Read(bytes);
-    if (status.Ok() && reader.IsComplete()) status = FinishBody();
-    if (status.Failed() || reader.IsComplete()) EndOfResponse(status);
-    if (status.Failed() && status != kWaitFailed) RaiseError(status, exchange.failureText.Text());
-    delivering = false;
-    TRY(status);
-  }
+  while (exchange.awaitingResponse && !bytes.empty()) TRY(ReadResponse(bytes));
   if (bytes.empty()) return kOk;
   if (StatusCode == kSwitchingProtocols) return Quillpost::DataIn(bytes, false);
   DropConnection();  // Bytes that answer no request must not be taken for the next answer.
   return kOk;
+}
+
+Status HTTP::ReadResponse(ByteView& bytes) {
+  ByteView piece = bytes.first(std::min<size_t>(bytes.size(), MaxLineLength));
+  const size_t offered = piece.size();
+  delivering = true;
+  Status status = reader.Read(piece);
+  bytes = bytes.subspan(offered - piece.size());
+  if (status.Ok() && reader.IsComplete()) status = FinishBody();
+  if (status.Failed() || reader.IsComplete()) EndOfResponse(status);
+  if (status.Failed() && status != kWaitFailed) RaiseError(status, exchange.failureText.Text());
+  delivering = false;
+  return status;
 }
 
 void HTTP::NotifyDisconnected(Status reason) {

@@ -84,6 +84,8 @@ struct HttpSettings : HttpBodySettings {
   ExternalStream* DownloadStream = nullptr;
   /// Limits what is kept in memory, not what is read; 0 is no limit.
   int64_t MaxTransferredData = 0;
+  /// The most received bytes that are handed on at a time. A longer header line is still read as one.
+  int32_t MaxLineLength = 16384;
 
   // Redirects.
 
