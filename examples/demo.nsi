@@ -1,5 +1,5 @@
 ; Calls each family of commands and prints the results. It removes what it writes.
-; Build it with: makensis -DPLUGINS=<folder of Tamble2.dll> -DOUTPUT=demo.exe demo.nsi
+; Build it with: makensis -DPLUGINS=<folder of Tamble2.dll> -DOUTPUT=demo.exe -DURL=<of a short text> demo.nsi
 
 Unicode false
 !addplugindir /x86-ansi "${PLUGINS}"
@@ -80,4 +80,11 @@ Section "Files"
   FileRead $1 $0
   FileClose $1
   !insertmacro Print "  app.ini: $0"
+SectionEnd
+
+Section "Download"
+  !insertmacro Print "Download"
+  Tamble2::Download "${URL}"
+  !insertmacro Show "Download"
+  !insertmacro Show "latest version"
 SectionEnd

@@ -43,5 +43,5 @@ def test_the_sentinel_catches_a_wrong_pop_count(installer):
 
 def test_the_demo_runs():
     output = run("/usr/bin/python3", ROOT / "examples/run_demo.py", text=True).stdout
-    assert "MY-PRODUCT" in output
+    assert "MY-PRODUCT" in output and "2.1.0" in output
     assert not re.search("error|failed", output, re.IGNORECASE)

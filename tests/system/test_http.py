@@ -186,8 +186,10 @@ def test_the_limit_bounds_what_is_kept_but_not_what_is_read(http, site):
     assert (http.body(), http.config("BytesTransferred")) == (BULK[:1024], str(len(packed)))
     assert b"".join(event.values[3] for event in http.events("transfer")) == BULK[:100_000]
     http.config("AllowHTTPCompression=0")
+    http.forget_events()
     http.get(site.url())
     assert http.body() == packed[:1024]
+    assert max(len(event.values[3]) for event in http.events("transfer")) == int(http.config("MaxLineLength")) == 16384
     assert http.config("ResetTransferredData") == http.config("TransferredData") == ""
 
 

@@ -30,6 +30,7 @@ class HttpBase : public Quillpost, public ResponseHead {
     sink.OnCodePage(GetCodePage());
     return (sink.*event)(arguments...);
   }
+  void RaiseStatus() { Raise(&HttpEventSink::OnStatus, responseVersion.Text(), StatusCode, reasonPhrase.Text()); }
   void RaiseTransfer(TransferDirection direction, int64_t count, int32_t percent, ByteView bytes);
 
   // The events of the levels below.

@@ -20,7 +20,7 @@ std::string_view LocalFileName(const HTTP& http) { return http.LocalFile.NarrowF
 
 Status SetKerberosToken(HTTP& http, const ConfigRequest& request, ByteBuffer& /*result*/) {
   if (request.query) return kOk;
-  http.SetAuthScheme(HttpAuthScheme::kProprietary);
+  http.AuthScheme = HttpAuthScheme::kProprietary;
   return http.Authorization.AssignAll({"Negotiate ", request.value});
 }
 

@@ -69,7 +69,7 @@ Status HTTP::OnStatusLine() {
   SingleLineMode = false;
   LogAtLevel(kSteps, {"Response Received"});
   LogAtLevel(kSteps, {"Status Line: ", StatusLine});
-  Raise(&HttpEventSink::OnStatus, responseVersion.Text(), StatusCode, reasonPhrase.Text());
+  RaiseStatus();
   return CheckInterrupt();
 }
 
@@ -83,6 +83,10 @@ Status HTTP::ParseResponseHeaders(std::string_view name, std::string_view value)
     TRY(Location.AssignString(TrimmedBack(value, " \t")));
   }
   TRY(Raise(&HttpEventSink::OnHeader, name, value));
+  if (name == ":status") {  // The status line of HTTP/2.
+    TRY(SetStatus(HTTPVersion.Text(), value));
+    RaiseStatus();
+  }
   if (EqualsIgnoreCase(name, "WWW-Authenticate")) TRY(ReadServerChallenge(value));
   if (EqualsIgnoreCase(name, "Proxy-Authenticate")) TRY(ReadProxyChallenge(value));
   if (EqualsIgnoreCase(name, "Set-Cookie")) TRY(ParseSetCookie(value));

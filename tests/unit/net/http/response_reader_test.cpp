@@ -128,6 +128,15 @@ TEST_CASE("a header line of any length stays one line, and interim headers are d
   CHECK_EQ(response.body, kBody);
 }
 
+TEST_CASE("a bare status number gets a status line") {
+  ResponseHead head;
+  CHECK_OK(head.SetStatus("2.0", "404"));
+  CHECK_EQ(head.StatusLine.Text(), "HTTP/2.0 404 Not Found");
+  CHECK_OK(head.SetStatus("2.0", "308"));
+  CHECK_EQ(head.StatusLine.Text(), "HTTP/2.0 308 Unknown");
+  CHECK(head.IsRedirection());
+}
+
 TEST_CASE("odd answers are kept as they came") {
   CHECK_EQ(Collect(kStart + "Transfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n").body, "0\r\n\r\n");
   const CollectedResponse response = Collect(kBody);
