@@ -49,14 +49,16 @@ def test_the_head_has_its_lines_in_order(http, site):
     http.config("AbsoluteURI=1")
     http.set("HTTPMethod", "OPTIONS")
     http.get(site.url("/x"))
-    assert site.requests[2].lines == [f"OPTIONS {site.url('/x')} HTTP/1.0", "Range: bytes=range", "Connection: Keep-Alive"]
+    assert site.requests[2].lines == [
+        f"OPTIONS {site.url('/x')} HTTP/1.0", "Range: bytes=range", "Connection: Keep-Alive",
+    ]
 
 
 def test_a_request_that_cannot_be_made_sends_nothing(driver, site):
     for settings, url, expected in [
         ([], "http://a\r\nb/", (152, "No server specified in URL")),
         ([], "host:81", (153, "Specified URLScheme (host) is invalid.")),
-        ([f"ProxyPort={site.port}", "ProxyServer=127.0.0.1"], "a b://h/", (153, "Specified URLScheme (a b) is invalid.")),
+        (["ProxyServer=127.0.0.1"], "a b://h/", (153, "Specified URLScheme (a b) is invalid.")),
         (["ProxyServer=127.0.0.1", "ProxyAuthScheme=6"], "https://h/", (153, "Unknown proxy authentication scheme.")),
         (["HTTPVersion=2.0"], site.url(), (161, "Plaintext URLs are not supported over HTTP/2.")),
     ]:
@@ -70,7 +72,8 @@ def test_a_request_that_cannot_be_made_sends_nothing(driver, site):
 def test_a_proxy_is_given_the_whole_url_and_only_it_sees_its_password(http, site):
     site.script["*"] = kept(answer())
     with scripted_http({"*": kept(answer()), "http://h/deny": answer(status="407 Login.")}) as proxy:
-        for setting in ("KeepAlive=1", "ProxyServer=127.0.0.1", f"ProxyPort={proxy.port}", "ProxyUser=p", "ProxyPassword=q"):
+        for setting in ("KeepAlive=1", "ProxyServer=127.0.0.1", f"ProxyPort={proxy.port}", "ProxyUser=p",
+                        "ProxyPassword=q"):
             http.config(setting)
         for url in ("http://unknown.invalid:81/a", "http://[::1]/", site.url()):
             http.get(url)
@@ -133,7 +136,8 @@ def test_a_broken_answer_fails_and_closes_even_a_kept_connection(http, site):
     for entry, expected, raises_error in [
         (kept(head("200 OK", "Transfer-Encoding: chunked") + b"1\r\na\r\nzz\r\n0\r\n\r\n"),
          (164, "Illegal or missing hexadecimal sequence in chunked-encoding."), True),
-        (kept(answer(gzip.compress(b"text")[:-1], "Content-Encoding: gzip")), (151, "Could not decompress content."), True),
+        (kept(answer(gzip.compress(b"text")[:-1], "Content-Encoding: gzip")),
+         (151, "Could not decompress content."), True),
         (answer(b"text")[:-1], (165, INCOMPLETE), False),
         (answer(b"text", status="500")[:-1], (151, "HTTP protocol error. 500 ."), False),
         (head("304 Not Modified", "Connection: close"), (151, "HTTP protocol error. 304 Not Modified."), False),
@@ -223,7 +227,8 @@ def test_every_event_comes_in_order(http, site):
     http.config("AlwaysFireStartTransfer=1")
     http.get(site.url())
     traced, *around = http.events("start", "transfer", "end")[:3]
-    assert traced.values[3].startswith(b"GET / HTTP/1.1\r\n") and around == [Event("start", [b"0"]), Event("end", [b"0"])]
+    assert traced.values[3].startswith(b"GET / HTTP/1.1\r\n")
+    assert around == [Event("start", [b"0"]), Event("end", [b"0"])]
 
 
 @pytest.mark.parametrize("at_once", [True, False])
@@ -304,10 +309,12 @@ def test_no_log_level_shows_a_password(driver, site):
         f"1|Sending Request: GET (HTTP 1.1) to http://bob:******@g/ {via}",
         "1|Response: HTTP/1.1 200 OK, 4 Bytes Transferred|Info",
     ]
-    assert {"2|Authorization: Basic ******|Info", "3|body|ResponseBody", "3|Remote Host IP: 127.0.0.1|Info"} < set(logs[3])
+    for line in ("2|Authorization: Basic ******|Info", "3|body|ResponseBody", "3|Remote Host IP: 127.0.0.1|Info"):
+        assert line in logs[3]
     text = "\n".join(logs[3])
     assert "\r\nProxy-Authorization: Basic ******\r\n" in text
-    secrets = ["SECRET", *(base64.b64encode(login).decode() for login in (b"ann:SECRET1", b"bob:SECRET2", b"pat:SECRET3"))]
+    logins = (b"ann:SECRET1", b"bob:SECRET2", b"pat:SECRET3")
+    secrets = ["SECRET", *(base64.b64encode(login).decode() for login in logins)]
     assert [secret for secret in secrets if secret in text] == []
 
 

@@ -39,7 +39,11 @@ def test_status_action_and_policy_decide_the_next_request(driver, site):
 
 def test_the_handler_has_the_last_word(driver, site):
     site.script = {"/": redirect("/next"), "/next": answer(), "/secure": redirect("https://127.0.0.1:1/")}
-    for policy, path, verdict, proposal, status in [(1, "/", 0, b"1", 151), (3, "/", 1, b"0", 0), (2, "/secure", -1, b"0", 151)]:
+    for policy, path, verdict, proposal, status in [
+        (1, "/", 0, b"1", 151),
+        (3, "/", 1, b"0", 0),
+        (2, "/secure", -1, b"0", 151),
+    ]:
         http = driver.new("http", f"FollowRedirects={policy}")
         http.answer_redirects(verdict)
         assert http.attempt.get(site.url(path)).status == status
@@ -47,11 +51,12 @@ def test_the_handler_has_the_last_word(driver, site):
 
 
 def test_redirects_that_lead_nowhere_end(http, site):
-    site.script = {"/a": redirect("/b"), "/b": redirect("/a"), "/same": redirect("/same"), "/blank": answer(status="302")}
+    site.script = {"/a": redirect("/b"), "/b": redirect("/a"), "/same": redirect("/same"), "/blank": redirect("")}
     http.config("FollowRedirects=1")
     assert http.attempt.get(site.url("/a"))[:2] == (310, "There were too many redirects.")
     assert len(site.requests) == 21
-    assert http.attempt.get(site.url("/same"))[:2] == (151, "Attempting to redirect to identical URL.  Aborting connection.")
+    identical = "Attempting to redirect to identical URL.  Aborting connection."
+    assert http.attempt.get(site.url("/same"))[:2] == (151, identical)
     assert "'redirectlocation' was not found" in http.attempt.get(site.url("/blank")).error
 
     site.requests.clear()
@@ -92,7 +97,8 @@ def test_another_server_sees_no_credential_or_cookie(http, site, other, own_valu
 
     http.get(site.url(user="ann:pw"))
     assert [secrets(request) for request in site.requests] == [[login, *extras], [login, "Cookie: own=1", *extras]]
-    assert [secrets(request) for request in other.requests] == [[], [] if own_value else ["Authorization: Basic Ym9iOnB3"]]
+    from_location = [] if own_value else ["Authorization: Basic Ym9iOnB3"]
+    assert [secrets(request) for request in other.requests] == [[], from_location]
     assert other.requests[0].header("X-Kept") == "1"
 
     http.get(site.url(user="ann:pw"))

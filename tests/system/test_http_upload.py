@@ -99,7 +99,7 @@ def test_an_early_refusal_ends_the_upload_and_the_connection(http, store, site, 
 
 
 @pytest.mark.parametrize("keep", [True, False])
-@pytest.mark.parametrize("early, late", [(head("100 Continue"), answer(b"done")), (answer(b"done"), b"")], ids=["100", "200"])
+@pytest.mark.parametrize("early, late", [(head("100 Continue"), answer(b"done")), (answer(b"done"), b"")])
 def test_other_early_answers_let_the_upload_finish(http, site, keep, early, late):
     def answers_first(request):
         request.send(early)
@@ -132,7 +132,8 @@ def test_an_early_redirect_sends_the_whole_body_once_more(http, site, supply):
 
 
 def test_a_used_stream_is_not_sent_again(http, site, supply):
-    site.script = {"/307": redirect("/next", status="307 Again"), "/303": redirect("/next", status="303"), "/next": answer()}
+    site.script = {"/307": redirect("/next", status="307 Again"), "/303": redirect("/next", status="303")}
+    site.script["/next"] = answer()
     http.config("FollowRedirects=1")
     supply("stream", b"data")
     assert http.attempt.post(site.url("/307"))[:2] == (151, "HTTP protocol error. 307 Again.")

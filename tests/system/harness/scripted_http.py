@@ -1,12 +1,12 @@
 """An HTTP/1.x server that sends exactly the bytes that a test gives it, and remembers what it was asked.
 
-    with scripted_http({"/cut": b"HTTP/1.1 200 OK\\r\\nContent-Length: 9\\r\\n\\r\\nabc", "/": answer(b"hello")}) as site:
+    with scripted_http({"/cut": answer(b"hello")[:-1], "/": answer(b"hello")}) as site:
         fetch(site.url("/"))
         assert site.requests[0].header("Host") == site.authority
 
 A script maps request targets, or "*" for all others, to an answer. An answer is bytes, sent once the request's body has
-been read, or a function that is given the `Request` as soon as its head is in, and may read, send and return more bytes.
-The connection is then closed, unless the function has set `request.keep_open`.
+been read, or a function that is given the `Request` as soon as its head is in, and may read, send and return more
+bytes. The connection is then closed, unless the function has set `request.keep_open`.
 """
 
 import contextlib

@@ -92,7 +92,9 @@ def apache(configuration, *, modules=(), users=None):
     with _new_site() as (site, folder):
         names = [*_APACHE_MODULES, *modules]
         loads = "\n".join(f"LoadModule {name}_module /usr/lib/apache2/modules/mod_{name}.so" for name in names)
-        text = _APACHE.format(folder=folder, address=LOOPBACK, port=site.port, modules=loads, configuration=configuration)
+        text = _APACHE.format(
+            folder=folder, address=LOOPBACK, port=site.port, modules=loads, configuration=configuration
+        )
         (folder / "apache.conf").write_text(text)
         (folder / "users").touch()
         for user, password in (users or {}).items():
