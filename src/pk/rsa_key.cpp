@@ -68,6 +68,7 @@ Status RsaKey::Encrypt(ByteView data, const RsaEncryptionScheme& scheme, ByteBuf
 Status RsaKey::Decrypt(ByteView data, const RsaEncryptionScheme& scheme, ByteBuffer& out) const {
   if (data.empty()) return kRsaNoData;
   if (!IsLoaded()) return kRsaNoPublicKey;
+  if (data.size() > BlockLength()) return kRsaBadBlock;
   return scheme.useOaep ? RsaOaepDecrypt(*this, data, scheme, out) : RsaPkcs1Decrypt(*this, data, out);
 }
 
