@@ -1,0 +1,35 @@
+#pragma once
+
+// Wine lacks most of CNG's key functions. This stand-in reads and writes blobs by the toolchain's own structures,
+// computes with the library's own code, and keeps count of its handles.
+
+#include <string>
+
+#include "support/crypto.h"
+
+namespace tamble {
+
+/// Fills CngApi until the end of the scope, and checks then that every handle was freed exactly once.
+class FakeCng {
+ public:
+  static constexpr Status kInjectedFailure{0x1234};
+
+  /// The call with that number, counted from 1, fails. Calls that free a handle do not count.
+  explicit FakeCng(int failingCall = 0);
+  ~FakeCng();
+
+  int calls = 0;
+  int failingCall;
+  /// The latest smart-card PIN, as bytes.
+  std::string pin;
+
+  /// What CryptAcquireCertificatePrivateKey answers, for a certificate context that points to this record.
+  struct Certificate {
+    const wchar_t* algorithm;
+    DWORD keySpec;
+    bool callerFrees;
+    bool exportable;
+  };
+};
+
+}  // namespace tamble
