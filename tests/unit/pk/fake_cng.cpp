@@ -317,6 +317,11 @@ LONG ExportKey(Object& key, Name type, PUCHAR output, ULONG capacity, ULONG* len
   return Deliver(Export(type, key), output, capacity, length);
 }
 
+template <class Entry, class Lambda>
+void Replace(Entry& entry, Lambda lambda) {
+  entry = StandInFor(entry, lambda);
+}
+
 void FillNCrypt() {
   CngApi::NCryptFreeObject = Free<NCRYPT_HANDLE>;
   CngApi::NCryptFinalizeKey = Finalize<NCRYPT_KEY_HANDLE>;
@@ -325,18 +330,18 @@ void FillNCrypt() {
   CngApi::NCryptEncrypt = Crypt<&RsaKey::Encrypt>;
   CngApi::NCryptDecrypt = Crypt<&RsaKey::Decrypt>;
   CngApi::NCryptDeriveKey = DeriveEcKey;
-  CngApi::NCryptOpenStorageProvider = {[](auto* provider, auto name, auto) -> LONG {
+  Replace(CngApi::NCryptOpenStorageProvider, [](auto* provider, auto name, auto) -> LONG {
     COUNT_CALL();
     New(provider, name);
     return 0;
-  }};
-  CngApi::NCryptCreatePersistedKey = {[](auto provider, auto* key, auto algorithm, auto name, auto, auto) -> LONG {
+  });
+  Replace(CngApi::NCryptCreatePersistedKey, [](auto provider, auto* key, auto algorithm, auto name, auto, auto) -> LONG {
     COUNT_CALL();
     CHECK((Find(provider).algorithm == MS_KEY_STORAGE_PROVIDER && name == nullptr));
     New(key, algorithm).exportable = false;
     return 0;
-  }};
-  CngApi::NCryptSetProperty = {[](auto key, auto name, auto value, auto length, auto) -> LONG {
+  });
+  Replace(CngApi::NCryptSetProperty, [](auto key, auto name, auto value, auto length, auto) -> LONG {
     COUNT_CALL();
     if (Name(name) == NCRYPT_PIN_PROPERTY) fake->pin.assign(value, value + length);
     if (Name(name) == NCRYPT_LENGTH_PROPERTY) CHECK_EQ(HeaderOf<DWORD>(value), 2048);
@@ -344,24 +349,24 @@ void FillNCrypt() {
       Find(key).exportable = (HeaderOf<DWORD>(value) & NCRYPT_ALLOW_PLAINTEXT_EXPORT_FLAG) != 0;
     }
     return 0;
-  }};
-  CngApi::NCryptImportKey = {[](auto, auto, auto type, auto, auto* handle, auto blob, auto length, auto) -> LONG {
+  });
+  Replace(CngApi::NCryptImportKey, [](auto, auto, auto type, auto, auto* handle, auto blob, auto length, auto) -> LONG {
     COUNT_CALL();
     Object& key = New(handle, L"");
     key.exportable = false;
     (Name(type).starts_with(L"RSA") ? ImportRsa : ImportEc)(type, {blob, length}, key);
     return 0;
-  }};
-  CngApi::NCryptExportKey = {[](auto key, auto, auto type, auto, auto output, auto capacity, auto* length, auto) {
+  });
+  Replace(CngApi::NCryptExportKey, [](auto key, auto, auto type, auto, auto output, auto capacity, auto* length, auto) {
     return ExportKey(Find(key), type, output, capacity, length);
-  }};
-  CngApi::NCryptSecretAgreement = {[](auto own, auto peer, auto* handle, auto) -> LONG {
+  });
+  Replace(CngApi::NCryptSecretAgreement, [](auto own, auto peer, auto* handle, auto) -> LONG {
     COUNT_CALL();
     CHECK((Find(own).algorithm == L"ECDH" && Find(peer).algorithm == L"ECDH"));
     Object& secret = New(handle, L"");
     REQUIRE_OK(secret.ec.CopyFrom(Find(own).ec));
     return secret.peer.CopyFrom(Find(peer).ec).Code();
-  }};
+  });
 }
 
 void FillBCrypt() {
@@ -371,30 +376,30 @@ void FillBCrypt() {
   CngApi::BCryptFinalizeKeyPair = Finalize<BCRYPT_KEY_HANDLE>;
   CngApi::BCryptSignHash = Sign<BCRYPT_KEY_HANDLE>;
   CngApi::BCryptVerifySignature = Verify<BCRYPT_KEY_HANDLE>;
-  CngApi::BCryptGenRandom = {[](auto, auto bytes, auto length, auto) -> LONG {
+  Replace(CngApi::BCryptGenRandom, [](auto, auto bytes, auto length, auto) -> LONG {
     static std::mt19937 generator;
     std::generate_n(bytes, length, std::ref(generator));
     return 0;
-  }};
-  CngApi::BCryptOpenAlgorithmProvider = {[](auto* algorithm, auto name, auto, auto) -> LONG {
+  });
+  Replace(CngApi::BCryptOpenAlgorithmProvider, [](auto* algorithm, auto name, auto, auto) -> LONG {
     COUNT_CALL();
     New(algorithm, name);
     return 0;
-  }};
-  CngApi::BCryptGenerateKeyPair = {[](auto algorithm, auto* key, auto bits, auto) -> LONG {
+  });
+  Replace(CngApi::BCryptGenerateKeyPair, [](auto algorithm, auto* key, auto bits, auto) -> LONG {
     COUNT_CALL();
     New(key, Find(algorithm).algorithm).length = bits / 8;
     return 0;
-  }};
-  CngApi::BCryptSetProperty = {[](auto key, auto name, auto value, auto length, auto) -> LONG {
+  });
+  Replace(CngApi::BCryptSetProperty, [](auto key, auto name, auto value, auto length, auto) -> LONG {
     COUNT_CALL();
     const auto header = HeaderOf<BCRYPT_DH_PARAMETER_HEADER>(value);
     CHECK((Name(name) == BCRYPT_DH_PARAMETERS && header.dwMagic == BCRYPT_DH_PARAMETERS_MAGIC));
     CHECK((header.cbLength == length && header.cbKeyLength == Find(key).length));
     ImportDh(ByteView(value, length).subspan(sizeof header), header.cbKeyLength, Find(key));
     return 0;
-  }};
-  CngApi::BCryptImportKeyPair = {[](auto algorithm, auto, auto type, auto* handle, auto blob, auto length, auto) -> LONG {
+  });
+  Replace(CngApi::BCryptImportKeyPair, [](auto algorithm, auto, auto type, auto* handle, auto blob, auto length, auto) -> LONG {
     COUNT_CALL();
     Object& key = New(handle, Find(algorithm).algorithm);
     const bool isPrivate = Name(type).ends_with(L"PRIVATEBLOB");
@@ -408,28 +413,28 @@ void FillBCrypt() {
     CHECK_EQ(header.dwMagic, isPrivate ? BCRYPT_DSA_PRIVATE_MAGIC : BCRYPT_DSA_PUBLIC_MAGIC);
     Unpack(ByteView(blob, length).subspan(sizeof header), DsaFields(header, key.dsa));
     return key.dsa.q.Assign(header.q).Code();
-  }};
-  CngApi::BCryptExportKey = {[](auto key, auto, auto type, auto output, auto capacity, auto* length, auto) {
+  });
+  Replace(CngApi::BCryptExportKey, [](auto key, auto, auto type, auto output, auto capacity, auto* length, auto) {
     return ExportKey(Find(key), type, output, capacity, length);
-  }};
-  CngApi::BCryptSecretAgreement = {[](auto own, auto peer, auto* handle, auto) -> LONG {
+  });
+  Replace(CngApi::BCryptSecretAgreement, [](auto own, auto peer, auto* handle, auto) -> LONG {
     COUNT_CALL();
     Object& secret = New(handle, L"");
     secret.length = Find(own).length;
     return Find(peer).y.ModPow(Find(own).x, Find(own).p, secret.y).Code();
-  }};
-  CngApi::BCryptDeriveKey = {[](auto secret, auto kdfName, auto, auto output, auto capacity, auto* length, auto) -> LONG {
+  });
+  Replace(CngApi::BCryptDeriveKey, [](auto secret, auto kdfName, auto, auto output, auto capacity, auto* length, auto) -> LONG {
     COUNT_CALL();
     CHECK((Name(kdfName) == L"TRUNCATE"));
     ByteBuffer bytes;
     REQUIRE_OK(Find(secret).y.AppendUnsignedBytes(Find(secret).length, bytes));
     ReverseBytes(bytes.MutableView());
     return Deliver(bytes, output, capacity, length);
-  }};
+  });
 }
 
 void FillCertificateFunctions() {
-  CngApi::CryptAcquireCertificatePrivateKey = {[](auto context, auto flags, auto, auto* handle, auto* keySpec, auto* mustFree) -> BOOL {
+  Replace(CngApi::CryptAcquireCertificatePrivateKey, [](auto context, auto flags, auto, auto* handle, auto* keySpec, auto* mustFree) -> BOOL {
     CHECK_EQ(flags, CRYPT_ACQUIRE_ALLOW_NCRYPT_KEY_FLAG | CRYPT_ACQUIRE_SILENT_FLAG);
     const auto certificate = HeaderOf<FakeCng::Certificate>(context);
     Object& key = New(handle, certificate.algorithm);
@@ -439,13 +444,13 @@ void FillCertificateFunctions() {
     *keySpec = certificate.keySpec;
     *mustFree = certificate.callerFrees;
     return TRUE;
-  }};
-  CngApi::CryptReleaseContext = {[](auto provider, auto) -> BOOL { return Free(provider) == 0; }};
-  CngApi::NCryptTranslateHandle = {[](auto, auto* handle, auto provider, auto, auto, auto) -> LONG {
+  });
+  Replace(CngApi::CryptReleaseContext, [](auto provider, auto) -> BOOL { return Free(provider) == 0; });
+  Replace(CngApi::NCryptTranslateHandle, [](auto, auto* handle, auto provider, auto, auto, auto) -> LONG {
     COUNT_CALL();
     Generate(New(handle, Find(provider).algorithm));
     return 0;
-  }};
+  });
 }
 
 }  // namespace

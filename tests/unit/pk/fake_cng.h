@@ -9,6 +9,15 @@
 
 namespace tamble {
 
+/// Gives a lambda without captures the parameters and the calling convention of an entry point.
+template <class Lambda, class Result, class... Parameters, LONG kResultWhenMissing>
+auto StandInFor(const EntryPoint<Result(WINAPI*)(Parameters...), kResultWhenMissing>&, Lambda) {
+  struct Thunk {
+    static Result WINAPI Call(Parameters... arguments) { return Lambda()(arguments...); }
+  };
+  return &Thunk::Call;
+}
+
 /// Fills CngApi until the end of the scope, and checks then that every handle was freed exactly once.
 class FakeCng {
  public:

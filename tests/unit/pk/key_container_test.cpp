@@ -1,4 +1,7 @@
+#include <random>
+
 #include "crypto/platform/crypt32_api.h"
+#include "fake_cng.h"
 #include "pk/platform/crypto_api_blobs.h"
 #include "pk/platform/crypto_api_key_container.h"
 #include "test_keys.h"
@@ -10,7 +13,16 @@ namespace {
 constexpr DWORD kProviderType = PROV_RSA_SCHANNEL;
 constexpr char kProviderText[] = MS_DEF_RSA_SCHANNEL_PROV_A ":12";
 
-std::string ContainerName() { return "tamble-test-" + std::to_string(GetCurrentProcessId()); }
+template <class Entry, class Lambda>
+ScopedValue<Entry> Replaced(Entry& entry, Lambda lambda) {
+  return {entry, StandInFor(entry, lambda)};
+}
+
+// Never that of an earlier run, which may have left its container behind.
+std::string ContainerName() {
+  static const std::string name = "tamble-test-" + std::to_string(std::random_device()());
+  return name;
+}
 
 bool Exists(DWORD keySet) {
   CryptoHandle<HCRYPTPROV, CngApi::CryptReleaseContext, 0> provider;
@@ -21,7 +33,7 @@ bool Exists(DWORD keySet) {
 // A store with one bare certificate, whose key is said to be in the container.
 HCERTSTORE StoreWithKeyIn(DWORD keySet) {
   const auto der = FromHex(
-      "3043 3034 020101 3003 06012a 3000 301e 170d3230303130313030303030305a 170d3330303130313030303030305a"
+      "3045 3036 020101 3003 06012a 3000 301e 170d3230303130313030303030305a 170d3330303130313030303030305a"
       "3000 3008 3003 06012a 030100 3003 06012a 0306000102030405");
   HCERTSTORE store = Crypt32Api::CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr);
   PCCERT_CONTEXT certificate = nullptr;
@@ -66,11 +78,11 @@ TEST_CASE("a key container is created, takes our RSA blob and is deleted without
   {
     // The key can be destroyed only while its provider lives.
     static bool destroyed;
-    const ScopedValue watch(CngApi::CryptDestroyKey, {[](auto key) -> BOOL { return destroyed = CryptDestroyKey(key); }});
-    const ScopedValue order(CngApi::CryptReleaseContext, {[](auto provider, auto flags) -> BOOL {
+    const auto watch = Replaced(CngApi::CryptDestroyKey, [](HCRYPTKEY key) -> BOOL { return destroyed = CryptDestroyKey(key); });
+    const auto order = Replaced(CngApi::CryptReleaseContext, [](HCRYPTPROV provider, DWORD flags) -> BOOL {
                               CHECK(destroyed);
                               return CryptReleaseContext(provider, flags);
-                            }});
+                            });
     container.Release();
   }
   CHECK(Exists(0));
@@ -80,14 +92,13 @@ TEST_CASE("a key container is created, takes our RSA blob and is deleted without
 }
 
 TEST_CASE("closing a temporary store deletes exactly the containers that its certificates name") {
-  Crypt32Api::Load();
   REQUIRE_OK(CryptoApiKeyContainer().Acquire(kProviderText, ContainerName(), CRYPT_MACHINE_KEYSET, true));
   CHECK_OK(CryptoApiKeyContainer().Acquire(kProviderText, ContainerName(), 0, false));
   DeleteStoreKeyContainers(false, StoreWithKeyIn(CRYPT_MACHINE_KEYSET));
   {
-    const ScopedValue stuck(Crypt32Api::CertDeleteCertificateFromStore, {[](auto certificate) -> BOOL {
+    const auto stuck = Replaced(Crypt32Api::CertDeleteCertificateFromStore, [](auto certificate) -> BOOL {
                               return !Crypt32Api::CertFreeCertificateContext(certificate);
-                            }});
+                            });
     DeleteStoreKeyContainers(true, StoreWithKeyIn(0));
   }
   CHECK(Exists(CRYPT_MACHINE_KEYSET));
