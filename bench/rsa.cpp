@@ -39,9 +39,17 @@ void PeerPublic(benchmark::State& state) {
 
 void PeerPrivate(benchmark::State& state) {
   auto [key, parts, block] = Fixture();
-  const br_rsa_private_key peerKey{kBits,           parts.p.Data(),    parts.p.Length(),   parts.q.Data(),
-                                   parts.q.Length(), parts.dP.Data(),   parts.dP.Length(),  parts.dQ.Data(),
-                                   parts.dQ.Length(), parts.qInv.Data(), parts.qInv.Length()};
+  const br_rsa_private_key peerKey{kBits,
+                                   parts.p.Data(),
+                                   parts.p.Length(),
+                                   parts.q.Data(),
+                                   parts.q.Length(),
+                                   parts.dP.Data(),
+                                   parts.dP.Length(),
+                                   parts.dQ.Data(),
+                                   parts.dQ.Length(),
+                                   parts.qInv.Data(),
+                                   parts.qInv.Length()};
   while (state.KeepRunning()) {
     if (!br_rsa_i31_private(block.Data(), &peerKey)) state.SkipWithError("the operation failed");
   }

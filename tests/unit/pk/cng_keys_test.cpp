@@ -57,7 +57,9 @@ TEST_CASE("platform RSA: the paddings agree with our own") {
     for (const RsaSignatureScheme& scheme : {RsaSignatureScheme{"RAW"}, {"sha1", true}, {"SHA1", true, 5}}) {
       TRY(ExchangeSignatures(
           platform, own, [&](auto& holder, auto& out) { return holder.RsaSignHash(kHash, scheme, out); },
-          [&](auto& holder, auto& hash, auto& bytes, bool& valid) { return holder.RsaVerifyHash(hash, bytes, scheme, valid); }));
+          [&](auto& holder, auto& hash, auto& bytes, bool& valid) {
+            return holder.RsaVerifyHash(hash, bytes, scheme, valid);
+          }));
     }
     for (const RsaEncryptionScheme& scheme : {RsaEncryptionScheme{}, {true, kHash, "md5", "MD5"}}) {
       for (const auto& [sender, receiver] : {std::pair{&platform, &own}, {&own, &platform}}) {
@@ -160,7 +162,8 @@ TEST_CASE("platform ECDH agrees with our own, and checks its inputs before any c
   });
 
   const FakeCng fake;
-  for (const Derivation derivation : {Derivation::kRaw, Derivation::kSha384, Derivation::kHmacSha256, Derivation::kTlsPrf}) {
+  for (const Derivation derivation :
+       {Derivation::kRaw, Derivation::kSha384, Derivation::kHmacSha256, Derivation::kTlsPrf}) {
     CHECK_OK(agree([&](auto& ec, auto& peer, auto& out) {
       return ec.DeriveSecret(peer, derivation, out, {kHash, seed, kOtherHash});
     }));
@@ -222,7 +225,8 @@ TEST_CASE("a certificate's key is opened, unlocked, and freed only by its owner"
         REQUIRE_EQ(status, keySpec == 3 ? kFailed : kOk);
         if (status.Failed()) continue;
         CHECK_EQ(ToHex(AsBytes(fake.pin)), callerFrees ? "310032000000" : "");
-        CHECK_EQ(isRsa ? holder.Rsa()->GetKeyParts().HasPrivateKey() : holder.Ec()->GetKeyParts().HasPrivateKey(), exportable);
+        CHECK_EQ(isRsa ? holder.Rsa()->GetKeyParts().HasPrivateKey() : holder.Ec()->GetKeyParts().HasPrivateKey(),
+                 exportable);
 
         ByteBuffer signature;
         CHECK_OK(isRsa ? holder.RsaSignHash(kHash, {}, signature) : holder.EcdsaSignHash(kHash, signature, false));

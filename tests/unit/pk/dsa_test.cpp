@@ -33,7 +33,8 @@ TEST_CASE("DSA: Wycheproof") {
 
     // Zeros before r or s and bytes after the SEQUENCE are passed over on purpose: signers write them.
     const std::string& comment = vector.Text("comment");
-    const bool isTolerated = comment == "prepending 0's to r" || comment == "prepending 0's to s" || comment.starts_with("appending unused 0's to sequence");
+    const bool isTolerated = comment == "prepending 0's to r" || comment == "prepending 0's to s" ||
+                             comment.starts_with("appending unused 0's to sequence");
     CHECK_MESSAGE(valid == (!vector.IsInvalid() || isTolerated), comment);
   }
 }

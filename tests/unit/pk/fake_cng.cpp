@@ -113,12 +113,18 @@ struct Curve {
 };
 
 constexpr Curve kCurves[] = {
-    {CurveId::kSecp256r1, BCRYPT_ECDSA_P256_ALGORITHM,
-     {{BCRYPT_ECDSA_PUBLIC_P256_MAGIC, BCRYPT_ECDSA_PRIVATE_P256_MAGIC}, {BCRYPT_ECDH_PUBLIC_P256_MAGIC, BCRYPT_ECDH_PRIVATE_P256_MAGIC}}},
-    {CurveId::kSecp384r1, BCRYPT_ECDSA_P384_ALGORITHM,
-     {{BCRYPT_ECDSA_PUBLIC_P384_MAGIC, BCRYPT_ECDSA_PRIVATE_P384_MAGIC}, {BCRYPT_ECDH_PUBLIC_P384_MAGIC, BCRYPT_ECDH_PRIVATE_P384_MAGIC}}},
-    {CurveId::kSecp521r1, BCRYPT_ECDSA_P521_ALGORITHM,
-     {{BCRYPT_ECDSA_PUBLIC_P521_MAGIC, BCRYPT_ECDSA_PRIVATE_P521_MAGIC}, {BCRYPT_ECDH_PUBLIC_P521_MAGIC, BCRYPT_ECDH_PRIVATE_P521_MAGIC}}},
+    {CurveId::kSecp256r1,
+     BCRYPT_ECDSA_P256_ALGORITHM,
+     {{BCRYPT_ECDSA_PUBLIC_P256_MAGIC, BCRYPT_ECDSA_PRIVATE_P256_MAGIC},
+      {BCRYPT_ECDH_PUBLIC_P256_MAGIC, BCRYPT_ECDH_PRIVATE_P256_MAGIC}}},
+    {CurveId::kSecp384r1,
+     BCRYPT_ECDSA_P384_ALGORITHM,
+     {{BCRYPT_ECDSA_PUBLIC_P384_MAGIC, BCRYPT_ECDSA_PRIVATE_P384_MAGIC},
+      {BCRYPT_ECDH_PUBLIC_P384_MAGIC, BCRYPT_ECDH_PRIVATE_P384_MAGIC}}},
+    {CurveId::kSecp521r1,
+     BCRYPT_ECDSA_P521_ALGORITHM,
+     {{BCRYPT_ECDSA_PUBLIC_P521_MAGIC, BCRYPT_ECDSA_PRIVATE_P521_MAGIC},
+      {BCRYPT_ECDH_PUBLIC_P521_MAGIC, BCRYPT_ECDH_PRIVATE_P521_MAGIC}}},
 };
 
 void ImportRsa(Name type, ByteView blob, Object& key) {
@@ -176,7 +182,8 @@ ByteBuffer Export(Name type, Object& key) {
   }
   if (type == BCRYPT_DH_PRIVATE_BLOB) {
     ByteBuffer blob = Pack(BCRYPT_DH_KEY_BLOB{BCRYPT_DH_PRIVATE_MAGIC, key.length}, {});
-    for (const BigInt* number : {&key.p, &key.g, &key.y, &key.x}) REQUIRE_OK(number->AppendUnsignedBytes(key.length, blob));
+    for (const BigInt* number : {&key.p, &key.g, &key.y, &key.x})
+      REQUIRE_OK(number->AppendUnsignedBytes(key.length, blob));
     return blob;
   }
   const bool isPrivate = type == BCRYPT_ECCPRIVATE_BLOB;
@@ -281,7 +288,8 @@ LONG WINAPI DeriveEcKey(NCRYPT_SECRET_HANDLE handle, LPCWSTR kdfName, NCryptBuff
   }
   const ByteView hashName = given[KDF_HASH_ALGORITHM];
   // The hash's name counts with its terminator.
-  const std::wstring choice = kdfName + std::wstring(reinterpret_cast<const wchar_t*>(hashName.data()), hashName.size() / 2);
+  const std::wstring choice =
+      kdfName + std::wstring(reinterpret_cast<const wchar_t*>(hashName.data()), hashName.size() / 2);
   const Object& secret = Find(handle);
   const auto key = Loaded<EcKey>(secret.ec);
   ByteBuffer derived;
@@ -335,12 +343,13 @@ void FillNCrypt() {
     New(provider, name);
     return 0;
   });
-  Replace(CngApi::NCryptCreatePersistedKey, [](auto provider, auto* key, auto algorithm, auto name, auto, auto) -> LONG {
-    COUNT_CALL();
-    CHECK((Find(provider).algorithm == MS_KEY_STORAGE_PROVIDER && name == nullptr));
-    New(key, algorithm).exportable = false;
-    return 0;
-  });
+  Replace(CngApi::NCryptCreatePersistedKey,
+          [](auto provider, auto* key, auto algorithm, auto name, auto, auto) -> LONG {
+            COUNT_CALL();
+            CHECK((Find(provider).algorithm == MS_KEY_STORAGE_PROVIDER && name == nullptr));
+            New(key, algorithm).exportable = false;
+            return 0;
+          });
   Replace(CngApi::NCryptSetProperty, [](auto key, auto name, auto value, auto length, auto) -> LONG {
     COUNT_CALL();
     if (Name(name) == NCRYPT_PIN_PROPERTY) fake->pin.assign(value, value + length);
@@ -399,21 +408,22 @@ void FillBCrypt() {
     ImportDh(ByteView(value, length).subspan(sizeof header), header.cbKeyLength, Find(key));
     return 0;
   });
-  Replace(CngApi::BCryptImportKeyPair, [](auto algorithm, auto, auto type, auto* handle, auto blob, auto length, auto) -> LONG {
-    COUNT_CALL();
-    Object& key = New(handle, Find(algorithm).algorithm);
-    const bool isPrivate = Name(type).ends_with(L"PRIVATEBLOB");
-    if (key.algorithm == BCRYPT_DH_ALGORITHM) {
-      const auto header = HeaderOf<BCRYPT_DH_KEY_BLOB>(blob);
-      CHECK_EQ(header.dwMagic, isPrivate ? BCRYPT_DH_PRIVATE_MAGIC : BCRYPT_DH_PUBLIC_MAGIC);
-      ImportDh(ByteView(blob, length).subspan(sizeof header), header.cbKey, key);
-      return 0;
-    }
-    const auto header = HeaderOf<BCRYPT_DSA_KEY_BLOB>(blob);
-    CHECK_EQ(header.dwMagic, isPrivate ? BCRYPT_DSA_PRIVATE_MAGIC : BCRYPT_DSA_PUBLIC_MAGIC);
-    Unpack(ByteView(blob, length).subspan(sizeof header), DsaFields(header, key.dsa));
-    return key.dsa.q.Assign(header.q).Code();
-  });
+  Replace(CngApi::BCryptImportKeyPair,
+          [](auto algorithm, auto, auto type, auto* handle, auto blob, auto length, auto) -> LONG {
+            COUNT_CALL();
+            Object& key = New(handle, Find(algorithm).algorithm);
+            const bool isPrivate = Name(type).ends_with(L"PRIVATEBLOB");
+            if (key.algorithm == BCRYPT_DH_ALGORITHM) {
+              const auto header = HeaderOf<BCRYPT_DH_KEY_BLOB>(blob);
+              CHECK_EQ(header.dwMagic, isPrivate ? BCRYPT_DH_PRIVATE_MAGIC : BCRYPT_DH_PUBLIC_MAGIC);
+              ImportDh(ByteView(blob, length).subspan(sizeof header), header.cbKey, key);
+              return 0;
+            }
+            const auto header = HeaderOf<BCRYPT_DSA_KEY_BLOB>(blob);
+            CHECK_EQ(header.dwMagic, isPrivate ? BCRYPT_DSA_PRIVATE_MAGIC : BCRYPT_DSA_PUBLIC_MAGIC);
+            Unpack(ByteView(blob, length).subspan(sizeof header), DsaFields(header, key.dsa));
+            return key.dsa.q.Assign(header.q).Code();
+          });
   Replace(CngApi::BCryptExportKey, [](auto key, auto, auto type, auto output, auto capacity, auto* length, auto) {
     return ExportKey(Find(key), type, output, capacity, length);
   });
@@ -423,28 +433,30 @@ void FillBCrypt() {
     secret.length = Find(own).length;
     return Find(peer).y.ModPow(Find(own).x, Find(own).p, secret.y).Code();
   });
-  Replace(CngApi::BCryptDeriveKey, [](auto secret, auto kdfName, auto, auto output, auto capacity, auto* length, auto) -> LONG {
-    COUNT_CALL();
-    CHECK((Name(kdfName) == L"TRUNCATE"));
-    ByteBuffer bytes;
-    REQUIRE_OK(Find(secret).y.AppendUnsignedBytes(Find(secret).length, bytes));
-    ReverseBytes(bytes.MutableView());
-    return Deliver(bytes, output, capacity, length);
-  });
+  Replace(CngApi::BCryptDeriveKey,
+          [](auto secret, auto kdfName, auto, auto output, auto capacity, auto* length, auto) -> LONG {
+            COUNT_CALL();
+            CHECK((Name(kdfName) == L"TRUNCATE"));
+            ByteBuffer bytes;
+            REQUIRE_OK(Find(secret).y.AppendUnsignedBytes(Find(secret).length, bytes));
+            ReverseBytes(bytes.MutableView());
+            return Deliver(bytes, output, capacity, length);
+          });
 }
 
 void FillCertificateFunctions() {
-  Replace(CngApi::CryptAcquireCertificatePrivateKey, [](auto context, auto flags, auto, auto* handle, auto* keySpec, auto* mustFree) -> BOOL {
-    CHECK_EQ(flags, CRYPT_ACQUIRE_ALLOW_NCRYPT_KEY_FLAG | CRYPT_ACQUIRE_SILENT_FLAG);
-    const auto certificate = HeaderOf<FakeCng::Certificate>(context);
-    Object& key = New(handle, certificate.algorithm);
-    key.ownedByCertificate = !certificate.callerFrees;
-    key.exportable = certificate.exportable;
-    Generate(key);
-    *keySpec = certificate.keySpec;
-    *mustFree = certificate.callerFrees;
-    return TRUE;
-  });
+  Replace(CngApi::CryptAcquireCertificatePrivateKey,
+          [](auto context, auto flags, auto, auto* handle, auto* keySpec, auto* mustFree) -> BOOL {
+            CHECK_EQ(flags, CRYPT_ACQUIRE_ALLOW_NCRYPT_KEY_FLAG | CRYPT_ACQUIRE_SILENT_FLAG);
+            const auto certificate = HeaderOf<FakeCng::Certificate>(context);
+            Object& key = New(handle, certificate.algorithm);
+            key.ownedByCertificate = !certificate.callerFrees;
+            key.exportable = certificate.exportable;
+            Generate(key);
+            *keySpec = certificate.keySpec;
+            *mustFree = certificate.callerFrees;
+            return TRUE;
+          });
   Replace(CngApi::CryptReleaseContext, [](auto provider, auto) -> BOOL { return Free(provider) == 0; });
   Replace(CngApi::NCryptTranslateHandle, [](auto, auto* handle, auto provider, auto, auto, auto) -> LONG {
     COUNT_CALL();

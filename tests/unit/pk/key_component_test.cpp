@@ -44,26 +44,45 @@ TEST_CASE("FIPS mode refuses operations with their codes and texts") {
        "9999 Could not generate signature with RSA: The signature hash algorithm is not supported in FIPS mode."},
       {&rsa, [&] { return rsa.RsaVerifyHash(kHash, kHash, {"SHA224"}, valid); },
        "9999 Could not verify signature with RSA: The signature hash algorithm is not supported in FIPS mode."},
-      {&rsa, [&] { return rsa.RsaEncrypt(kHash, {true, {}, "MD5", "MD5"}, out); },
+      {&rsa,
+       [&] {
+         return rsa.RsaEncrypt(kHash, {true, {}, "MD5", "MD5"}, out);
+       },
        "9999 Could not encrypt with RSA: The OAEP RSA hash algorithm is not supported in FIPS mode."},
-      {&rsa, [&] { return rsa.RsaEncrypt(kHash, {false, {}, "sha256", "MD5"}, out); },
+      {&rsa,
+       [&] {
+         return rsa.RsaEncrypt(kHash, {false, {}, "sha256", "MD5"}, out);
+       },
        "9999 Could not encrypt with RSA: The OAEP MGF1 hash algorithm is not supported in FIPS mode."},
-      {&rsa, [&] { return rsa.RsaDecrypt(kHash, {true, {}, "MD5"}, out); },
+      {&rsa,
+       [&] {
+         return rsa.RsaDecrypt(kHash, {true, {}, "MD5"}, out);
+       },
        "9999 Could not decrypt with RSA: The OAEP RSA hash algorithm is not supported in FIPS mode."},
-      {&rsa, [&] { return rsa.RsaDecrypt(kHash, {true, {}, "", "MD5"}, out); },
+      {&rsa,
+       [&] {
+         return rsa.RsaDecrypt(kHash, {true, {}, "", "MD5"}, out);
+       },
        "9999 Could not decrypt with RSA: The OAEP MGF1 hash algorithm is not supported in FIPS mode."},
       {&dsa, [&] { return dsa.DsaSignHash(kHash, out, false); },
        "9999 DSA error: Could not generate signature: FIPS mode requires that the DSA key size for signature "
        "generation must be 2048 or 3072 bits, but the size is 512 bits."},
-      {&ed, [&] { return ed.EdDsaSign(kHash, out); }, "1410 EdDSA error: EdDSA is not supported in FIPS compliant mode."},
+      {&ed, [&] { return ed.EdDsaSign(kHash, out); },
+       "1410 EdDSA error: EdDSA is not supported in FIPS compliant mode."},
       {&ed, [&] { return ed.EdDsaVerify(kHash, kHash, valid); },
        "1410 EdDSA error: EdDSA is not supported in FIPS compliant mode."},
       {&ed, [&] { return ed.SetEcKey(edKey, Provider::kOwn); }, "1410 EdDSA is unsupported in FIPS mode or CNG."},
       {&ed, [&] { return ed.EcdsaSignHash(kHash, out, false); }, "9998 "},
       {&rsa, [&] { return rsa.DsaVerifyHash(kHash, kHash, valid); }, "9998 "},
-      {&rsa, [&] { return rsa.OpenRsaCertificateKey({nullptr, "\xE9"}); },
+      {&rsa,
+       [&] {
+         return rsa.OpenRsaCertificateKey({nullptr, "\xE9"});
+       },
        "9998 Cannot initialize RSA: smartCardPin contains non-ascii characters."},
-      {&rsa, [&] { return rsa.OpenSmartCardEcKey({nullptr, "\xE9"}); },
+      {&rsa,
+       [&] {
+         return rsa.OpenSmartCardEcKey({nullptr, "\xE9"});
+       },
        "9998 Cannot initialize ECC: smartCardPin contains non-ascii characters."},
       {&rsa, [&] { return rsa.OpenSmartCardEcKey({}); }, "9998 Context must be specified when calling this method."},
   };

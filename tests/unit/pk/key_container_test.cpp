@@ -45,15 +45,19 @@ HCERTSTORE StoreWithKeyIn(DWORD keySet) {
   // A parameter makes the property longer than any fixed buffer.
   auto filler = Repeated(2000, 0);
   CRYPT_KEY_PROV_PARAM parameter{PP_NAME, filler.data(), filler.size(), 0};
-  const CRYPT_KEY_PROV_INFO info{container.data(), provider.data(), kProviderType, keySet, 1, &parameter, AT_KEYEXCHANGE};
+  const CRYPT_KEY_PROV_INFO info{container.data(), provider.data(), kProviderType, keySet, 1,
+                                 &parameter,       AT_KEYEXCHANGE};
   REQUIRE(Crypt32Api::CertSetCertificateContextProperty(certificate, CERT_KEY_PROV_INFO_PROP_ID, 0, &info));
   Crypt32Api::CertFreeCertificateContext(certificate);
   return store;
 }
 
 TEST_CASE("a provider's text gives its name and type") {
-  const std::tuple<const char*, const char*, DWORD> cases[] = {
-      {"x AES DSS", "x AES DSS", 24}, {"", "", 1}, {"x DSS", "x DSS", 3}, {"x aes", "x aes", 1}, {"x AES:13", "x AES", 13}};
+  const std::tuple<const char*, const char*, DWORD> cases[] = {{"x AES DSS", "x AES DSS", 24},
+                                                               {"", "", 1},
+                                                               {"x DSS", "x DSS", 3},
+                                                               {"x aes", "x aes", 1},
+                                                               {"x AES:13", "x AES", 13}};
   CryptoApiKeyContainer container;
   for (const auto& [text, name, type] : cases) {
     REQUIRE_OK(container.SetProvider(text));
@@ -78,11 +82,12 @@ TEST_CASE("a key container is created, takes our RSA blob and is deleted without
   {
     // The key can be destroyed only while its provider lives.
     static bool destroyed;
-    const auto watch = Replaced(CngApi::CryptDestroyKey, [](HCRYPTKEY key) -> BOOL { return destroyed = CryptDestroyKey(key); });
+    const auto watch =
+        Replaced(CngApi::CryptDestroyKey, [](HCRYPTKEY key) -> BOOL { return destroyed = CryptDestroyKey(key); });
     const auto order = Replaced(CngApi::CryptReleaseContext, [](HCRYPTPROV provider, DWORD flags) -> BOOL {
-                              CHECK(destroyed);
-                              return CryptReleaseContext(provider, flags);
-                            });
+      CHECK(destroyed);
+      return CryptReleaseContext(provider, flags);
+    });
     container.Release();
   }
   CHECK(Exists(0));
@@ -97,8 +102,8 @@ TEST_CASE("closing a temporary store deletes exactly the containers that its cer
   DeleteStoreKeyContainers(false, StoreWithKeyIn(CRYPT_MACHINE_KEYSET));
   {
     const auto stuck = Replaced(Crypt32Api::CertDeleteCertificateFromStore, [](auto certificate) -> BOOL {
-                              return !Crypt32Api::CertFreeCertificateContext(certificate);
-                            });
+      return !Crypt32Api::CertFreeCertificateContext(certificate);
+    });
     DeleteStoreKeyContainers(true, StoreWithKeyIn(0));
   }
   CHECK(Exists(CRYPT_MACHINE_KEYSET));

@@ -1,5 +1,6 @@
 // Answers one request per line, for system tests that compare big numbers, RSA and DSA with other implementations.
-// A request is a command and its words; an answer is a status and its results. Bytes are in hex, and "-" stands for none.
+// A request is a command and its words; an answer is a status and its results. Bytes are in hex, and "-" stands for
+// none.
 
 #include <functional>
 #include <iostream>

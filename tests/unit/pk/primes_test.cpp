@@ -46,7 +46,8 @@ TEST_CASE("the Fermat test knows small numbers and tries long ones less often") 
     REQUIRE_OK(IsProbablePrime(BigInt(n), 100, source, isPrime));
     CHECK_MESSAGE(isPrime == (n != 2 && IsPrimeByDivision(n)), n);
   }
-  for (const auto& [mersenneBits, limit, trials] : {std::tuple{127, 100, 43}, {521, 100, 16}, {521, 5, 5}, {1279, 9, 4}}) {
+  for (const auto& [mersenneBits, limit, trials] :
+       {std::tuple{127, 100, 43}, {521, 100, 16}, {521, 5, 5}, {1279, 9, 4}}) {
     BigInt lower;
     BigInt prime;
     StuckSource counted;

@@ -54,7 +54,8 @@ TEST_CASE("RSA decryption: Wycheproof") {
       INFO(vector.Label());
       const auto label = useOaep ? vector.Bytes("label") : std::vector<uint8_t>();
       ByteBuffer message;
-      const Status status = LoadedKey(PartsOf(vector, true)).Decrypt(vector.Bytes("ct"), {useOaep, label, "SHA256"}, message);
+      const Status status =
+          LoadedKey(PartsOf(vector, true)).Decrypt(vector.Bytes("ct"), {useOaep, label, "SHA256"}, message);
       CHECK_EQ(status.Ok(), vector.IsValid());
       CHECK_EQ(ToHex(message), status.Ok() ? vector.Text("msg") : "");
       if (useOaep && status.Failed() && !vector.Bytes("ct").empty()) CHECK_EQ(status, Status(1114));
@@ -65,7 +66,7 @@ TEST_CASE("RSA decryption: Wycheproof") {
 TEST_CASE("RSA keys that cannot be loaded leave no key behind") {
   const std::string huge = RepeatedHex(60'000, 0xFF);
   const std::tuple<std::string, std::string, std::string, int> cases[] = {
-      {"", "03", "", 1101},   {"0000", "03", "", 1102}, {"21", "", "", 1103},   {"21", "00", "07", 1104},
+      {"", "03", "", 1101},     {"0000", "03", "", 1102}, {"21", "", "", 1103},   {"21", "00", "07", 1104},
       {"21", "03", "00", 1105}, {huge, "03", "", 1206},   {"21", huge, "", 1206},
   };
   for (const auto& [n, e, d, code] : cases) {
@@ -109,7 +110,8 @@ TEST_CASE("PKCS #1 signature blocks are compared whole") {
   const auto accepts = [&](const std::string& tail, const std::vector<uint8_t>& hash, RsaSignatureScheme scheme) {
     const auto content = FromHex(tail + ToHex(hash));
     ByteBuffer signature;
-    REQUIRE_OK(RsaPrivateBlock(key, FromHex("01" + RepeatedHex(62 - content.size(), 0xFF) + ToHex(content)), signature));
+    REQUIRE_OK(
+        RsaPrivateBlock(key, FromHex("01" + RepeatedHex(62 - content.size(), 0xFF) + ToHex(content)), signature));
     bool valid = false;
     REQUIRE_OK(key.VerifyHash(hash, signature, scheme, valid));
     return valid;
@@ -190,7 +192,8 @@ TEST_CASE("RSA key generation: sizes, exports and a failing random source") {
   RsaKeyParts parts = TestRsaKey();
   REQUIRE_OK(key.GenerateKey(false, parts));
   CHECK_EQ(ToHex(parts.n), ToHex(TestRsaKey().n));
-  for (const ByteBuffer* part : {&parts.p, &parts.q, &parts.dP, &parts.dQ, &parts.qInv, &parts.d}) CHECK(part->IsEmpty());
+  for (const ByteBuffer* part : {&parts.p, &parts.q, &parts.dP, &parts.dQ, &parts.qInv, &parts.d})
+    CHECK(part->IsEmpty());
 
   const ScopedRandomFailure failure;
   ByteBuffer out;
