@@ -3,6 +3,7 @@
 // Comparing, trimming, splitting and reading numbers from byte texts. Only ASCII letters have a case here, whatever
 // the user's locale.
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -17,6 +18,9 @@ constexpr bool IsAsciiLetter(char c) { return ToLowerAscii(c) >= 'a' && ToLowerA
 /// The blank and every control character below it.
 constexpr bool IsWhitespace(char c) { return static_cast<uint8_t>(c) <= ' '; }
 
+/// What the XML and JSON readers pass over.
+inline constexpr std::string_view kMarkupBlanks = " \t\n\f\r";
+
 /// 0 to 15, or -1 for any other character.
 constexpr int HexDigitValue(char c) {
   if (IsDigit(c)) return c - '0';
@@ -24,6 +28,11 @@ constexpr int HexDigitValue(char c) {
   return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
 }
 constexpr bool IsHexDigit(char c) { return HexDigitValue(c) >= 0; }
+
+/// Whether the text is not empty and `test` holds for each of its characters.
+constexpr bool ConsistsOf(std::string_view text, bool (&test)(char)) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), test);
+}
 
 /// The byte that the first two characters spell; 0xFF unless both are hex digits.
 uint8_t HexPairToByte(std::string_view pair);

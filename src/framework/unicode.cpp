@@ -61,6 +61,13 @@ Status AppendUtf16Le(char32_t character, ByteBufferBase& out) {
   return AppendUnit(0xDC00 + (character & 0x3FF), out);
 }
 
+Status AppendInCodePage(char32_t character, uint32_t codePage, ByteBufferBase& out) {
+  ByteBuffer20 converted;
+  TRY(AppendUtf16Le(character, converted));
+  TRY(converted.AssignFromWide(converted, codePage));
+  return out.Append(converted);
+}
+
 Status ConvertUtf8ToUtf16Le(ByteView utf8, ByteBufferBase& out) {
   while (!utf8.empty()) {
     char32_t character = 0;

@@ -24,6 +24,9 @@ bool IsUtf8(ByteView bytes);
 Status AppendUtf8(char32_t character, ByteBufferBase& out);
 Status AppendUtf16Le(char32_t character, ByteBufferBase& out);
 
+/// The same in a code page, which may only have a substitute for it.
+Status AppendInCodePage(char32_t character, uint32_t codePage, ByteBufferBase& out);
+
 /// Append the converted text to `out`, which must be another buffer; kCharsetConversionFailed for malformed input.
 Status ConvertUtf8ToUtf16Le(ByteView utf8, ByteBufferBase& out);
 /// An odd last byte is ignored.

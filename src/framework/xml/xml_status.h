@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string_view>
+#include <utility>
+
+#include "framework/status.h"
+
+namespace tamble {
+
+inline constexpr Status kXmlUnbalancedTag{201};
+inline constexpr Status kXmlUnknownElementPrefix{202};
+inline constexpr Status kXmlUnknownAttributePrefix{203};
+inline constexpr Status kXmlInvalidMarkup{204};
+inline constexpr Status kXmlEndsInMarkup{205};
+inline constexpr Status kXmlUnclosedElements{206};
+inline constexpr Status kXmlInvalidPath{207};
+inline constexpr Status kXmlNoSuchChild{208};
+inline constexpr Status kXmlWrongTopElement{209};
+inline constexpr Status kXmlNoTree{210};
+inline constexpr Status kXmlSeveralRoots{211};
+inline constexpr Status kXmlTextOutsideRoot{212};
+inline constexpr Status kXmlNoOriginalText{214};
+inline constexpr Status kXmlUtf16Unsupported{306};
+
+constexpr std::string_view XmlErrorText(Status code) {
+  constexpr std::pair<Status, std::string_view> kTexts[] = {
+      {kOutOfMemory, "Out of memory."},
+      {kXmlUnbalancedTag, "Unbalanced element tag."},
+      {kXmlUnknownElementPrefix, "Unknown element prefix (can't find namespace)."},
+      {kXmlUnknownAttributePrefix, "Unknown attribute prefix (can't find namespace)."},
+      {kXmlInvalidMarkup, "Invalid XML markup."},
+      {kXmlEndsInMarkup, "Invalid end state for parser."},
+      {kXmlUnclosedElements, "Document contains unbalanced elements."},
+      {kXmlInvalidPath, "Invalid XPath."},
+      {kXmlNoSuchChild, "No such child."},
+      {kXmlWrongTopElement, "Top element does not match start of path."},
+      {kXmlNoTree, "DOM tree unavailable (set BuildDOM to TRUE and reparse)."},
+      {kXmlSeveralRoots, "Invalid XML: the document has more than one root element."},
+      {kXmlTextOutsideRoot, "Invalid XML: the document contains text outside the root element."},
+      {kXmlNoOriginalText, "Subtree not available unless KeepOriginalText is set."},
+      {kXmlUtf16Unsupported, "UTF-16 support not currently available."},
+  };
+  for (const auto& [known, text] : kTexts) {
+    if (code == known) return text;
+  }
+  return "xml: unknown error";
+}
+
+}  // namespace tamble
