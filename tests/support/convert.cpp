@@ -1,4 +1,4 @@
-// Runs the framework's conversions for tests/system/test_framework.py.
+// Runs the framework's conversions for tests/system/test_framework.py and test_documents.py.
 // Each line of input is a conversion's name and hex digits; each line of output is hex digits, or "error".
 
 #include <iostream>
@@ -6,6 +6,7 @@
 
 #include "framework/compression/stream_compressor.h"
 #include "framework/date_format.h"
+#include "support/document_events.h"
 
 namespace tamble {
 namespace {
@@ -37,6 +38,29 @@ Status ReadDate(const ByteBuffer& in, ByteBuffer& out) {
   return time ? out.AssignInt64(*time) : kFailed;
 }
 
+/// The input is a path, a line feed and a document. The output is the selected text or, without a path, the events.
+template <class Document>
+Status Query(const ByteBuffer& in, ByteBuffer& out) {
+  const SplitText request = SplitAtChar(in.Text(), '\n');
+  constexpr bool kIsXml = std::is_same_v<Document, LoggedXml>;
+  Document document;
+  if constexpr (kIsXml) {
+    document.parser.BuildDOM = document.parser.PreserveWhitespace = true;
+  } else {
+    document.BuildDOM = document.RawContainerText = true;
+    document.ValueCleanup = JsonOptions::kStripQuotes | JsonOptions::kDecodeEscapes;
+  }
+  TRY(document.RunConfig("CodePage=65001"));
+  TRY(ParseInPieces(document, request.after));
+  if (request.before.empty()) return out.AssignString(document.events);
+  TRY(document.SetXPath(request.before));
+  if constexpr (kIsXml) {
+    return out.AssignString(document.Selected().ElementText());
+  } else {
+    return out.AssignString(document.SelectedNodeValue());
+  }
+}
+
 const std::map<std::string, Conversion> kConversions = {
     {"base64", [](const ByteBuffer& in, ByteBuffer& out) { return out.AppendBase64(in); }},
     {"base64url", [](const ByteBuffer& in, ByteBuffer& out) { return out.AppendBase64(in, {.urlSafe = true}); }},
@@ -45,6 +69,8 @@ const std::map<std::string, Conversion> kConversions = {
     {"to-utf16", InPlace<&ByteBufferBase::Utf8ToUtf16Le>},
     {"from-utf16", InPlace<&ByteBufferBase::Utf16BeToUtf8>},
     {"gzip", Gzip},
+    {"xml", Query<LoggedXml>},
+    {"json", Query<LoggedJson>},
     {"write-date", WriteDate},
     {"read-date", ReadDate},
 };

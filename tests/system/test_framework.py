@@ -8,13 +8,8 @@ from datetime import datetime, timedelta
 
 import pytest
 
-from harness.programs import host_program, run, tool
-
-
-def convert(name, inputs):
-    """The result of one conversion for each input; None where it fails."""
-    lines = run(host_program("convert"), input="".join(f"{name} {data.hex()}\n" for data in inputs), text=True).stdout
-    return [None if line == "error" else bytes.fromhex(line) for line in lines.splitlines()]
+from harness.convert import convert
+from harness.programs import run, tool
 
 
 def strictly(data, source, target):

@@ -10,7 +10,8 @@ constexpr size_t kUnitEscapeLength = 6;
 
 /// The UTF-16 unit of a "\uXXXX" at the start of `text`.
 std::optional<char32_t> EscapedUnit(std::string_view text) {
-  if (!text.starts_with("\\u") || text.size() < kUnitEscapeLength || !ConsistsOf(text.substr(2, 4), IsHexDigit)) return std::nullopt;
+  if (!text.starts_with("\\u") || text.size() < kUnitEscapeLength || !ConsistsOf(text.substr(2, 4), IsHexDigit))
+    return std::nullopt;
   return ParseHex32(text.substr(2, 4));
 }
 
@@ -130,7 +131,8 @@ bool JsonDocument::HasXPath(std::string_view path) { return !StaysInPlace(path) 
 
 Status JsonDocument::SetXPath(std::string_view path) {
   if (StaysInPlace(path)) return kOk;
-  if (content.tree.nodes.IsEmpty()) return SetError(kNoJsonTree, "DOM tree unavailable (set BuildDOM to TRUE and reparse).");
+  if (content.tree.nodes.IsEmpty())
+    return SetError(kNoJsonTree, "DOM tree unavailable (set BuildDOM to TRUE and reparse).");
   const Status status = Select(path);
   return status == kInvalidJsonPath ? SetError(status, "Invalid XPath.") : Report(status);
 }
@@ -155,7 +157,8 @@ size_t JsonDocument::SelectedChildCount() const {
 }
 
 Status JsonDocument::SelectedNodeType(JsonType& type) {
-  const JsonNode* node = content.tree.nodes.At(content.selected != JsonNode::kNone ? content.selected : content.building);
+  const JsonNode* node =
+      content.tree.nodes.At(content.selected != JsonNode::kNone ? content.selected : content.building);
   if (node == nullptr && (BuildDOM || !content.lastType)) return SetError(kNoJsonValue, "Invalid JSONPath.");
   type = node != nullptr ? node->type : *content.lastType;
   return kOk;

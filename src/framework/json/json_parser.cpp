@@ -44,8 +44,9 @@ Status JsonParser::Step(char c) {
 
 /// Whether white space and comments may stand here.
 bool JsonParser::IsBetweenTokens() const {
-  static constexpr State kStates[] = {&JsonParser::Document,    &JsonParser::Name,  &JsonParser::Colon,      &JsonParser::FirstElement,
-                                      &JsonParser::NextElement, &JsonParser::Value, &JsonParser::AfterValue, &JsonParser::AfterDocument};
+  static constexpr State kStates[] = {&JsonParser::Document,     &JsonParser::Name,         &JsonParser::Colon,
+                                      &JsonParser::FirstElement, &JsonParser::NextElement,  &JsonParser::Value,
+                                      &JsonParser::AfterValue,   &JsonParser::AfterDocument};
   return std::find(std::begin(kStates), std::end(kStates), state) != std::end(kStates);
 }
 
@@ -77,7 +78,9 @@ Status JsonParser::Document(char c) {
   return Reread(&JsonParser::Value, c);
 }
 
-Status JsonParser::AfterDocument(char c) { return c == ')' && std::exchange(insideParentheses, false) ? kOk : kInvalidJson; }
+Status JsonParser::AfterDocument(char c) {
+  return c == ')' && std::exchange(insideParentheses, false) ? kOk : kInvalidJson;
+}
 
 Status JsonParser::OpenContainer(JsonType type) {
   const bool isObject = type == JsonType::kObject;
@@ -144,7 +147,9 @@ Status JsonParser::String(char c) {
   return EndsString(c) ? EndScalar(JsonType::kString, position + 1) : kOk;
 }
 
-bool JsonParser::EndsBareWord(char c) const { return Contains(kMarkupBlanks, c) || (!closers.IsEmpty() && Contains(",/]}", c)); }
+bool JsonParser::EndsBareWord(char c) const {
+  return Contains(kMarkupBlanks, c) || (!closers.IsEmpty() && Contains(",/]}", c));
+}
 
 Status JsonParser::Number(char c) {
   if (IsNumberCharacter(c)) return token.AppendByte(c);
@@ -156,7 +161,9 @@ Status JsonParser::Number(char c) {
 Status JsonParser::Keyword(char c) {
   if (!EndsBareWord(c)) return token.Length() < kLongestKeyword ? token.AppendByte(c) : kInvalidJson;
   // Deliberate: case matters only when the keyword is the whole document.
-  const auto is = [&](std::string_view word) { return closers.IsEmpty() ? token.Equals(word) : token.EqualsIgnoreCase(word); };
+  const auto is = [&](std::string_view word) {
+    return closers.IsEmpty() ? token.Equals(word) : token.EqualsIgnoreCase(word);
+  };
   if (!is("true") && !is("false") && !is("null")) return kInvalidJson;
   TRY(EndScalar(is("null") ? JsonType::kNull : JsonType::kBoolean, position));
   return Step(c);
@@ -181,6 +188,8 @@ Status JsonParser::CommentStart(char c) {
 
 Status JsonParser::LineComment(char c) { return c == '\n' ? Enter(afterComment) : kOk; }
 
-Status JsonParser::BlockComment(char c) { return std::exchange(afterAsterisk, c == '*') && c == '/' ? Enter(afterComment) : kOk; }
+Status JsonParser::BlockComment(char c) {
+  return std::exchange(afterAsterisk, c == '*') && c == '/' ? Enter(afterComment) : kOk;
+}
 
 }  // namespace tamble

@@ -38,7 +38,8 @@ size_t FindChild(const JsonTree& tree, size_t parent, std::string_view name, std
   if (!choice) return kNone;
   const auto step = choice->fromLast ? &JsonNode::previous : &JsonNode::next;
   size_t child = choice->fromLast ? tree.nodes[parent].lastChild : tree.nodes[parent].firstChild;
-  while (child != kNone && !(Matches(name, tree.NameOf(child)) && choice->skipped-- == 0)) child = tree.nodes[child].*step;
+  while (child != kNone && !(Matches(name, tree.NameOf(child)) && choice->skipped-- == 0))
+    child = tree.nodes[child].*step;
   return child;
 }
 
@@ -57,7 +58,8 @@ size_t FollowXPath(const JsonTree& tree, size_t node, std::string_view path) {
     const SplitText first = SplitAtChar(path.substr(path.starts_with('/') ? 1 : 0), '/');
     ByteBuffer name;
     const std::optional<Choice> choice = ParseXPathStep(first.before, name);
-    if (!choice || choice->skipped != 0 || choice->fromLast || !Matches(name.Text(), tree.NameOf(JsonTree::kRoot))) return kNone;
+    if (!choice || choice->skipped != 0 || choice->fromLast || !Matches(name.Text(), tree.NameOf(JsonTree::kRoot)))
+      return kNone;
     node = JsonTree::kRoot;
     path = first.after;
   }
@@ -84,7 +86,8 @@ size_t FollowJsonPathStep(const JsonTree& tree, size_t node, std::string_view& p
     if (close == kNotFound) return kNone;
     const std::string_view inside = path.substr(mark, close - mark);
     path.remove_prefix(close + mark);
-    return quoted ? FindChild(tree, node, inside, Choice()) : FindChild(tree, node, "", ParseChoice(inside, JsonPathForm::kJsonPath));
+    return quoted ? FindChild(tree, node, inside, Choice())
+                  : FindChild(tree, node, "", ParseChoice(inside, JsonPathForm::kJsonPath));
   }
   const bool quoted = path.starts_with('\'') && path.find('\'', 1) != kNotFound;
   const std::string_view name = path.substr(0, quoted ? path.find('\'', 1) + 1 : path.find_first_of(".["));
@@ -129,7 +132,8 @@ JsonPathForm FormOfJsonPath(std::string_view path) {
 
 size_t FindJsonNode(const JsonTree& tree, size_t selected, std::string_view path) {
   if (tree.nodes.IsEmpty()) return kNone;
-  return FormOfJsonPath(path) == JsonPathForm::kXPath ? FollowXPath(tree, selected, path) : FollowJsonPath(tree, selected, path);
+  return FormOfJsonPath(path) == JsonPathForm::kXPath ? FollowXPath(tree, selected, path)
+                                                      : FollowJsonPath(tree, selected, path);
 }
 
 Status AppendIndexText(const JsonNode& node, JsonPathForm form, ByteBufferBase& out) {

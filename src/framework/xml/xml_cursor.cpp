@@ -22,7 +22,8 @@ std::string_view XmlCursor::AttributeValue(size_t index) const { return tree->te
 
 bool XmlCursor::HasName(std::string_view name) const {
   const std::string_view uri = ElementNamespace();
-  return name == ElementName() || name == ElementLocalName() || (name.starts_with(uri) && name.substr(uri.size()) == ElementLocalName());
+  return name == ElementName() || name == ElementLocalName() ||
+         (name.starts_with(uri) && name.substr(uri.size()) == ElementLocalName());
 }
 
 bool XmlCursor::Passes(const AttributeTest& test) const {
@@ -72,7 +73,8 @@ Status XmlCursor::SelectPath(std::string_view path) {
 Status XmlCursor::SelectNode(size_t offset) {
   if (offset >= tree->endOffset) return kOk;
   const auto& elements = tree->elements;
-  const auto* found = std::partition_point(elements.begin(), elements.end(), [&](const auto& element) { return element.offset < offset; });
+  const auto* found = std::partition_point(elements.begin(), elements.end(),
+                                           [&](const auto& element) { return element.offset < offset; });
   if (offset != 0 && (found == elements.end() || found->offset != offset)) return kXmlInvalidPath;
   index = found - elements.begin();
   return kOk;

@@ -15,7 +15,9 @@ class XmlCursor {
   /// With its prefix, if that has a namespace.
   std::string_view ElementName() const { return tree->texts[Element().qualified]; }
   std::string_view ElementLocalName() const { return TextFrom(ElementName(), Element().localStart); }
-  std::string_view ElementPrefix() const { return ElementName().substr(0, std::max<size_t>(Element().localStart, 1) - 1); }
+  std::string_view ElementPrefix() const {
+    return ElementName().substr(0, std::max<size_t>(Element().localStart, 1) - 1);
+  }
   std::string_view ElementNamespace() const { return tree->texts[Element().uri]; }
   /// The element's own text, without that of its children.
   std::string_view ElementText() const { return tree->texts[Element().text]; }

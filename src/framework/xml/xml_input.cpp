@@ -16,7 +16,8 @@ Status AppendCharacter(char32_t character, ByteBuffer& out) {
 }  // namespace
 
 void XmlInput::SetEncoding(std::string_view name) {
-  if ((EqualsIgnoreCase(name, "UTF-16") || EqualsIgnoreCase(name, "UTF-32")) && StartsWithIgnoreCase(encoding, name)) return;
+  if ((EqualsIgnoreCase(name, "UTF-16") || EqualsIgnoreCase(name, "UTF-32")) && StartsWithIgnoreCase(encoding, name))
+    return;
   encoding = "ASCII";
   for (const std::string_view known : {"UTF-8", "UTF-16LE", "UTF-16BE", "UTF-32LE", "UTF-32BE"}) {
     if (EqualsIgnoreCase(name, known)) encoding = known;
@@ -25,7 +26,8 @@ void XmlInput::SetEncoding(std::string_view name) {
 
 void XmlInput::ReadDeclaration(std::string_view instruction) {
   constexpr std::string_view kKeyword = " encoding";
-  const SplitText setting = SplitAtChar(TextFrom(TextFrom(instruction, instruction.find(kKeyword)), kKeyword.size()), '=');
+  const SplitText setting =
+      SplitAtChar(TextFrom(TextFrom(instruction, instruction.find(kKeyword)), kKeyword.size()), '=');
   const std::string_view value = TrimmedFront(setting.after, kMarkupBlanks);
   if (!Trimmed(setting.before).empty() || !(value.starts_with('"') || value.starts_with('\''))) return;
   SetEncoding(SplitAtChar(value.substr(1), value[0]).before);

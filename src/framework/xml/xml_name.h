@@ -8,7 +8,8 @@ namespace tamble {
 
 constexpr bool IsXmlNameStart(char c, bool allowDigit) {
   const auto byte = static_cast<uint8_t>(c);
-  return IsAsciiLetter(c) || c == ':' || c == '_' || (byte >= 0xC0 && byte != 0xD7 && byte != 0xF7) || (allowDigit && IsDigit(c));
+  return IsAsciiLetter(c) || c == ':' || c == '_' || (byte >= 0xC0 && byte != 0xD7 && byte != 0xF7) ||
+         (allowDigit && IsDigit(c));
 }
 
 constexpr bool IsXmlNameCharacter(char c) { return IsXmlNameStart(c, true) || c == '-' || c == '.' || c == '\xB7'; }

@@ -18,7 +18,8 @@ char32_t ReferencedCharacter(std::string_view entity) {
 
 /// Leaves `value` empty for an entity that it does not know.
 Status DecodeEntity(std::string_view entity, uint32_t codePage, ByteBuffer& value) {
-  constexpr std::pair<std::string_view, char> kPredefined[] = {{"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"apos", '\''}, {"quot", '"'}};
+  constexpr std::pair<std::string_view, char> kPredefined[] = {
+      {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"apos", '\''}, {"quot", '"'}};
   for (const auto& [name, character] : kPredefined) {
     if (entity == name) return value.AppendByte(character);
   }
@@ -69,7 +70,8 @@ Status XmlParser::SetXPath(std::string_view path) {
 Status XmlParser::OriginalText(XmlSpan span, std::string_view& text) {
   text = {};
   if (!KeepOriginalText || span.start < document.originalStart) return SetErrorCode(kXmlNoOriginalText);
-  if (span.end > span.start) text = TextFrom(document.original.Text(), span.start - document.originalStart).substr(0, span.end - span.start);
+  if (span.end > span.start)
+    text = TextFrom(document.original.Text(), span.start - document.originalStart).substr(0, span.end - span.start);
   return kOk;
 }
 
@@ -152,7 +154,8 @@ Status XmlParser::CloseTag(std::string_view qualified, bool isEmptyTag) {
   const bool balanced = element != nullptr && element->name.Equals(qualified);
   if (BuildDOM && balanced) {
     const bool blank = PreserveWhitespace && element->text.IsEmpty();
-    TRY(document.tree.CloseElement(blank ? document.blankContent.Text() : element->text.Text(), MarkupSpan(), isEmptyTag));
+    TRY(document.tree.CloseElement(blank ? document.blankContent.Text() : element->text.Text(), MarkupSpan(),
+                                   isEmptyTag));
   }
   document.blankContent.Clear();
   document.afterStartTag = false;

@@ -15,7 +15,9 @@ struct Step {
 Status ParseStep(std::string_view text, bool allowLeadingDigit, Step& step) {
   const SplitText parts = SplitAtChar(text, '[');
   step.name = parts.before;
-  if (!step.name.empty() && !(IsXmlNameStart(step.name[0], allowLeadingDigit) && ConsistsOf(step.name, IsXmlNameCharacter))) return kXmlInvalidPath;
+  if (!step.name.empty() &&
+      !(IsXmlNameStart(step.name[0], allowLeadingDigit) && ConsistsOf(step.name, IsXmlNameCharacter)))
+    return kXmlInvalidPath;
   if (!parts.found) return kOk;
   if (!parts.after.ends_with(']')) return kXmlInvalidPath;
   step.predicate = parts.after.substr(0, parts.after.size() - 1);

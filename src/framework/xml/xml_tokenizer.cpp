@@ -14,7 +14,9 @@ bool IsShiftJisLeadByte(char c) {
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xEF);
 }
 
-std::string_view WithoutLast(const ByteBuffer& text, size_t count) { return text.Text().substr(0, text.Length() - count); }
+std::string_view WithoutLast(const ByteBuffer& text, size_t count) {
+  return text.Text().substr(0, text.Length() - count);
+}
 
 }  // namespace
 
@@ -29,7 +31,8 @@ Status XmlParser::Feed(std::string_view text) {
 
 Status XmlParser::Finish() {
   TRY(document.failure);
-  if (input.IsInsideCharacter() || (scan.state != &XmlParser::InText && scan.state != &XmlParser::AfterTag)) return SetErrorCode(kXmlEndsInMarkup);
+  if (input.IsInsideCharacter() || (scan.state != &XmlParser::InText && scan.state != &XmlParser::AfterTag))
+    return SetErrorCode(kXmlEndsInMarkup);
   return SetErrorCode(document.open.IsEmpty() ? EndTextRun() : kXmlUnclosedElements);
 }
 
@@ -116,7 +119,9 @@ Status XmlParser::BeginMarkup(State next) {
 
 // Start tags.
 
-Status XmlParser::InElementName(char c) { return IsXmlNameCharacter(c) ? scan.token.AppendByte(c) : Reread(&XmlParser::InStartTag, c); }
+Status XmlParser::InElementName(char c) {
+  return IsXmlNameCharacter(c) ? scan.token.AppendByte(c) : Reread(&XmlParser::InStartTag, c);
+}
 
 Status XmlParser::InStartTag(char c) {
   if (IsBlank(c) || c == '/') return kOk;
@@ -129,7 +134,9 @@ Status XmlParser::InStartTag(char c) {
   return Enter(&XmlParser::InAttributeName);
 }
 
-Status XmlParser::RefuseAttributeName(char c) { return Fail(kXmlInvalidMarkup, {"Invalid character ", c, " used as the Attribute Name"}); }
+Status XmlParser::RefuseAttributeName(char c) {
+  return Fail(kXmlInvalidMarkup, {"Invalid character ", c, " used as the Attribute Name"});
+}
 
 Status XmlParser::InAttributeName(char c) {
   if (IsBlank(c) || Contains("=/>", c)) return Reread(&XmlParser::AfterAttributeName, c);
@@ -180,7 +187,9 @@ Status XmlParser::BeforeEndTagName(char c) {
   return InEndTagName(c);
 }
 
-Status XmlParser::InEndTagName(char c) { return IsBlank(c) || c == '>' ? Reread(&XmlParser::AfterEndTagName, c) : scan.token.AppendByte(c); }
+Status XmlParser::InEndTagName(char c) {
+  return IsBlank(c) || c == '>' ? Reread(&XmlParser::AfterEndTagName, c) : scan.token.AppendByte(c);
+}
 
 Status XmlParser::AfterEndTagName(char c) {
   if (c != '>') return IsBlank(c) || !Validating ? kOk : kXmlInvalidMarkup;
@@ -207,7 +216,9 @@ Status XmlParser::InEntity(char c) {
 // Instructions, declarations, comments and sections.
 
 /// Inside an element they interrupt its text, whose white space is not theirs to drop.
-Status XmlParser::EndOtherMarkup() { return Enter(document.open.IsEmpty() ? &XmlParser::AfterTag : &XmlParser::InText); }
+Status XmlParser::EndOtherMarkup() {
+  return Enter(document.open.IsEmpty() ? &XmlParser::AfterTag : &XmlParser::InText);
+}
 
 Status XmlParser::InInstruction(char c) {
   const bool marked = scan.token.EndsWith("?");

@@ -9,7 +9,12 @@ Status XmlTree::AddNamespace(std::string_view prefix, std::string_view uri, Text
 
 Status XmlTree::OpenElement(const XmlName& name, TextPool::Ref uri, XmlSpan startTag) {
   const std::string_view qualified = name.prefix.empty() ? name.local : name.qualified;
-  Element element = {.uri = uri, .localStart = qualified.size() - name.local.size(), .offset = endOffset, .parent = open, .firstAttribute = attributes.Count(), .startTag = startTag};
+  Element element = {.uri = uri,
+                     .localStart = qualified.size() - name.local.size(),
+                     .offset = endOffset,
+                     .parent = open,
+                     .firstAttribute = attributes.Count(),
+                     .startTag = startTag};
   TRY(texts.Add(qualified, element.qualified));
   TRY(elements.Append(element));
   CountRecord(kElementHeader, name.local.size());
