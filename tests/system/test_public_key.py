@@ -74,6 +74,8 @@ def openssl(*arguments, input=b""):
 
 # Big numbers.
 
+EDGE_LIMBS = [0, 1, 2**31, 2**31 - 1, 2**32 - 1]
+
 # Knuth's division must add the divisor back for the first two; then carries that run through whole limbs.
 SPECIAL_PAIRS = [
     (0x7FFFFFFF_80000000_00000000_00000000, 0x80000000_00000000_00000001),
@@ -86,7 +88,7 @@ def operand_pairs():
     draw = random.Random(8)
 
     def operand():
-        limbs = (draw.choice([0, 1, 2**31, 2**31 - 1, 2**32 - 1, draw.getrandbits(32)]) for _ in range(draw.randrange(9)))
+        limbs = [draw.choice([*EDGE_LIMBS, draw.getrandbits(32)]) for _ in range(draw.randrange(9))]
         return draw.choice([1, 1, -1]) * sum(limb << 32 * place for place, limb in enumerate(limbs))
 
     for a, b in SPECIAL_PAIRS + [(operand(), operand()) for _ in range(400)]:
@@ -201,7 +203,7 @@ def exchange_signatures(ours, peer, padding, name, salt=-1):
 
 
 def exchange_messages(ours, peer, padding, name="", mask_name="", label=b""):
-    options = {"rsa_padding_mode": padding, "rsa_oaep_md": name, "rsa_mgf1_md": mask_name, "rsa_oaep_label": label.hex()}
+    options = dict(rsa_padding_mode=padding, rsa_oaep_md=name, rsa_mgf1_md=mask_name, rsa_oaep_label=label.hex())
     options = {option: value for option, value in options.items() if value}
     scheme, message = (padding, name, mask_name, label), b"\0\1 a secret\0"
     assert peer("decrypt", ours("rsa-encrypt", *scheme, message), options) == message

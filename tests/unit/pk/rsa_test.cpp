@@ -1,4 +1,6 @@
 #include "crypto/crypto_component.h"
+#include "pk/primes.h"
+#include "pk/rsa_generation.h"
 #include "pk/rsa_operations.h"
 #include "support/crypto.h"
 #include "support/vectors.h"
@@ -203,6 +205,31 @@ TEST_CASE("RSA key generation: sizes, exports and a failing random source") {
   CHECK_EQ(key.Encrypt(kHash, {}, out), kPlatformUnavailable);
   CHECK_EQ(key.Encrypt(kHash, {true}, out), kPlatformUnavailable);
   CHECK(out.IsEmpty());
+}
+
+TEST_CASE("RSA key generation draws again when the exponent divides p - 1") {
+  // The first draw chooses where the search for p starts.
+  struct SteeredSource : RandomSource {
+    Status Generate(MutableByteView bytes) override {
+      if (offset.IsZero()) return RandomSource::Generate(bytes);
+      REQUIRE(StoreLimbs(offset.Magnitude(), bytes));
+      ReverseBytes(bytes);
+      offset.Clear();
+      return kOk;
+    }
+    BigInt offset;
+  } source;
+
+  BigInt lower;
+  BigInt upper;
+  BigInt unsuitable;
+  bool found = false;
+  REQUIRE_OK(RangeOfBitLength(192, lower, upper));
+  REQUIRE_OK(BigInt(182).ShiftLeft(192 - 8, lower));
+  REQUIRE_OK(RandomPrimeInRange(lower, upper, {BigIntOne, BigInt(65537)}, source, unsuitable, found));
+  REQUIRE_OK(unsuitable.Sub(lower, source.offset));
+  RsaKeyParts parts;
+  CHECK_OK(GenerateRsaParts(384, source, parts));
 }
 
 TEST_CASE("normalising RSA parts changes lengths and never a value") {
