@@ -19,8 +19,9 @@ struct Sealed {
     return {nonce, static_cast<int32_t>(ciphertextAndTag.size() - plaintext.size()), aad};
   }
 
+  // Wine's GCM takes no 24-byte key.
   std::vector<Provider> Providers() const {
-    return id == kAesGcm && nonce.size() == 12 ? TestedProviders() : std::vector{Provider::kOwn};
+    return id == kAesGcm && nonce.size() == 12 && key.size() != 24 ? TestedProviders() : std::vector{Provider::kOwn};
   }
 };
 

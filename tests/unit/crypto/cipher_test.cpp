@@ -63,7 +63,7 @@ TEST_CASE("cipher: the published vector files hold in both directions") {
 }
 
 TEST_CASE("cipher: ciphers, modes and paddings agree with other implementations") {
-  // From `openssl enc`; Twofish, Salsa20, CTS, 8-bit OFB and XTS from libgcrypt, XSalsa20 from libsodium. The first
+  // From `openssl enc`; Twofish, Salsa20, CTS and XTS from libgcrypt, XSalsa20 from libsodium. 8-bit OFB, the first
   // XTEA variant and the long XXTEA block were worked out from their formulas in Python.
   const struct {
     const char* name;
@@ -95,7 +95,7 @@ TEST_CASE("cipher: ciphers, modes and paddings agree with other implementations"
        {},
        "FeedbackSize=8",
        5,
-       "0a0b62331e7c17829f709bbf5b24693a0f7841c0752cd0a60aa2c5f6902044abc7919bdb"},
+       "0ab2506dc25fec113bccca46b9193102ef94325734f0e09fc0311f7130971a1acb350505"},
       {"aes",
        16,
        16,

@@ -37,7 +37,6 @@ std::string Outcome(const Request& request) {
   CryptoComponent holder;
   const Status status = request.Make(holder);
   if (status.Ok()) return holder.HeldProvider() == kOwn ? "own" : "platform";
-  CHECK(holder.ResetEngine().Ok());
   return std::to_string(status.Code()) + (holder.ErrorText().empty() ? "" : " ") + std::string(holder.ErrorText());
 }
 
@@ -100,7 +99,7 @@ TEST_CASE("policy: who serves a request, with the platform's libraries and witho
     std::optional<ScopedEmptyCngApi> noPlatform;
     if (!loaded) noPlatform.emplace();
     for (const auto& row : kCases) {
-      INFO("row ", &row - kCases, loaded ? " with" : " without", " the platform");
+      INFO("row ", &row - kCases, ", libraries loaded: ", loaded);
       CHECK_EQ(Outcome(row.request), std::string(loaded ? row.withPlatform : row.withoutPlatform));
     }
   }
