@@ -1,16 +1,14 @@
 #include "crypto/hash/kerberos_crc32.h"
 
+#include "framework/compression/checksums.h"
+
 namespace tamble {
 
 Status KerberosCrc32(ByteView data, ByteBufferBase& out) {
-  constexpr uint32_t kReflectedPolynomial = 0xedb88320;
-  uint32_t crc = 0;
-  for (const uint8_t byte : data) {
-    crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (kReflectedPolynomial * (crc & 1));
-  }
-  TRY(out.Resize(sizeof crc));
-  StoreLE32(crc, out.Data());
+  Crc32 crc(~uint32_t{0});  // Crc32 complements its register at both ends, which is undone here.
+  crc.Update(data);
+  TRY(out.Resize(sizeof(uint32_t)));
+  StoreLE32(~crc.Value(), out.Data());
   return kOk;
 }
 
