@@ -11,9 +11,15 @@ inline constexpr Status kRemoteHostInUse{101};
 inline constexpr Status kInvalidAddress{102};
 inline constexpr Status kAlreadyConnected{104};
 inline constexpr Status kLocalPortInUse{106};
+inline constexpr Status kLocalHostInUse{107};
+inline constexpr Status kNotActive{109};
 inline constexpr Status kReceiveBufferInUse{112};
+inline constexpr Status kUdpRemoteHostInUse{114};
+inline constexpr Status kUdpRemotePortInUse{115};
 inline constexpr Status kInvalidPort{116};
+inline constexpr Status kUseConnectionInUse{117};
 inline constexpr Status kFirewallError{118};
+inline constexpr Status kRawFrameFailed{118};
 inline constexpr Status kInvalidSocketSetting{202};
 inline constexpr Status kTlsUnavailable{270};
 inline constexpr Status kPeerDisconnected{276};
@@ -21,6 +27,8 @@ inline constexpr Status kEventModeInUse{287};
 /// A wait cycle ended the operation; the error text says why.
 inline constexpr Status kWaitFailed{301};
 inline constexpr Status kRecordFileError{302};
+inline constexpr Status kQosUnavailable{307};
+inline constexpr Status kQosRefused{308};
 
 inline constexpr Status kWouldBlock{10035};
 inline constexpr Status kNotASocket{10038};

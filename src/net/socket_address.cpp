@@ -8,6 +8,8 @@ SocketAddress::SocketAddress(AddressFamily family) { storage.v6.sin6_family = st
 
 SocketAddress::SocketAddress(in_addr address) : SocketAddress(AddressFamily::kIPv4) { storage.v4.sin_addr = address; }
 
+SocketAddress::SocketAddress(in6_addr address) : SocketAddress(AddressFamily::kIPv6) { storage.v6.sin6_addr = address; }
+
 bool SocketAddress::IsUnspecified() const {
   const ByteView bytes = Bytes();
   return std::all_of(bytes.begin(), bytes.end(), [](uint8_t byte) { return byte == 0; });

@@ -14,6 +14,7 @@ class SocketAddress {
   explicit SocketAddress(AddressFamily family);
   SocketAddress() : SocketAddress(AddressFamily::kIPv4) {}
   explicit SocketAddress(in_addr address);
+  explicit SocketAddress(in6_addr address);
 
   AddressFamily Family() const { return static_cast<AddressFamily>(storage.v6.sin6_family); }
   bool IsIPv6() const { return Family() == AddressFamily::kIPv6; }

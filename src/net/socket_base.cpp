@@ -29,6 +29,7 @@ Status SocketBase::Reset() {
   interruptRequested = interrupted = false;
   timeoutInMilliseconds = false;
   SetTimeout(0);
+  engine.reset();
   useWindowsMessages = true;
   localHost.Clear();
   localAddresses = {};
@@ -118,6 +119,19 @@ Status SocketBase::SetOutBufferSize(int32_t size) {
 void SocketBase::ApplyBufferSizes() const {
   ApplyBufferSize(socket, SO_RCVBUF, inBufferSize).Ignore();
   ApplyBufferSize(socket, SO_SNDBUF, outBufferSize).Ignore();
+}
+
+Status SocketBase::SetupQosFlow(const SocketAddress& destination) {
+  if (QOSTrafficType == 0 && QOSDSCPValue == 0) return kOk;
+  return qosFlow.Join(socket.Handle(), destination, QOSTrafficType, QOSDSCPValue);
+}
+
+Status SocketBase::SendBytes(ByteView bytes, size_t& count) {
+  return engine ? engine->Send(socket.Handle(), bytes, count) : socket.Send(bytes, count);
+}
+
+Status SocketBase::ReceiveBytes(MutableByteView room, size_t& count) {
+  return engine ? engine->Receive(socket.Handle(), room, count) : socket.Receive(room, count);
 }
 
 Status SocketBase::RecordData(TrafficDirection direction, ByteView bytes) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "framework/component.h"
+#include "net/completion_engine.h"
 #include "net/deadline.h"
 #include "net/hidden_window.h"
+#include "net/qos_flow.h"
 #include "net/secure_settings.h"
 #include "net/socket.h"
 #include "net/traffic_record.h"
@@ -70,7 +72,7 @@ class SocketBase : public Component, public SocketSettings {
   /// Both are refused while a socket exists.
   Status SetUseWindowsMessages(bool use) override;
   Status SetUseIOCP(bool use);
-  bool UsesIOCP() const { return false; }
+  bool UsesIOCP() const { return engine != nullptr; }
 
   // The socket.
 
@@ -106,6 +108,11 @@ class SocketBase : public Component, public SocketSettings {
   Status AsyncSelect(uint32_t message, uint32_t events);
   /// Closes the socket and forgets its events, which a later socket with the same handle would take for its own.
   Status ReleaseSocket();
+  /// As those of Socket, but through the completion engine when there is one.
+  Status SendBytes(ByteView bytes, size_t& count);
+  Status ReceiveBytes(MutableByteView room, size_t& count);
+  /// Puts the socket into a flow until it is released, if the QOS settings ask for one.
+  Status SetupQosFlow(const SocketAddress& destination);
   /// Whether a read event would be acted on. While it would not, polling does not look for one.
   virtual bool WantsReadEvents() const { return true; }
   /// Has a read event reported once other events have had their turn.
@@ -141,6 +148,9 @@ class SocketBase : public Component, public SocketSettings {
   Status CheckEventModeCanChange();
 
   HiddenWindow window{*this};
+  std::unique_ptr<CompletionEngine> engine;
+  /// After the socket, so that it is destroyed before it.
+  QosFlow qosFlow{*this};
   ByteBuffer localHost;
   int32_t timeoutMillis = 0;
   bool timeoutInMilliseconds = false;

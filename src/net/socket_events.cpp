@@ -52,10 +52,12 @@ bool SocketBase::ProcessEvents(int32_t waitMillis) {
     ReportEvent(FD_READ);
     waitMillis = 0;  // The caller may have what it was waiting for.
   }
-  if (!useWindowsMessages) {
+  if (useWindowsMessages) {
+    if (!PumpMessage(waitMillis)) return false;
+  } else if (engine) {
+    engine->Wait(waitMillis);
+  } else {
     PollSocketEvents(waitMillis);
-  } else if (!PumpMessage(waitMillis)) {
-    return false;
   }
 
   if (TakeInterrupt()) return false;
@@ -148,6 +150,8 @@ Status SocketBase::ReleaseSocket() {
   eventMask = 0;
   readResumePending = false;
   if (!socket.IsOpen()) return kOk;
+  qosFlow.Leave();
+  if (engine) engine->Drain(socket.Handle());
   const Status closed = socket.Close();
   if (useWindowsMessages && notifyMessage != 0) window.Discard(notifyMessage);
   return closed;
@@ -175,10 +179,11 @@ Status SocketBase::SetUseWindowsMessages(bool use) {
 }
 
 Status SocketBase::SetUseIOCP(bool use) {
-  if (!use) return kOk;
+  if (use == UsesIOCP()) return kOk;
   TRY(CheckEventModeCanChange());
-  // Not built yet: the completion engine.
-  return SetError(kFailed, "UseIOCP is not available.");
+  engine = use ? MakeUnique<CompletionEngine>() : nullptr;
+  useWindowsMessages = !UsesIOCP();
+  return use == UsesIOCP() ? kOk : kOutOfMemory;
 }
 
 }  // namespace tamble

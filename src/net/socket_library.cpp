@@ -3,6 +3,7 @@
 #include "crypto/platform/crypt32_api.h"
 #include "crypto/platform/security_api.h"
 #include "net/hidden_window.h"
+#include "net/qos_api.h"
 
 namespace tamble {
 namespace {
@@ -20,6 +21,7 @@ constinit BoundLibrary winsock("ws2_32.dll", [](HMODULE library) {
 void LoadSecurityInterfaces() {
   Crypt32Api::Load();
   SecurityApi::Load();
+  QosApi::Load();
 }
 
 OSVERSIONINFOA WindowsVersion() {
@@ -56,6 +58,7 @@ void SocketLibrary::Cleanup() {
     started = false;
   }
   HiddenWindow::Unregister();
+  QosApi::Unload();
   SecurityApi::Unload();
   Crypt32Api::Unload();
   winsock.Unload();

@@ -69,7 +69,7 @@ Status TcpTransport::OnReceive(ReceiveMode mode) {
 Status TcpTransport::ReadSocket(size_t& count) {
   // Asking for all that is free moves an unfinished line to the front, which saves short reads.
   const MutableByteView room = receiveBuffer.GetFreeSpace(receiveBuffer.Capacity() - receiveBuffer.UnreadCount());
-  if (const Status status = socket.Receive(room, count); status.Failed()) return OnReceiveFailure(status);
+  if (const Status status = ReceiveBytes(room, count); status.Failed()) return OnReceiveFailure(status);
   if (count == 0) return kOk;
 
   const ByteView bytes = room.first(count);
@@ -129,7 +129,7 @@ Status TcpTransport::SendRaw(ByteView bytes, SendWhen when) {
   Status status;
   while (status.Ok() && link.lastSendCount < bytes.size()) {
     size_t count = 0;
-    status = socket.Send(bytes.subspan(link.lastSendCount), count);
+    status = SendBytes(bytes.subspan(link.lastSendCount), count);
     if (status.Ok() && count == 0) status = kWouldBlock;
     link.lastSendCount += count;
   }
