@@ -7,6 +7,7 @@
 
 namespace tamble {
 
+inline constexpr int64_t kMicrosecondsPerMs = 1000;
 inline constexpr int64_t kMsPerSecond = 1000;
 inline constexpr int64_t kMsPerMinute = 60 * kMsPerSecond;
 inline constexpr int64_t kMsPerHour = 60 * kMsPerMinute;
@@ -47,7 +48,8 @@ inline bool AddHoursToDate(DateFields& date, int64_t hours) { return AddMinutesT
 
 // The system's clock and zone (platform/clock.cpp; the host build has a stand-in).
 
-int64_t UtcNowUnixMs();
+int64_t UtcNowUnixMicroseconds();
+inline int64_t UtcNowUnixMs() { return UtcNowUnixMicroseconds() / kMicrosecondsPerMs; }
 /// The local zone's standard offset, without daylight saving.
 ZoneOffset GetZoneOffset();
 /// Turns UTC into local time, by the offset in force now or by the zone's rules for that date. False on failure.

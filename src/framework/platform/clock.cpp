@@ -15,10 +15,10 @@ bool ToLocalByRules(const FILETIME& utc, FILETIME& local) {
 
 }  // namespace
 
-int64_t UtcNowUnixMs() {
+int64_t UtcNowUnixMicroseconds() {
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
-  return FileTimeToUnixMs(std::bit_cast<int64_t>(now));
+  return (std::bit_cast<int64_t>(now) - UnixMsToFileTime(0)) / (kFileTimeUnitsPerMs / kMicrosecondsPerMs);
 }
 
 ZoneOffset GetZoneOffset() {

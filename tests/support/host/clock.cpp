@@ -6,7 +6,9 @@
 
 namespace tamble {
 
-int64_t UtcNowUnixMs() { return std::chrono::system_clock::now().time_since_epoch() / std::chrono::milliseconds(1); }
+int64_t UtcNowUnixMicroseconds() {
+  return std::chrono::system_clock::now().time_since_epoch() / std::chrono::microseconds(1);
+}
 
 ZoneOffset GetZoneOffset() { return {}; }
 
