@@ -73,6 +73,7 @@ bool CryptoApiKeyContainer::TryAcquire(const ByteBuffer& containerName, DWORD fl
   const char* container = containerName.IsEmpty() ? nullptr : containerName.CString();
   if (!CngApi::CryptAcquireContextA(&handle, container, providerName.CString(), providerType, flags)) return false;
   if ((flags & CRYPT_DELETEKEYSET) == 0) *provider.Receive() = handle;
+  keySetFlag = flags & CRYPT_MACHINE_KEYSET;
   return true;
 }
 

@@ -19,6 +19,8 @@ class CryptoApiKeyContainer {
   HCRYPTPROV ProviderHandle() const { return provider.Get(); }
   DWORD ProviderType() const { return providerType; }
   std::string_view ProviderName() const { return providerName.Text(); }
+  /// CRYPT_MACHINE_KEYSET if the container was found among the machine's key sets, else 0.
+  DWORD KeySetFlag() const { return keySetFlag; }
 
   HCRYPTKEY KeyHandle() const { return key.Get(); }
   /// Where CryptImportKey is to put the key.
@@ -31,6 +33,7 @@ class CryptoApiKeyContainer {
   /// After the provider, because it must be destroyed first.
   CryptoHandle<HCRYPTKEY, CngApi::CryptDestroyKey> key;
   DWORD providerType = PROV_RSA_FULL;
+  DWORD keySetFlag = 0;
   ByteBuffer providerName;
 };
 

@@ -1,0 +1,143 @@
+#include "cert/keys/key_writers.h"
+#include "cert/keys/pem_body.h"
+#include "cert/keys/pkcs8.h"
+#include "fixtures.h"
+#include "pk/ec/ec_status.h"
+#include "pk/pk_status.h"
+
+namespace tamble {
+namespace {
+
+const ByteView kMessage = AsBytes("message");
+
+TEST_CASE("a key is the same in every container") {
+  for (const std::string& type : kKeyTypes) {
+    CAPTURE(type);
+    KeyStore key;
+    REQUIRE_OK(ReadPrivateKeyInfo(key, AsBytes(Fixture(type + ".key.der"))));
+    REQUIRE(key.HasPrivateKey());
+    ByteBuffer publicKey;
+    CHECK_OK(EncodeSubjectPublicKeyInfo(key, publicKey));
+    CHECK_EQ(ToHex(publicKey), ToHex(AsBytes(Fixture(type + ".pub.der"))));
+
+    std::vector<std::string> containers = {"key",           "pbes2-aes256.pem", "pbes2-des3.pem", "pbes1-des.pem",
+                                           "pbes1-rc2.pem", "modern.pfx",       "legacy.pfx"};
+    if (key.type != KeyType::kEdDsa) {
+      for (const std::string cipher : {"", "-des3", "-aes128", "-aes256", "-des-cbc", "-des-ede3-cfb"}) {
+        containers.push_back("traditional" + cipher + ".pem");
+      }
+    }
+    if (type == "rsa") containers.insert(containers.end(), {"plain.pfx", "rc4.pfx", "2des.pfx"});
+    if (type == "ec") containers.insert(containers.end(), {"explicit.pem", "scalar.pem", "compressed.pem"});
+
+    for (const std::string& container : containers) {
+      CAPTURE(container);
+      KeyStore loaded = FixtureKey(type + "." + container);
+      CHECK_OK(loaded.CompleteParts());
+      CHECK(loaded.Equals(key));
+    }
+  }
+}
+
+TEST_CASE("a private key signs, and its public half only verifies") {
+  const Status kCannotSign[] = {kNoKey, kRsaNoPrivateKey, kDsaNoPrivateKey, kEcNoPrivateKey, kEcNoPrivateKey};
+  for (const std::string& type : kKeyTypes) {
+    CAPTURE(type);
+    const KeyStore key = FixtureKey(type + ".key");
+    const KeyStore publicKey = FixtureKey(type + ".pub");
+    CHECK_FALSE(key.Equals(publicKey));
+
+    ByteBuffer signature;
+    REQUIRE_OK(SignWithKeyStore(kMessage, "SHA256", key, signature));
+    CHECK_OK(publicKey.VerifyMessage(signature, kMessage, {"SHA256"}));
+    CHECK_EQ(publicKey.VerifyMessage(signature, kMessage.first(3), {"SHA256"}), kFailed);
+    CHECK(publicKey.VerifyMessage({}, kMessage, {"SHA256"}).Failed());
+    CHECK_EQ(publicKey.SignMessage(kMessage, {"SHA256"}, signature), kCannotSign[static_cast<int>(key.type)]);
+  }
+  ByteBuffer signature;
+  CHECK_EQ(SignWithKeyStore(kMessage, "SHA256", KeyStore(), signature), kNoKey);
+  CHECK_EQ(FixtureKey("ed25519.key").SignHash(kMessage, {}, signature), kUnsupportedCurve);
+  CHECK_FALSE(KeyStore().Equals(KeyStore()));
+}
+
+TEST_CASE("keys that are not ours to read") {
+  KeyStore key;
+  CHECK_EQ(ReadPrivateKeyInfo(key, AsBytes(Fixture("prf-sha512.der")), {false, true, kFixturePassword}), kBadKeyFormat);
+  CHECK_EQ(ReadPrivateKeyInfo(key, FromHex("3003 020100")), kDerBadElement);
+  CHECK_EQ(ReadPrivateKeyInfo(key, FromHex("3012 020100 300b 06092a864886f70d01010a 0400")), kDerBadContent);
+  CHECK_EQ(CertStore().Load(AsBytes(Fixture("brainpool.explicit.pem"))), kDerBadContent);
+
+  CHECK_EQ(ReadPublicKeyInfo(key, FromHex("300f 3009 06072a8648ce3d0201 03020004")), kDerBadElement);
+  CHECK_OK(ReadPublicKeyInfo(key, FromHex("3009 3003 06012a 03020004")));
+  CHECK_EQ(key.type, KeyType::kNone);
+}
+
+TEST_CASE("Edwards and Montgomery keys with their public key") {
+  // RFC 8410, 10.3: an attribute, and the public key as a BIT STRING.
+  KeyStore key;
+  REQUIRE_OK(ReadPrivateKeyInfo(key,
+                                AsBytes("MHICAQEwBQYDK2VwBCIEINTuctv5E1hK1bbY8fdp+K06/nwoy/HU++CXqI9EdVhCoB8wHQYKKoZIhvcNAQkJ"
+                                        "FDEPDA1DdXJkbGUgQ2hhaXJzgSEAGb9ECWmEzf6FQbrBZ9w7lshQhqowtrbLDFw4rXAxZuE="),
+                                {.base64 = true}));
+  CHECK_EQ(key.attributeNames.At(0), "1.2.840.113549.1.9.9.20");
+  CHECK_EQ(ToHex(key.eddsa.publicKey), "19bf44096984cdfe8541bac167dc3b96c85086aa30b6b6cb0c5c38ad703166e1");
+
+  ByteBuffer text;
+  KeyStore reread;
+  REQUIRE_OK(key.EncodePrivateKey(text, true));
+  CHECK_OK(ReadPemKeyInfo(reread, text.Text()));
+  CHECK(reread.Equals(key));
+
+  REQUIRE_OK(FixtureKey("x25519.key").ExportPublicKey(key));
+  CHECK_OK(ReadPublicKeyInfo(reread, AsBytes(Fixture("x25519.pub.der"))));
+  CHECK(reread.Equals(key));
+  CHECK_EQ(EncodeSubjectPublicKeyInfo(key, text), kFailed);
+  CHECK_EQ(key.EncodePrivateKey(text, false), kNoPrivateKey);
+}
+
+TEST_CASE("the CRT numbers of a PKCS #8 key are computed anew") {
+  const KeyStore key = FixtureKey("rsa.key");
+  KeyStore damaged = FixtureKey("rsa.key");
+  damaged.rsa.qInv.MutableView().back() ^= 1;
+  ByteBuffer der;
+  REQUIRE_OK(damaged.EncodePrivateKey(der, false));
+  REQUIRE_OK(ReadPrivateKeyInfo(damaged, der));
+  CHECK(damaged.Equals(key));
+}
+
+TEST_CASE("CreateKeyPairByName") {
+  const std::pair<const char*, CurveId> cases[] = {
+      {"ecdsa_p384", CurveId::kSecp384r1},    {"ECDSA_SECP160K1", CurveId::kSecp160k1},
+      {"ED25519", CurveId::kEd25519},         {"ECDSA_BRAINPOOLP192T1", CurveId::kBrainpoolP192t1},
+      {"X25519", CurveId::kUnknown},          {"ECDSA_ED25519", CurveId::kUnknown},
+      {"ECDSA_SECP256R1", CurveId::kUnknown}, {"P256", CurveId::kUnknown},
+  };
+  for (const auto& [name, curve] : cases) {
+    KeyStore key;
+    CHECK_EQ(CreateKeyPairByName(name, 0, key).Code(), curve == CurveId::kUnknown ? 2001 : 0);
+    CHECK_EQ(key.HasPrivateKey(), curve != CurveId::kUnknown);
+    if (key.HasPrivateKey()) CHECK_EQ((key.type == KeyType::kEc ? key.ec : key.eddsa).curveId, curve);
+  }
+}
+
+TEST_CASE("PemReadBody finds one block, and decrypts the older ciphers") {
+  constexpr std::string_view kLabel = "EC PRIVATE KEY";
+  ByteBuffer plain;
+  ByteBuffer body;
+  REQUIRE_OK(PemDecodeBlock(Fixture("ec.crt") + Fixture("ec.traditional.pem"), kLabel, plain));
+  CHECK_OK(PemDecodeBlock(Fixture("ec.traditional-aes128.pem"), kLabel, body, kFixturePassword));
+  CHECK(body.StartsWith(plain.Text()));
+  CHECK_OK(PemDecodeBlock(Fixture("ec.traditional-aes256.pem"), kLabel, body, kFixturePassword));
+  CHECK_FALSE(body.StartsWith(plain.Text()));
+
+  CHECK_OK(PemDecodeBlock(plain.Text(), kLabel, body));
+  CHECK(body.Equals(plain));
+  CHECK_OK(PemReadBody(body, kLabel, "YWJj", {}, false));
+  CHECK_EQ(body.Text(), "abc");
+  CHECK_EQ(PemDecodeBlock("YWJj", kLabel, body), kBadKeyFormat);
+  CHECK_EQ(PemReadBody(body, kLabel, Fixture("ec.crt"), {}, false), kBadKeyFormat);
+  CHECK_EQ(PemDecodeBlock("-----BEGIN EC PRIVATE KEY-----\nYWJj\n", kLabel, body), kBadKeyFormat);
+}
+
+}  // namespace
+}  // namespace tamble

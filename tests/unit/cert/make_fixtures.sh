@@ -1,0 +1,73 @@
+#!/bin/sh
+# Has openssl write the keys and certificates that the certificate tests read into the folder $1.
+# Everything that is encrypted has the password "secret", unless its name says otherwise.
+set -eu
+rm -rf "$1"
+mkdir -p "$1"
+cd "$1"
+exec 3>&2 2>log
+trap '[ -f complete ] || cat log >&3' EXIT
+
+legacy='-provider default -provider legacy'
+
+openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out rsa.key
+openssl genpkey -genparam -algorithm DSA -pkeyopt dsa_paramgen_bits:1024 -pkeyopt dsa_paramgen_q_bits:160 -out dsa.params
+openssl genpkey -paramfile dsa.params -out dsa.key
+openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-384 -out ec.key
+openssl genpkey -algorithm ED25519 -out ed25519.key
+openssl genpkey -algorithm ED448 -out ed448.key
+openssl genpkey -algorithm X25519 -out x25519.key
+openssl pkey -in x25519.key -pubout -outform DER -out x25519.pub.der
+
+for type in rsa dsa ec ed25519 ed448; do
+  openssl pkey -in $type.key -pubout -out $type.pub
+  openssl pkey -in $type.key -pubout -outform DER -out $type.pub.der
+  openssl req -x509 -new -key $type.key -subj "/O=Tests/CN=$type" -days 3650 -out $type.crt
+  openssl x509 -in $type.crt -outform DER -out $type.der
+
+  pkcs8="openssl pkcs8 -topk8 -in $type.key -passout pass:secret -iter 50"
+  $pkcs8 -nocrypt -outform DER -out $type.key.der
+  $pkcs8 -v2 aes-256-cbc -out $type.pbes2-aes256.pem
+  $pkcs8 -v2 des3 -v2prf hmacWithSHA1 -out $type.pbes2-des3.pem
+  $pkcs8 $legacy -v1 PBE-MD5-DES -out $type.pbes1-des.pem
+  $pkcs8 $legacy -v1 PBE-SHA1-RC2-64 -out $type.pbes1-rc2.pem
+
+  pkcs12="openssl pkcs12 -export -in $type.crt -inkey $type.key -passout pass:secret -iter 50"
+  $pkcs12 -out $type.modern.pfx
+  $pkcs12 -legacy -out $type.legacy.pfx
+done
+
+for type in rsa dsa ec; do
+  openssl pkey -in $type.key -traditional -out $type.traditional.pem
+  for cipher in des3 aes128 aes256 des-cbc des-ede3-cfb; do
+    openssl pkey $legacy -in $type.key -traditional -$cipher -passout pass:secret -out $type.traditional-$cipher.pem
+  done
+done
+
+openssl rsa -in rsa.key -RSAPublicKey_out -out rsa.pkcs1.pub
+openssl ec -in ec.key -param_enc explicit -out ec.explicit.pem
+openssl ec -in ec.key -no_public -out ec.scalar.pem
+openssl ec -in ec.key -conv_form compressed -out ec.compressed.pem
+openssl ecparam -name brainpoolP256r1 -genkey -noout -param_enc explicit -out brainpool.explicit.pem
+openssl pkcs8 -topk8 -in ec.key -passout pass:secret -v2 aes-128-cbc -v2prf hmacWithSHA512 -outform DER -out prf-sha512.der
+
+pkcs12="openssl pkcs12 -export -in rsa.crt -inkey rsa.key -iter 50"
+$pkcs12 -passout pass: -legacy -out empty-password.legacy.pfx
+$pkcs12 -passout pass: -out empty-password.modern.pfx
+$pkcs12 -passout pass:secret -keypbe NONE -certpbe NONE -out rsa.plain.pfx
+$pkcs12 -passout pass:secret -legacy -keypbe PBE-SHA1-RC4-128 -certpbe PBE-SHA1-RC4-40 -out rsa.rc4.pfx
+$pkcs12 -passout pass:secret -legacy -keypbe PBE-SHA1-2DES -certpbe PBE-SHA1-RC2-128 -out rsa.2des.pfx
+$pkcs12 -passout pass:secret -certpbe aes-192-cbc -out aes192.pfx
+$pkcs12 -passout pass:secret -certfile ec.crt -out two-certificates.pfx
+
+self_signed="openssl req -x509 -new -days 3650 -outform DER"
+$self_signed -key rsa.key -subj /CN=pss -sha384 -sigopt rsa_padding_mode:pss -sigopt rsa_pss_saltlen:17 -out pss.der
+$self_signed -key dsa.key -subj /CN=dsa-sha1 -sha1 -out dsa-sha1.der
+$self_signed -key ec.key -subj /CN=ec-sha224 -sha224 -out ec-sha224.der
+$self_signed -key ec.key -subj '/C=US/O=Acme, Inc./CN=server' -set_serial 0xf3 -out server.der \
+  -addext 'subjectAltName=DNS:d,IP:10.0.0.1,email:e@x,URI:http://u/' \
+  -addext 'extendedKeyUsage=serverAuth,clientAuth' \
+  -addext 'crlDistributionPoints=URI:http://a/1.crl,URI:http://b/2.crl' \
+  -addext 'authorityInfoAccess=OCSP;URI:ldap://no/,caIssuers;URI:http://ca/,OCSP;URI:https://ocsp/'
+
+touch complete

@@ -1,0 +1,122 @@
+#include "cert/der/asn1_node.h"
+#include "cert/der/asn1_time.h"
+#include "cert/x509/certificate_creation.h"
+#include "fixtures.h"
+
+namespace tamble {
+namespace {
+
+TEST_CASE("certificate times") {
+  const struct {
+    uint8_t tag;
+    std::string_view content;
+    std::string_view text;
+  } cases[] = {
+      {tag::kUtcTime, "491231235959Z", "20491231235959"},
+      {tag::kUtcTime, "500101000000Z", "19500101000000"},
+      {tag::kGeneralizedTime, "20500101000000Z", "20500101000000"},
+      {tag::kGeneralizedTime, "20230101120005.1234Z", "20230101120005"},
+      {tag::kUtcTime, "2301010030+0100", "20221231233000"},
+      {tag::kGeneralizedTime, "2023010112-0130", "20230101133000"},
+      {tag::kUtcTime, "2301011200+01", ""},
+      {tag::kUtcTime, "230101", ""},
+      {tag::kUtcTime, "zz0101000000Z", ""},
+      {tag::kIa5String, "230101000000Z", ""},
+  };
+  for (const auto& row : cases) {
+    CAPTURE(row.content);
+    DerWriter time;
+    REQUIRE_OK(DerAppendElement(time, AsBytes(row.content), row.tag));
+    ByteBuffer text;
+    CHECK_EQ(DecodeAsn1Time({time.output, AsBytes(row.content)}, text), row.text.empty() ? kDerBadContent : kOk);
+    CHECK_EQ(text.Text(), row.text);
+
+    if (row.text.empty() || !row.content.ends_with('Z') || Contains(row.content, '.')) continue;
+    DerWriter written;
+    CHECK_OK(EncodeAsn1Time(row.text, written));
+    CHECK_EQ(ToHex(written.output), ToHex(time.output));
+  }
+}
+
+TEST_CASE("the fields and extensions of a certificate as text") {
+  X509Certificate certificate;
+  REQUIRE_OK(certificate.CopyFrom(FixtureCertificate("server.der")));
+  CHECK_EQ(certificate.tbs.version, 2);
+  CHECK_EQ(certificate.tbs.subject.Text(), R"(C=US, O="Acme, Inc.", CN=server)");
+  CHECK_EQ(certificate.tbs.serialHex.Text(), "f3");
+
+  const auto text = [&](auto accessor) {
+    ByteBuffer out;
+    REQUIRE_OK((certificate.*accessor)(out));
+    return std::string(out.Text());
+  };
+  CHECK_EQ(text(&X509Certificate::SerialNumberHex), "00f3");
+  CHECK_EQ(text(&X509Certificate::ExtendedKeyUsageText), "1.3.6.1.5.5.7.3.1, 1.3.6.1.5.5.7.3.2");
+  CHECK_EQ(text(&X509Certificate::CrlDistributionPointsText), "http://a/1.crl, http://b/2.crl");
+  CHECK_EQ(text(&X509Certificate::OcspResponderUrl), "https://ocsp/");
+  CHECK_EQ(text(&X509Certificate::CaIssuersUrl), "http://ca/");
+  CHECK(certificate.MatchesHost("d"));
+  CHECK_FALSE(certificate.MatchesHost("server"));
+}
+
+TEST_CASE("a signature verifies under every algorithm, and no longer once a bit changes") {
+  for (const std::string name : {"rsa", "dsa", "ec", "ed25519", "ed448", "pss", "dsa-sha1", "ec-sha224"}) {
+    CAPTURE(name);
+    X509Certificate certificate = FixtureCertificate(name + ".der");
+    CHECK_OK(VerifySignatureOf(certificate, certificate.PublicKey()));
+    CHECK(VerifySignatureOf(certificate, KeyStore()).Failed());
+    certificate.tbsDer.MutableView().back() ^= 1;
+    CHECK_EQ(VerifySignatureOf(certificate, certificate.PublicKey()), kFailed);
+  }
+}
+
+TEST_CASE("the signed part of a certificate: missing fields, unique identifiers and no version") {
+  const X509Certificate certificate = FixtureCertificate("server.der");
+  Asn1Node fields;
+  REQUIRE_OK(fields.Parse(certificate.tbsDer));
+  const auto parse = [&](size_t first, size_t end, std::string_view beforeExtensions, TbsCertificate& tbs) {
+    DerWriter writer;
+    for (size_t i = first; i < end; ++i) {
+      if (i == 7) REQUIRE_OK(writer.output.Append(FromHex(beforeExtensions)));
+      REQUIRE_OK(writer.output.Append(fields.Child(i).Bytes()));
+    }
+    REQUIRE_OK(DerWrapInTag(writer, tag::kSequence));
+    return ParseTbsCertificate(writer.output, tbs);
+  };
+
+  TbsCertificate tbs;
+  for (size_t count = 0; count < 7; ++count) CHECK_EQ(parse(0, count, "", tbs), kDerBadElement);
+  CHECK_OK(parse(0, 8, "810200aa 820200bb", tbs));
+  CHECK_EQ(tbs.extensions.Count(), certificate.tbs.extensions.Count());
+  CHECK_OK(parse(1, 7, "", tbs));
+  CHECK_EQ(tbs.version, 1);
+  CHECK(tbs.extensions.IsEmpty());
+
+  X509Extension extension;
+  CHECK_OK(ReadExtension(FromHex("3009 06012a 010100 0401aa"), extension));
+  CHECK_FALSE(extension.critical);
+  CHECK_EQ(ToHex(extension.value), "0401aa");
+  CHECK_EQ(ReadExtension(FromHex("3006 06012a 0101ff"), extension), kDerBadElement);
+}
+
+TEST_CASE("a created certificate carries what was asked for") {
+  const KeyStore issuerKey = FixtureKey("ec.key");
+  const KeyStore subjectKey = FixtureKey("rsa.pub");
+  const X509Certificate model = FixtureCertificate("server.der");
+  CertificateRequest request{&subjectKey, "CN=leaf", "080", -1, 20000, "CN=issuer", nullptr, &model.tbs.extensions};
+  X509Certificate certificate;
+  CHECK_EQ(CreateCertificate(request, certificate), kCertificateNotFound);
+
+  request.issuerKey = &issuerKey;
+  REQUIRE_OK(CreateCertificate(request, certificate));
+  CHECK_OK(VerifySignatureOf(certificate, issuerKey));
+  CHECK_EQ(certificate.signatureAlgorithm.oid.Text(), "1.2.840.10045.4.3.3");
+  CHECK_EQ(ToHex(certificate.tbs.serialDer), "02020080");
+  CHECK_EQ(certificate.tbs.issuer.Text(), "CN=issuer");
+  CHECK_GT(certificate.tbs.notAfter.Text(), "2070");
+  CHECK(certificate.PublicKey().Equals(subjectKey));
+  CHECK(certificate.MatchesHost("10.0.0.1"));
+}
+
+}  // namespace
+}  // namespace tamble
