@@ -1,0 +1,23 @@
+// Any bytes as a peer's certificate, through all that a handshake asks of one.
+
+#include "cert/x509/x509_certificate.h"
+
+#include "cert/x509/name_compare.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace tamble;
+  X509Certificate certificate;
+  if (ParseX509Certificate({data, size}, certificate).Failed()) return 0;
+
+  ByteBuffer text;
+  certificate.SubjectAltNameText(text, true).Ignore();
+  certificate.ExtendedKeyUsageText(text).Ignore();
+  certificate.CrlDistributionPointsText(text).Ignore();
+  certificate.OcspResponderUrl(text).Ignore();
+  certificate.MatchesHost("www.example.com");
+  certificate.MatchesHost(certificate.tbs.issuer.Text().substr(certificate.tbs.issuer.Text().rfind('=') + 1));
+  NamesEqual(certificate.tbs.subject.Text(), certificate.tbs.issuer.Text());
+  VerifyWithKeyStore(certificate.PublicKey(), certificate.signature, certificate.tbsDer, certificate.signatureAlgorithm)
+      .Ignore();
+  return 0;
+}
