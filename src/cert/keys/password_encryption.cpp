@@ -51,7 +51,8 @@ Status PemEncryption::DeriveKeyAndIv(size_t keyLength, size_t ivLength, ByteBuff
                                      ByteBufferBase& derivedIv) const {
   const ByteView usedSalt = digest.empty() ? salt.first(std::min(salt.size(), kPemSaltLength)) : salt;
   CryptoComponent holder;
-  TRY(PasswordToKey(holder, {digest.empty() ? "MD5" : digest, password, usedSalt, iterations, keyLength + ivLength, zeroIv}, key));
+  TRY(PasswordToKey(
+      holder, {digest.empty() ? "MD5" : digest, password, usedSalt, iterations, keyLength + ivLength, zeroIv}, key));
   TRY(derivedIv.Assign(key.DataAt(keyLength)));
   key.Truncate(keyLength);
   return kOk;

@@ -33,8 +33,8 @@ Status DecryptWithPasswordInto(ByteView input, PemEncryption encryption, ByteBuf
 /// Replaces `out` with the padded ciphertext, and `iv` with the IV, which is derived along with the key.
 Status EncryptWithPassword(ByteView input, const PemEncryption& encryption, ByteBufferBase& iv, ByteBufferBase& out);
 
-/// Decrypts a PEM body by the value of its "DEK-Info" header: a cipher name, a comma and a hexadecimal IV. Without an IV
-/// the body stays as it is.
+/// Decrypts a PEM body by the value of its "DEK-Info" header: a cipher name, a comma and a hexadecimal IV. Without an
+/// IV the body stays as it is.
 Status DecryptPemBody(std::string_view dekInfo, std::string_view password, ByteBufferBase& body);
 
 }  // namespace tamble

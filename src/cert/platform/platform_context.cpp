@@ -64,7 +64,8 @@ Status KeyToCryptoApiBlob(const KeyStore& key, ByteBuffer& blob) {
   return key.type == KeyType::kDsa ? DsaKeyPartsToCryptoApiBlob(complete.dsa, blob) : kOk;
 }
 
-bool TieToContainer(PCCERT_CONTEXT context, const CryptoApiKeyContainer& container, std::string_view name, DWORD keySpec) {
+bool TieToContainer(PCCERT_CONTEXT context, const CryptoApiKeyContainer& container, std::string_view name,
+                    DWORD keySpec) {
   WideText containerName;
   WideText providerName;
   if (containerName.SetAndWiden(name).Failed() || providerName.SetAndWiden(container.ProviderName()).Failed()) {

@@ -8,14 +8,15 @@ namespace {
 constexpr size_t kEncodedNameSize = 2000;
 
 CertContextHandle FindBy(HCERTSTORE store, DWORD findType, const void* parameter) {
-  return CertContextHandle(Crypt32Api::CertFindCertificateInStore(store, kCertEncoding, 0, findType, parameter, nullptr));
+  return CertContextHandle(
+      Crypt32Api::CertFindCertificateInStore(store, kCertEncoding, 0, findType, parameter, nullptr));
 }
 
 CertContextHandle FindByEncodedName(HCERTSTORE store, const ByteBuffer& subject) {
   BYTE encoded[kEncodedNameSize];
   CERT_NAME_BLOB name{sizeof encoded, encoded};
   if (subject.StartsWith("*") || !Crypt32Api::CertStrToNameA(X509_ASN_ENCODING, subject.CString(), CERT_X500_NAME_STR,
-                                                            nullptr, name.pbData, &name.cbData, nullptr)) {
+                                                             nullptr, name.pbData, &name.cbData, nullptr)) {
     return {};
   }
   return FindBy(store, CERT_FIND_SUBJECT_NAME, &name);
@@ -40,7 +41,8 @@ CertContextHandle FindBySubject(HCERTSTORE store, std::string_view text) {
   CertContextHandle found = FindByEncodedName(store, subject);
   if (!found) found = FindByNameText(store, text);
   if (!found) found = FindBy(store, CERT_FIND_SUBJECT_STR_A, subject.CString());
-  if (!found && text.starts_with(kCommonNamePrefix)) found = FindBySubject(store, text.substr(kCommonNamePrefix.size()));
+  if (!found && text.starts_with(kCommonNamePrefix))
+    found = FindBySubject(store, text.substr(kCommonNamePrefix.size()));
   return found;
 }
 
@@ -59,9 +61,10 @@ Status OpenSystemStoreAndFind(Component& owner, const SystemStoreQuery& query, C
   if (!IsSystemStoreType(query.type)) return kInvalidStore;
   ByteBuffer name;
   TRY(name.AssignString(query.storeName));
-  const DWORD location = query.type == StoreType::kUser ? CERT_SYSTEM_STORE_CURRENT_USER : CERT_SYSTEM_STORE_LOCAL_MACHINE;
-  const CertStoreHandle store(
-      Crypt32Api::CertOpenStore(CERT_STORE_PROV_SYSTEM_A, 0, 0, location | CERT_STORE_OPEN_EXISTING_FLAG, name.CString()));
+  const DWORD location =
+      query.type == StoreType::kUser ? CERT_SYSTEM_STORE_CURRENT_USER : CERT_SYSTEM_STORE_LOCAL_MACHINE;
+  const CertStoreHandle store(Crypt32Api::CertOpenStore(CERT_STORE_PROV_SYSTEM_A, 0, 0,
+                                                        location | CERT_STORE_OPEN_EXISTING_FLAG, name.CString()));
   if (!store) {
     return owner.SetError(kStoreNotOpened, {"The certificate store could not be opened (", Hex(GetLastError()), ")."});
   }

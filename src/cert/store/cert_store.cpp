@@ -170,8 +170,9 @@ Status CertStore::CollectCertificates(X509CertificateList& certificates) const {
 
 bool ParseThumbprintSelector(std::string_view selector, ByteBufferBase& digits) {
   const SplitText sides = SplitAtChar(selector, '=');
-  return sides.found && EqualsIgnoreCase(Trimmed(sides.before), "Thumbprint") && digits.AssignString(sides.after).Ok() &&
-         digits.ReplaceAllText(" ", "").Ok() && digits.ReplaceAllText("\t", "").Ok();
+  return sides.found && EqualsIgnoreCase(Trimmed(sides.before), "Thumbprint") &&
+         digits.AssignString(sides.after).Ok() && digits.ReplaceAllText(" ", "").Ok() &&
+         digits.ReplaceAllText("\t", "").Ok();
 }
 
 }  // namespace tamble

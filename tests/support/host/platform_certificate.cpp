@@ -11,7 +11,8 @@ Status NoStores(Component& owner) {
 
 }  // namespace
 
-Status LoadFromSystemStore(Component& owner, const SystemStoreQuery&, CertStore&, std::unique_ptr<PlatformCertificate>&) {
+Status LoadFromSystemStore(Component& owner, const SystemStoreQuery&, CertStore&,
+                           std::unique_ptr<PlatformCertificate>&) {
   return NoStores(owner);
 }
 

@@ -38,7 +38,8 @@ TEST_CASE("a Certificate loads from a file or from data of the configured type")
 
 TEST_CASE("Load looks in the present store before it replaces it") {
   Certificate certificate;
-  REQUIRE_OK(certificate.SetStore(AsBytes(Fixture("two-certificates.pfx")), kFixturePassword, "ec", StoreType::kPfxData));
+  REQUIRE_OK(
+      certificate.SetStore(AsBytes(Fixture("two-certificates.pfx")), kFixturePassword, "ec", StoreType::kPfxData));
   CHECK_OK(certificate.Load({}));
   CHECK_EQ(certificate.PublicKeyAlgorithm(), "IdEcPublicKey");
 
@@ -59,7 +60,8 @@ TEST_CASE("Load looks in the present store before it replaces it") {
 
 TEST_CASE("LoadEncoded takes one DER certificate and nothing else") {
   Certificate certificate;
-  for (const std::string& bytes : {Fixture("rsa.crt"), Fixture("rsa.plain.pfx"), Fixture("rsa.der") + Fixture("ec.crt")}) {
+  for (const std::string& bytes :
+       {Fixture("rsa.crt"), Fixture("rsa.plain.pfx"), Fixture("rsa.der") + Fixture("ec.crt")}) {
     REQUIRE_OK(certificate.LoadEncoded(AsBytes(Fixture("ec.der"))));
     CHECK_EQ(AsText(certificate.GetEncoded()), Fixture("ec.der"));
     CHECK(certificate.LoadEncoded(AsBytes(bytes)).Failed());

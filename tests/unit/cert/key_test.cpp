@@ -75,10 +75,11 @@ TEST_CASE("keys that are not ours to read") {
 TEST_CASE("Edwards and Montgomery keys with their public key") {
   // RFC 8410, 10.3: an attribute, and the public key as a BIT STRING.
   KeyStore key;
-  REQUIRE_OK(ReadPrivateKeyInfo(key,
-                                AsBytes("MHICAQEwBQYDK2VwBCIEINTuctv5E1hK1bbY8fdp+K06/nwoy/HU++CXqI9EdVhCoB8wHQYKKoZIhvcNAQkJ"
-                                        "FDEPDA1DdXJkbGUgQ2hhaXJzgSEAGb9ECWmEzf6FQbrBZ9w7lshQhqowtrbLDFw4rXAxZuE="),
-                                {.base64 = true}));
+  REQUIRE_OK(
+      ReadPrivateKeyInfo(key,
+                         AsBytes("MHICAQEwBQYDK2VwBCIEINTuctv5E1hK1bbY8fdp+K06/nwoy/HU++CXqI9EdVhCoB8wHQYKKoZIhvcNAQkJ"
+                                 "FDEPDA1DdXJkbGUgQ2hhaXJzgSEAGb9ECWmEzf6FQbrBZ9w7lshQhqowtrbLDFw4rXAxZuE="),
+                         {.base64 = true}));
   CHECK_EQ(key.attributeNames.At(0), "1.2.840.113549.1.9.9.20");
   CHECK_EQ(ToHex(key.eddsa.publicKey), "19bf44096984cdfe8541bac167dc3b96c85086aa30b6b6cb0c5c38ad703166e1");
 

@@ -43,9 +43,12 @@ TEST_CASE("openssl verifies our signatures and the certificates that we create")
         (key.type == KeyType::kEdDsa ? "" : " -digest sha256"));
 
     X509Certificate certificate;
-    REQUIRE_OK(CreateCertificate(
-        {.subjectKey = &key, .subject = R"(O="a, b", CN=c)", .serialHex = "1", .notAfterDays = 1, .hashName = "rsa-sha-384"},
-        certificate));
+    REQUIRE_OK(CreateCertificate({.subjectKey = &key,
+                                  .subject = R"(O="a, b", CN=c)",
+                                  .serialHex = "1",
+                                  .notAfterDays = 1,
+                                  .hashName = "rsa-sha-384"},
+                                 certificate));
     REQUIRE_OK(X509CertificateToPem(certificate, bytes));
     Save("out.crt", bytes);
     CHECK_EQ(Run("openssl verify -auth_level 0 -check_ss_sig -trusted out.crt out.crt"), "out.crt: OK\n");
@@ -99,8 +102,7 @@ TEST_CASE("openssl reads our PKCS #12 files") {
 
 TEST_CASE("every root of the system decodes as openssl sees it, and verifies itself") {
   // One line for each: the file, the serial, the two dates and the thumbprint, with only their digits.
-  std::istringstream roots(
-      Run(R"(printf '%s\0' /usr/share/ca-certificates/mozilla/*.crt | xargs -0 -n1 -P4 sh -c '
+  std::istringstream roots(Run(R"(printf '%s\0' /usr/share/ca-certificates/mozilla/*.crt | xargs -0 -n1 -P4 sh -c '
                echo "$0" $(openssl x509 -in "$0" -noout -serial -dates -dateopt iso_8601 -fingerprint -sha256 |
                            cut -d= -f2 | tr -cd "0-9A-F\n" | tr A-F a-f)')"));
   size_t count = 0;

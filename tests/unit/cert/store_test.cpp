@@ -161,10 +161,10 @@ TEST_CASE("selecting among entries, and inside a collection") {
   for (const std::string& input :
        {Fixture("rsa.key") + Fixture("rsa.crt") + Fixture("ec.crt"), Fixture("two-certificates.pfx")}) {
     CertStore store = StoreOf(input);
-    for (const std::string& selector : {std::string("cn=EC,o=Tests"), std::string("CN=e"),
-                                        "Thumbprint=" + std::string(ec.Thumbprint("MD5").Text()),
-                                        " thumbprint = " + std::string(ec.Thumbprint("SHA1").Text()).insert(4, " "),
-                                        "THUMBPRINT=" + std::string(ec.Thumbprint("SHA256").Text())}) {
+    for (const std::string& selector :
+         {std::string("cn=EC,o=Tests"), std::string("CN=e"), "Thumbprint=" + std::string(ec.Thumbprint("MD5").Text()),
+          " thumbprint = " + std::string(ec.Thumbprint("SHA1").Text()).insert(4, " "),
+          "THUMBPRINT=" + std::string(ec.Thumbprint("SHA256").Text())}) {
       CAPTURE(selector);
       REQUIRE_OK(store.SelectBySubject("rsa"));
       CHECK(store.CurrentHasPrivateKey());

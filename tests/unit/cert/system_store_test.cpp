@@ -57,7 +57,8 @@ class SystemStore {
 
  private:
   HCERTSTORE Open(DWORD flags) const {
-    return Crypt32Api::CertOpenStore(CERT_STORE_PROV_SYSTEM_A, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER | flags, name.c_str());
+    return Crypt32Api::CertOpenStore(CERT_STORE_PROV_SYSTEM_A, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER | flags,
+                                     name.c_str());
   }
 
   const std::string name = "TambleTest" + std::to_string(GetCurrentProcessId());
@@ -76,7 +77,8 @@ TEST_CASE("a Certificate is found in a system store") {
     CHECK_OK(store.Select(certificate, subject));
     CHECK(server.der.Equals(certificate.GetEncoded()));
   }
-  for (const std::string& subject : {std::string("CN=nobody"), std::string("CN="), "Thumbprint=" + std::string(40, '0')}) {
+  for (const std::string& subject :
+       {std::string("CN=nobody"), std::string("CN="), "Thumbprint=" + std::string(40, '0')}) {
     CHECK_EQ(store.Select(certificate, subject), kCertificateNotFound);
     CHECK(certificate.ErrorText().starts_with("The certificate could not be found (0x"));
     CHECK(certificate.GetEncoded().empty());
