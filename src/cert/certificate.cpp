@@ -1,6 +1,5 @@
 #include "cert/certificate.h"
 
-#include "cert/der/ber_element.h"
 #include "cert/der/oid_names.h"
 #include "cert/x509/certificate_creation.h"
 #include "cert/x509/certificate_writer.h"
@@ -129,7 +128,7 @@ Status Certificate::Load(ByteView value) {
 
 Status Certificate::LoadEncoded(ByteView der) {
   X509Certificate certificate;
-  const Status status = IsSingleBerElement(der) ? ParseX509Certificate(der, certificate) : kDerBadElement;
+  const Status status = ParseSingleCertificate(der, certificate);
   Clear();
   TRY(Record(status));
   storeType = store.storeType = StoreType::kPemData;

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "cert/platform/platform_certificate.h"
+#include "cert/platform/platform_chain.h"
 #include "cert/store/cert_store.h"
+#include "cert/verify/chain_sources.h"
 #include "framework/component.h"
 
 namespace tamble {
@@ -61,6 +62,15 @@ class Certificate : public Component {
   /// A PCCERT_CONTEXT that Windows can use the private key through. It is built on first use, and lasts until another
   /// certificate is chosen.
   Status GetPlatformContext(const void*& context);
+
+  // Its chain (verify/certificate_chain.cpp). Without a certificate there is none: kCertificateNotFound.
+
+  /// Replaces `chain` with the certificate and its issuers. One that is incomplete or expired is no failure: it is to
+  /// be trusted only when `status` is 0. `flags` is SSLSecurityFlags. The roots of Windows are always trusted too.
+  Status GetChain(X509CertificateList& chain, uint32_t& status, uint32_t flags, const ChainSources& sources);
+  Status GetPlatformChain(PlatformChain& chain);
+  /// By name and signature.
+  bool IsIssuedBy(const Certificate& other) const;
 
   // Its key (certificate_key.cpp).
 

@@ -103,6 +103,10 @@ Status ParseX509Certificate(ByteView der, X509Certificate& certificate) {
   return certificate.Decode();
 }
 
+Status ParseSingleCertificate(ByteView der, X509Certificate& certificate) {
+  return IsSingleBerElement(der) ? ParseX509Certificate(der, certificate) : kDerBadElement;
+}
+
 Status ParseTbsCertificate(ByteView der, TbsCertificate& tbs) {
   Asn1Node node;
   TRY(node.Parse(der));

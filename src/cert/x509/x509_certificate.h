@@ -71,6 +71,8 @@ using X509CertificateList = ObjectArray<X509Certificate>;
 
 /// After a failure the record is partly filled, and not to be used.
 Status ParseX509Certificate(ByteView der, X509Certificate& certificate);
+/// For a stranger's bytes: one certificate, and nothing after it.
+Status ParseSingleCertificate(ByteView der, X509Certificate& certificate);
 Status ParseTbsCertificate(ByteView der, TbsCertificate& tbs);
 
 /// The DER inside the extension's value; empty when the certificate lacks it.

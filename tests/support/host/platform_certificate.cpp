@@ -2,6 +2,9 @@
 
 #include "cert/platform/platform_certificate.h"
 
+#include "cert/platform/platform_chain.h"
+#include "cert/verify/verify_status.h"
+
 namespace tamble {
 namespace {
 
@@ -18,6 +21,10 @@ Status LoadFromSystemStore(Component& owner, const SystemStoreQuery&, CertStore&
 
 Status BuildPlatformContext(Component& owner, const CertStore&, ByteView, std::unique_ptr<PlatformCertificate>&) {
   return NoStores(owner);
+}
+
+Status BuildPlatformChain(Component& owner, ByteView, const PlatformCertificate*, PlatformChain&) {
+  return owner.SetError(kCertificateRefused, "Cannot get certificate chain");
 }
 
 }  // namespace tamble

@@ -1,0 +1,63 @@
+#include "cert/verify/issuer_constraints.h"
+
+#include "cert/der/asn1_node.h"
+#include "cert/der/oids.h"
+#include "cert/verify/chain_builder.h"
+
+namespace tamble {
+namespace {
+
+struct BasicConstraints {
+  bool isCa = false;
+  int32_t pathLength = INT32_MAX;
+};
+
+bool HasExtension(const X509Certificate& certificate, std::string_view oid) {
+  const X509ExtensionList& extensions = certificate.tbs.extensions;
+  return std::any_of(extensions.begin(), extensions.end(),
+                     [&](const X509Extension& extension) { return extension.oid.Equals(oid); });
+}
+
+Status ReadBasicConstraints(const X509Certificate& certificate, BasicConstraints& constraints) {
+  if (!HasExtension(certificate, oid::kBasicConstraints)) return kOk;
+  Asn1Node node;
+  TRY(node.Parse(FindExtensionValue(certificate, oid::kBasicConstraints)));
+  Asn1Node::Iterator fields = node.begin();
+  const ByteView isCa = fields.TakeIf(tag::kBoolean).Content();
+  constraints.isCa = isCa.size() == 1 && isCa[0] != 0;
+  if (const BerElement length = fields.TakeIf(tag::kInteger); length.IsPresent()) {
+    TRY(length.ReadInteger(constraints.pathLength));
+  }
+  return node.Tag() == tag::kSequence && fields == node.end() ? kOk : kDerBadContent;
+}
+
+bool UsageAllowsSigningCertificates(const X509Certificate& certificate) {
+  constexpr uint8_t kKeyCertSign = 0x04;
+  if (!HasExtension(certificate, oid::kKeyUsage)) return true;
+  ByteReader in(FindExtensionValue(certificate, oid::kKeyUsage));
+  BerElement usage;
+  ByteView bits;
+  return ScanBerElement(in, usage) && usage.ReadBitString(bits).Ok() && !bits.empty() && (bits[0] & kKeyCertSign) != 0;
+}
+
+/// Neither the leaf nor a self-issued certificate counts.
+bool FitsPathLength(const BasicConstraints& constraints, const X509CertificateList& below) {
+  int32_t intermediates = 0;
+  for (size_t i = 1; i < below.Count(); ++i) intermediates += IsSelfIssued(below[i]) ? 0 : 1;
+  return intermediates <= constraints.pathLength;
+}
+
+}  // namespace
+
+bool MayIssue(const X509Certificate& issuer, const X509CertificateList& below) {
+  BasicConstraints constraints;
+  return ReadBasicConstraints(issuer, constraints).Ok() && constraints.isCa && FitsPathLength(constraints, below) &&
+         UsageAllowsSigningCertificates(issuer);
+}
+
+bool KeepsPathLength(const X509Certificate& issuer, const X509CertificateList& below) {
+  BasicConstraints constraints;
+  return ReadBasicConstraints(issuer, constraints).Ok() && FitsPathLength(constraints, below);
+}
+
+}  // namespace tamble

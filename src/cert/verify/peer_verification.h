@@ -1,0 +1,36 @@
+#pragma once
+
+// Our own verdict on the certificate that a TLS peer presents. For that of Windows see cert/platform/.
+
+#include "cert/certificate.h"
+#include "cert/verify/revocation.h"
+
+namespace tamble {
+
+/// What a peer's certificate is held against, by either verifier.
+struct PeerPolicy {
+  /// A client's certificate has no host name to match.
+  bool peerIsServer = true;
+  /// The host as the user named it.
+  std::string_view serverName;
+  uint32_t securityFlags = 0;  ///< SSLSecurityFlags
+  uint32_t revocationFlags = 0;
+  RevocationFetch fetch = nullptr;
+
+  // See ChainSources.
+  std::string_view trusted;    ///< SSLServerCACerts
+  std::string_view filePaths;  ///< CACertFilePaths
+  std::string_view excluded;   ///< SSLExcludedCACerts
+
+  bool ChecksHostName() const { return peerIsServer && (securityFlags & kIgnoreHostName) == 0; }
+  bool AdmitsHostOf(const X509Certificate& peer) const { return !ChecksHostName() || peer.MatchesHost(serverName); }
+};
+
+/// Checks validity, chain, revocation and host name, and stops at the first that fails. `received` is the DER of what
+/// the peer sent, and `text` says how it went. Every fault of the chain is deliberately kUntrustedRoot.
+Status VerifyPeerChain(Certificate& peer, const PackedStringList& received, const PeerPolicy& policy, ByteBuffer& text);
+
+/// Replaces `text` with a "CERTIFICATE" block for each DER, with CR LF between them.
+Status JoinCertificatesAsPem(const PackedStringList& certificates, ByteBuffer& text);
+
+}  // namespace tamble
