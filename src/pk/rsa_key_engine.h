@@ -26,6 +26,9 @@ struct RsaEncryptionScheme {
   /// Empty means SHA1, for each of the two on its own.
   std::string_view oaepHashName;
   std::string_view mgf1HashName;
+  /// When not 0, our own PKCS #1 v1.5 decryption takes only a message of this length. It then appends that many bytes
+  /// whatever it finds, zeros after a failure, so that no branch depends on the padding.
+  size_t expectedLength = 0;
 };
 
 /// RSA by our own code or by the platform. Results are appended to `out`.

@@ -114,8 +114,8 @@ Status RsaPkcs1Encrypt(RsaKey& key, ByteView data, ByteBuffer& out) {
   return RsaPublicOp(key, block, out);
 }
 
-Status RsaPkcs1Decrypt(const RsaKey& key, ByteView data, ByteBuffer& out) {
-  if (key.BlockLength() < kOverhead) return kRsaModulusTooShort;
+Status RsaPkcs1Decrypt(const RsaKey& key, ByteView data, size_t expectedLength, ByteBuffer& out) {
+  if (key.BlockLength() < kOverhead + expectedLength) return kRsaModulusTooShort;
   SecureByteBuffer decrypted;
   TRY(RsaPrivateBlock(key, data, decrypted));
   const ByteView block = decrypted;
@@ -127,8 +127,14 @@ Status RsaPkcs1Decrypt(const RsaKey& key, ByteView data, ByteBuffer& out) {
   uint32_t code = ct::IsLess(separatorAt, kHeaderLength + kShortestPadding) & kRsaPaddingTooShort.Code();
   code = ct::Select(ct::IsZero(separatorAt), kRsaNoSeparator.Code(), code);
   code = ct::Select(ct::IsZero(block[0]) & ct::IsEqual(block[1], kEncryptionBlock), code, kRsaBadBlockType.Code());
-  TRY(Status(static_cast<int32_t>(code)));
-  return out.Append(block.subspan(separatorAt + 1));
+  if (expectedLength == 0) {
+    TRY(Status(static_cast<int32_t>(code)));
+    return out.Append(block.subspan(separatorAt + 1));
+  }
+  code = ct::Select(ct::IsEqual(separatorAt + 1 + expectedLength, block.size()), code, kRsaNoSeparator.Code());
+  TRY(out.AppendRepeated(expectedLength, 0));
+  ct::CopyIf(ct::IsZero(code), out.MutableView().last(expectedLength), block.last(expectedLength));
+  return Status(static_cast<int32_t>(code));
 }
 
 }  // namespace tamble

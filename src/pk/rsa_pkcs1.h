@@ -17,6 +17,6 @@ Status RsaPkcs1Verify(const RsaKey& key, ByteView hash, ByteView prefix, ByteVie
 
 Status RsaPkcs1Encrypt(RsaKey& key, ByteView data, ByteBuffer& out);
 /// The status tells what was wrong with the padding, so it must not reach a peer (RFC 5246, 7.4.7.1).
-Status RsaPkcs1Decrypt(const RsaKey& key, ByteView data, ByteBuffer& out);
+Status RsaPkcs1Decrypt(const RsaKey& key, ByteView data, size_t expectedLength, ByteBuffer& out);
 
 }  // namespace tamble
