@@ -69,7 +69,8 @@ Status RsaKey::Decrypt(ByteView data, const RsaEncryptionScheme& scheme, ByteBuf
   if (data.empty()) return kRsaNoData;
   if (!IsLoaded()) return kRsaNoPublicKey;
   if (data.size() > BlockLength()) return kRsaBadBlock;
-  return scheme.useOaep ? RsaOaepDecrypt(*this, data, scheme, out) : RsaPkcs1Decrypt(*this, data, scheme.expectedLength, out);
+  return scheme.useOaep ? RsaOaepDecrypt(*this, data, scheme, out)
+                        : RsaPkcs1Decrypt(*this, data, scheme.expectedLength, out);
 }
 
 }  // namespace tamble

@@ -4,6 +4,12 @@
 
 namespace tamble {
 
+Status AppendHandshakeMessage(HandshakeType type, ByteView body, ByteBuffer& out) {
+  uint8_t header[kHandshakeHeaderLength] = {static_cast<uint8_t>(type)};
+  StoreBE(body.size(), MutableByteView(header).subspan(1));
+  return out.AppendAll({ByteView(header), body});
+}
+
 Status ReadCertificate(ByteView body, CertificateMessage& message) {
   ByteReader in(body);
   ByteView list;

@@ -5,8 +5,12 @@
 
 #include "framework/packed_string_list.h"
 #include "tls/extensions.h"
+#include "tls/protocol.h"
 
 namespace tamble {
+
+/// Appends the type, the length and the body.
+Status AppendHandshakeMessage(HandshakeType type, ByteView body, ByteBuffer& out);
 
 struct CertificateMessage {
   /// TLS 1.3 adds the request context, and extensions to each certificate. We send none and use none.

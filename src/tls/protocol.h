@@ -33,6 +33,10 @@ enum class HandshakeType : uint16_t {
   kChangeCipherSpec = 256,
 };
 
+inline constexpr uint8_t kChangeCipherSpecFragment[] = {1};
+/// How a ServerKeyExchange says that a named group follows (RFC 8422, 5.4).
+inline constexpr uint8_t kNamedCurveType = 3;
+
 inline constexpr size_t kRecordHeaderLength = 5;
 inline constexpr size_t kHandshakeHeaderLength = 4;
 inline constexpr size_t kMaxFragmentLength = 16384;

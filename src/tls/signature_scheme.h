@@ -30,6 +30,9 @@ std::string_view SignatureSchemeName(uint16_t scheme);
 TlsHash SignatureSchemeHash(uint16_t scheme);
 bool IsPssScheme(uint16_t scheme);
 constexpr bool IsEdDsaScheme(uint16_t scheme) { return scheme == kEd25519Scheme || scheme == kEd448Scheme; }
+inline bool IsKnownScheme(uint16_t scheme) {
+  return SignatureSchemeHash(scheme) != TlsHash::kNone || IsEdDsaScheme(scheme);
+}
 
 /// The codes of a TLS13SignatureAlgorithms value; kFailed for an unknown name.
 Status SignatureSchemeCodes(std::string_view names, CodeList& schemes);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cert/store/store_type.h"
 #include "framework/byte_buffer.h"
 
 namespace tamble {
@@ -23,7 +24,7 @@ struct TlsConnectionRequest {
   ByteBuffer signatureSchemes;
 
   // The local certificate, as Certificate::SetStore takes it. Changes count only when none of the texts is empty.
-  int32_t storeType = 0;
+  StoreType storeType = StoreType::kUser;
   SecureByteBuffer store;
   SecureByteBuffer password;
   ByteBuffer subject;

@@ -25,6 +25,12 @@ inline constexpr std::string_view kDefaultExcludedCaCerts =
 
 /// The settings that are plain values.
 struct TlsOptions {
+  /// `checkCrl` in the two lowest bits and `checkOcsp` in the next two. Any value but 1 and 2 counts as off.
+  constexpr uint32_t RevocationFlags() const {
+    const auto bits = [](int32_t setting) -> uint32_t { return setting == 1 || setting == 2 ? setting : 0; };
+    return bits(checkCrl) | bits(checkOcsp) << 2;
+  }
+
   uint32_t protocolMask = 0xFFFF;  ///< SSLEnabledProtocols
   uint32_t securityFlags = 0;      ///< SSLSecurityFlags
   int32_t checkCrl = 0;            ///< CheckCRL: 1 on, 2 strict

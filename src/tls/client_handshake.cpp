@@ -1,0 +1,251 @@
+// The client from the ServerHello on, for SSL 3.0 to TLS 1.2.
+
+#include "crypto/random.h"
+#include "tls/named_group.h"
+#include "tls/rsa_key_transport.h"
+#include "tls/signature_scheme.h"
+#include "tls/tls_engine.h"
+
+namespace tamble {
+namespace {
+
+constexpr size_t kMinDhBits = 1024;
+
+/// The version field never says TLS 1.3, and supported_versions never says anything else.
+bool IsSoundVersion(const ServerHelloMessage& hello, uint16_t selected, uint32_t protocolMask, bool offeredTls13) {
+  if (hello.version > kTls12 || !IsVersionAccepted(protocolMask, hello.version)) return false;
+  if (HasExtension(hello.extensions, ExtensionType::kSupportedVersions)) return selected == kTls13 && offeredTls13;
+  return IsVersionEnabled(protocolMask, selected);
+}
+
+}  // namespace
+
+Status TlsEngine::OnHelloRequest(ByteView /*body*/) {
+  Log("HelloRequest message received; server wants to renegotiate connection");
+  if (connection.state != HandshakeState::kComplete) return kOk;
+  return settings.allowRenegotiation && connection.secureRenegotiation ? SendClientHello() : RefuseRenegotiation();
+}
+
+Status TlsEngine::OnServerHello(ByteView body) {
+  ServerHelloMessage hello;
+  uint16_t version = 0;
+  TRY(ReadServerHello(body, hello));
+  TRY(SelectedVersion(hello, version));
+  if (handshake.helloRetried && (version != kTls13 || hello.cipherSuite != pending.suite->code)) {
+    return SendFatalAlert(Alert::kIllegalParameter, {"The ServerHello contradicts the HelloRetryRequest."});
+  }
+  if (!IsSoundVersion(hello, version, settings.protocolMask, handshake.offeredTls13)) {
+    return ReportError(kTlsHandshakeFailed, {"Error during handshake: The client and server cannot communicate, "
+                                             "because they do not possess a common algorithm."});
+  }
+  TRY(AcceptSelection(hello, version));
+  return connection.tls13 ? OnServerHello13(hello, body) : OnServerHello12(hello);
+}
+
+Status TlsEngine::AcceptSelection(const ServerHelloMessage& hello, uint16_t version) {
+  pending.version = version;
+  connection.tls13 = version == kTls13;
+  const ByteView sentinel = DowngradeSentinel(version);
+  if (handshake.offeredTls13 && !connection.tls13 && EqualBytes(hello.random.last(sentinel.size()), sentinel)) {
+    return SendFatalAlert(Alert::kIllegalParameter,
+                          {version == kTls12 ? "tls 1.2" : "tls 1.1", " downgrade attack detected."});
+  }
+
+  const CipherSuite* suite = FindCipherSuiteByCode(hello.cipherSuite);
+  if (suite == nullptr || !handshake.offeredSuites.Contains(suite->code) || !suite->FitsVersion(version)) {
+    return SendFatalAlert(Alert::kIllegalParameter, {"The server selected a cipher suite that was not offered."});
+  }
+  if (hello.compressionMethod != kNullCompression[0]) {
+    return SendFatalAlert(Alert::kIllegalParameter, {"The server selected a compression method that was not offered."});
+  }
+  pending.suite = suite;
+  return pending.random.server.Assign(hello.random);
+}
+
+Status TlsEngine::OnServerHello12(const ServerHelloMessage& hello) {
+  TRY(CheckRenegotiationInfo(hello.extensions));
+  if (!IsRenegotiating()) TRY(SelectedAlpn(hello, connection.negotiatedProtocol));
+  pending.extendedMasterSecret = settings.useExtendedMasterSecret && pending.version > kSsl30 &&
+                                 HasExtension(hello.extensions, ExtensionType::kExtendedMasterSecret);
+  TRY(LogSelection("Selected ", " cipher suite"));
+
+  if (handshake.offeredSession && !hello.sessionId.empty() && pending.sessionId.Equals(hello.sessionId)) {
+    Log("Resuming previous SSL session.");
+    connection.state = HandshakeState::kTicketOrChangeCipherSpec;
+    return ResumeKeys();
+  }
+  pending.masterSecret.Clear();
+  connection.state =
+      pending.suite->IsAnonymous() ? HandshakeState::kServerKeyExchange : HandshakeState::kServerCertificate;
+  return pending.sessionId.Assign(hello.sessionId);
+}
+
+Status TlsEngine::OnServerCertificate(ByteView body) {
+  TRY(OnCertificate(body));
+  const CipherSuite& suite = *pending.suite;
+  if (EcKeyParts key; suite.IsStaticEcdh()) {
+    if (handshake.peerCertificate.GetEcPublicKey(key).Failed() || handshake.keyExchange.SetPeerEcKey(key).Failed()) {
+      return ReportError(kTlsUnsupported, {"The key of the server certificate does not suit the cipher suite."});
+    }
+  }
+  if (suite.keyExchange == KeyExchange::kRsaExport) {
+    connection.state = HandshakeState::kKeyExchangeOrRequestOrDone;
+  } else if (suite.IsRsaKeyTransport() || suite.IsStaticEcdh()) {
+    connection.state = HandshakeState::kRequestOrDone;
+  } else {
+    connection.state = HandshakeState::kServerKeyExchange;
+  }
+  return kOk;
+}
+
+Status TlsEngine::OnServerKeyExchange(ByteView body) {
+  const CipherSuite& suite = *pending.suite;
+  ByteReader in(body);
+  if (suite.IsRsaKeyTransport()) {
+    TRY(ReadServerRsaParams(in));
+  } else {
+    TRY(suite.IsEcdhe() ? ReadServerEcdheParams(in) : ReadServerDhParams(in));
+  }
+  connection.state = HandshakeState::kRequestOrDone;
+  return suite.IsAnonymous() ? ExpectEnd(in) : VerifyServerKeyExchange(body.first(in.Position()), in.Rest());
+}
+
+Status TlsEngine::ReadServerDhParams(ByteReader& in) {
+  ByteView prime;
+  ByteView generator;
+  ByteView publicValue;
+  TRY(in.ReadVector16(prime));
+  TRY(in.ReadVector16(generator));
+  TRY(in.ReadVector16(publicValue));
+
+  KeyExchangeContext& exchange = handshake.keyExchange;
+  TRY(exchange.InitDhGroup(prime, generator));
+  if (exchange.PrimeBits() > kMaxDhBits) {
+    return ReportError(kTlsUnsupported, {"Received a Diffie-Hellman prime of more than ", kMaxDhBits, " bits."});
+  }
+  if (exchange.PrimeBits() < kMinDhBits && !settings.allowWeakDh) {
+    return SendFatalAlert(Alert::kIllegalParameter,
+                          {"Received a weak ephemeral Diffie-Hellman key (less than 1024 bits) in Server Key Exchange "
+                           "handshake message."},
+                          kTlsBadRecord);
+  }
+  return RejectPeerValue(exchange.SetPeerPublic(publicValue));
+}
+
+/// Deliberately takes any curve that we know, offered or not.
+Status TlsEngine::ReadServerEcdheParams(ByteReader& in) {
+  uint8_t curveType = 0;
+  uint16_t code = 0;
+  ByteView point;
+  TRY(in.ReadUInt8(curveType));
+  if (curveType != kNamedCurveType) return ReportError(kTlsUnsupported, {"Unsupported curve type: ", curveType});
+  TRY(in.ReadUInt16(code));
+  TRY(in.ReadVector8(point));
+  TRY(LogGroup(code));
+
+  const NamedGroup* group = FindNamedGroup(code);
+  if (group == nullptr || !group->IsElliptic()) return ReportError(kTlsUnsupported, {"Unsupported curve: ", code});
+  TRY(handshake.keyExchange.InitNamedGroup(code));
+  return RejectPeerValue(handshake.keyExchange.SetPeerPublic(point));
+}
+
+Status TlsEngine::ReadServerRsaParams(ByteReader& in) {
+  ByteView modulus;
+  ByteView exponent;
+  TRY(in.ReadVector16(modulus));
+  TRY(in.ReadVector16(exponent));
+  TRY(handshake.tempRsaKey.n.Assign(modulus));
+  return handshake.tempRsaKey.e.Assign(exponent);
+}
+
+Status TlsEngine::VerifyServerKeyExchange(ByteView params, ByteView rest) {
+  const uint16_t version = pending.KeyExchangeVersion();
+  DigitallySigned signature;
+  ByteBuffer data;
+  TRY(ReadDigitallySigned(rest, version, signature));
+  TRY(data.AssignAll({pending.random.client, pending.random.server, params}));
+  if (version == kTls12 && !IsKnownScheme(signature.scheme)) {
+    // The capitals and the blanks are deliberate.
+    Log({pending.suite->IsEcdhe() ? "onServerECDHKeyExchange: " : "OnServerDHKeyExchange:  ",
+         "Unknown hash algorithm value ", Hex(signature.scheme)});
+  }
+  if (IsSignedByPeer(data, signature, version)) return kOk;
+
+  SendAlert(AlertLevel::kWarning, Alert::kHandshakeFailure).Ignore();  // The level is deliberate.
+  return ReportError(kTlsHandshakeFailed, {"Failed to verify key exchange signature"});
+}
+
+/// We have one certificate at most, so the server's wishes make no difference.
+Status TlsEngine::OnCertificateRequest(ByteView body) {
+  ByteReader in(body);
+  ByteView unused;
+  TRY(in.ReadVector8(unused));
+  TRY(in.ReadVector16(unused));
+  handshake.clientCertRequested = true;
+  connection.state = HandshakeState::kServerHelloDone;
+  return kOk;
+}
+
+Status TlsEngine::OnServerHelloDone(ByteView body) {
+  if (!body.empty()) return kMalformedMessage;
+  connection.state = HandshakeState::kTicketOrChangeCipherSpec;
+  if (handshake.clientCertRequested) TRY(SendCertificate());
+  TRY(pending.suite->IsRsaKeyTransport() ? SendEncryptedPreMaster() : SendClientKeyExchange());
+  if (handshake.clientCertRequested) TRY(SendCertificateVerify());
+  TRY(SendChangeCipherSpec());
+  return SendFinished();
+}
+
+Status TlsEngine::SendClientKeyExchange() {
+  const bool isEc = pending.suite->IsEcc();
+  ByteBuffer publicValue;
+  ByteStream body;
+  TRY(handshake.keyExchange.GenerateOwnKey());
+  TRY(handshake.keyExchange.OwnPublicBytes(publicValue));
+  if (!isEc && publicValue.Length() % 2 != 0 && publicValue.ByteAt(0) == 0) publicValue.RemoveFront(1);
+  TRY(isEc ? body.WriteVector8(publicValue) : body.WriteVector16(publicValue));
+  TRY(SendHandshake(HandshakeType::kClientKeyExchange, body.View()));
+  Log({"ClientKeyExchange message with ", isEc ? "Elliptic Curve " : "", "Diffie-Hellman public key sent"});
+  return AgreeOnMasterSecret();
+}
+
+Status TlsEngine::SendEncryptedPreMaster() {
+  SecureByteBuffer preMasterSecret;
+  TRY(RandomBytes(kMasterSecretLength, preMasterSecret));
+  StoreBE(pending.maxVersion, preMasterSecret.MutableView().first(sizeof pending.maxVersion));
+
+  if (handshake.tempRsaKey.n.IsEmpty() && DescribeKey(handshake.peerCertificate).type != KeyType::kRsa) {
+    return ReportError(kTlsUnsupported, {"Public Key Encryption only supported with RSA certificates"});
+  }
+  ByteBuffer encrypted;
+  ByteStream body;
+  TRY(EncryptPreMaster(handshake.tempRsaKey, handshake.peerCertificate, preMasterSecret, encrypted));
+  TRY(pending.version == kSsl30 ? body.WriteBytes(encrypted) : body.WriteVector16(encrypted));
+  TRY(SendHandshake(HandshakeType::kClientKeyExchange, body.View()));
+  Log("ClientKeyExchange message with encrypted pre-master-secret sent");
+  return DeriveKeys(preMasterSecret);
+}
+
+Status TlsEngine::OnNewSessionTicket(ByteView body) {
+  NewSessionTicketMessage message;
+  TRY(ReadNewSessionTicket(body, message));
+  connection.state = HandshakeState::kChangeCipherSpec;
+  handshake.newTicketLifetime = message.lifetime;
+  return handshake.newTicket.Assign(message.ticket);
+}
+
+Status TlsEngine::RememberSession() {
+  const bool hasNewTicket = !handshake.newTicket.IsEmpty();
+  if (handshake.resuming && !hasNewTicket) return kOk;
+
+  TlsSession made;
+  TRY(StoreSession(made, pending.masterSecret));
+  // A server says that it takes a ticket by echoing the session id that came with it (RFC 5077, 3.4).
+  if (hasNewTicket && made.sessionId.IsEmpty()) TRY(HandshakeRandom(made.sessionId));
+  made.ticket = std::move(handshake.newTicket);
+  made.lifetime = handshake.newTicketLifetime;
+  session = std::move(made);
+  return kOk;
+}
+
+}  // namespace tamble

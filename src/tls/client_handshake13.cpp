@@ -1,0 +1,156 @@
+// The client from the ServerHello on, for TLS 1.3.
+
+#include "tls/named_group.h"
+#include "tls/tls_engine.h"
+
+namespace tamble {
+
+Status TlsEngine::OnServerHello13(const ServerHelloMessage& hello, ByteView body) {
+  if (!pending.sessionId.Equals(hello.sessionId)) {
+    return SendFatalAlert(Alert::kIllegalParameter, {"The server did not echo the session id."});
+  }
+  pending.masterSecret.Clear();
+  TRY(LogSelection("Selected cipher suite: "));
+  if (EqualBytes(hello.random, kHelloRetryRandom)) return OnHelloRetryRequest(hello, body);
+
+  SecureByteBuffer sharedSecret;
+  TRY(AcceptPskSelection(hello.extensions));
+  TRY(AcceptServerKeyShare(hello.extensions));
+  TRY(RejectPeerValue(handshake.keyExchange.Tls13SharedSecret(sharedSecret)));
+  TRY(handshake.schedule.Start(pending.PrfHash(), handshake.psk));
+  TRY(Tls13HandshakeSecrets(sharedSecret));
+  connection.state = HandshakeState::kEncryptedExtensions;
+  return InstallSecret(TlsRole::kServer, handshake.handshakeSecret.server);
+}
+
+Status TlsEngine::OnHelloRetryRequest(const ServerHelloMessage& hello, ByteView body) {
+  if (std::exchange(handshake.helloRetried, true)) {
+    return SendFatalAlert(Alert::kUnexpectedMessage, {"Received a second HelloRetryRequest."});
+  }
+  if (const auto extension = FindExtension(hello.extensions, ExtensionType::kCookie)) {
+    ByteView cookie;
+    TRY(ReadVector16Body(*extension, cookie));
+    TRY(handshake.cookie.Assign(cookie));
+  }
+  if (const auto extension = FindExtension(hello.extensions, ExtensionType::kKeyShare)) {
+    uint16_t group = 0;
+    TRY(ReadUInt16Body(*extension, group));
+    if (FindNamedGroup(group) == nullptr) {
+      return SendFatalAlert(
+          Alert::kDecodeError,
+          {"Cannot find a matched group id in HELLO_RETRY_REQUEST, the selected groupid is: ", group});
+    }
+    handshake.keyShares.Clear();
+    TRY(AddKeyShare(group));
+  }
+  TRY(ReplaceFirstHelloByHash(pending.PrfHash(), TranscriptBefore(body).size(), handshake.transcript));
+  TRY(LogVersions());
+  TRY(LogSuites(handshake.offeredSuites));
+  return SendTls13ClientHello();
+}
+
+Status TlsEngine::AcceptPskSelection(ByteView extensions) {
+  const auto extension = FindExtension(extensions, ExtensionType::kPreSharedKey);
+  if (!extension) {
+    handshake.psk.Clear();
+    return kOk;
+  }
+  uint16_t identity = 0;
+  TRY(ReadUInt16Body(*extension, identity));
+  if (identity != 0 || handshake.psk.IsEmpty() || handshake.pskHash != pending.PrfHash()) {
+    return SendFatalAlert(Alert::kIllegalParameter, {"The server selected a pre-shared key that was not offered."});
+  }
+  handshake.resuming = true;
+  return kOk;
+}
+
+Status TlsEngine::AcceptServerKeyShare(ByteView extensions) {
+  KeyShare theirs;
+  if (const auto extension = FindExtension(extensions, ExtensionType::kKeyShare)) {
+    ByteReader in(*extension);
+    TRY(ReadKeyShare(in, theirs));
+    TRY(ExpectEnd(in));
+    TRY(LogGroup(theirs.group));
+  }
+  for (KeyExchangeContext& ours : handshake.keyShares) {
+    if (ours.Group() != theirs.group) continue;
+    handshake.keyExchange = std::move(ours);
+    return RejectPeerValue(handshake.keyExchange.SetPeerPublic(theirs.publicValue));
+  }
+  return SendFatalAlert(Alert::kIllegalParameter, {"The server answered none of the key shares."});
+}
+
+Status TlsEngine::OnEncryptedExtensions(ByteView body) {
+  ByteReader in(body);
+  ByteView extensions;
+  TRY(ReadExtensions(in, extensions));
+  TRY(ExpectEnd(in));
+  connection.state = handshake.resuming ? HandshakeState::kFinished : HandshakeState::kRequestOrCertificate;
+
+  return ForEachExtension(extensions, [&](ExtensionType type, ByteView content) {
+    if (type == ExtensionType::kServerName) return kOk;
+    if (CodeList groups; type == ExtensionType::kSupportedGroups) return ReadCodeList(content, groups);
+    if (type == ExtensionType::kAlpn && !settings.alpnText.IsEmpty()) {
+      return ReadAlpn(content, connection.negotiatedProtocol);
+    }
+    return SendFatalAlert(Alert::kIllegalParameter, {"Unsupported extension: ", static_cast<int>(type)});
+  });
+}
+
+Status TlsEngine::OnCertificateRequest13(ByteView body) {
+  CertificateRequestMessage request;
+  TRY(ReadCertificateRequest13(body, request));
+  TRY(handshake.requestContext.Assign(request.requestContext));
+  handshake.clientCertRequested = true;
+  connection.state = HandshakeState::kCertificate;
+
+  CodeList own;
+  TRY(SignatureSchemesForCertificate(DescribeKey(localCertificate), settings.tls13SignatureAlgorithms.Text(), own));
+  if (!own.IsEmpty()) handshake.ownScheme = own[0];
+
+  return ForEachExtension(request.extensions, [&](ExtensionType type, ByteView content) {
+    if (type != ExtensionType::kSignatureAlgorithms && type != ExtensionType::kSignatureAlgorithmsCert) {
+      // The spelling is deliberate.
+      Log({"Unknown extention \"", static_cast<int>(type), "\" in the CertificateRequest, ignore it."});
+      return kOk;
+    }
+    CodeList wanted;
+    TRY(ReadCodeList(content, wanted));
+    if (own.IsEmpty()) {
+      return SendFatalAlert(Alert::kHandshakeFailure,
+                            {"Invalid signature schemes: ", settings.tls13SignatureAlgorithms});
+    }
+    const uint16_t scheme = FirstCommonCode(wanted, own);
+    if (scheme == 0) return SendFatalAlert(Alert::kMissingExtension, {"Could not agree on a signature scheme"});
+    // The other list is about the signatures in certificates, not about the one that we make.
+    if (type == ExtensionType::kSignatureAlgorithms) handshake.ownScheme = scheme;
+    return kOk;
+  });
+}
+
+Status TlsEngine::OnServerFinished13(ByteView body) {
+  TRY(VerifyFinished(body));
+  TRY(Tls13ApplicationSecrets());
+  if (handshake.clientCertRequested) {
+    TRY(SendCertificate());
+    TRY(SendCertificateVerify());
+  }
+  TRY(SendFinished());
+  TRY(InstallSecret(TlsRole::kClient, handshake.applicationSecret.client));
+  return CompleteHandshake();
+}
+
+Status TlsEngine::OnNewSessionTicket13(ByteView body) {
+  NewSessionTicketMessage message;
+  TlsSession made;
+  TRY(ReadNewSessionTicket13(body, message));
+  TRY(StoreSession(made, handshake.resumptionSecret));
+  TRY(made.ticket.Assign(message.ticket));
+  TRY(made.ticketNonce.Assign(message.nonce));
+  made.lifetime = message.lifetime;
+  made.ticketAgeAdd = message.ageAdd;
+  session = std::move(made);
+  return kOk;
+}
+
+}  // namespace tamble

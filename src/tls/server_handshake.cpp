@@ -1,0 +1,169 @@
+// The server for SSL 3.0 to TLS 1.2.
+
+#include "crypto/random.h"
+#include "pk/number_bytes.h"
+#include "tls/rsa_key_transport.h"
+#include "tls/signature_scheme.h"
+#include "tls/tls_engine.h"
+
+namespace tamble {
+
+Status TlsEngine::OnClientHello12(const ClientHelloMessage& hello) {
+  // The signalling suite stands for an empty extension, which will not do for a renegotiation.
+  const bool signalled = hello.cipherSuites.Contains(kEmptyRenegotiationInfoScsv);
+  TRY(CheckRenegotiationInfo(signalled && IsRenegotiating() ? ByteView() : hello.extensions));
+  if (signalled) connection.secureRenegotiation = true;
+  if (IsRenegotiating()) Log("Rehandshake start");
+
+  pending.extendedMasterSecret = settings.useExtendedMasterSecret && pending.version > kSsl30 &&
+                                 HasExtension(hello.extensions, ExtensionType::kExtendedMasterSecret);
+  CodeList groups;
+  TRY(SettleSuite(hello, groups));
+  uint16_t group = 0;
+  if (pending.suite->IsEcc()) {
+    group = pending.suite->IsEcdhe() ? groups[0] : DescribeKey(localCertificate).group;
+    TRY(LogGroup(group));
+  }
+
+  const TlsSession* resumed = FindResumableSession(hello.sessionId);
+  if (resumed == nullptr) {
+    TRY(HandshakeRandom(pending.sessionId));
+    return SendServerFlight(group);
+  }
+  TRY(pending.sessionId.Assign(resumed->sessionId));
+  TRY(pending.masterSecret.Assign(resumed->masterSecret));
+  connection.state = HandshakeState::kChangeCipherSpec;
+  TRY(SendServerHello12());
+  TRY(ResumeKeys());
+  TRY(SendChangeCipherSpec());
+  return SendFinished();
+}
+
+/// A session is resumed only on the terms on which it was made (RFC 5246, 7.4.1.3; RFC 7627, 5.3).
+const TlsSession* TlsEngine::FindResumableSession(ByteView sessionId) {
+  const TlsSession* found = sessionCache.FindById(sessionId);
+  const bool fits = found != nullptr && found->version == pending.version &&
+                    found->cipherSuite == pending.suite->code &&
+                    found->extendedMasterSecret == pending.extendedMasterSecret &&
+                    (found->clientAuthenticated || !settings.requireClientCertificate);
+  return fits ? found : nullptr;
+}
+
+Status TlsEngine::CacheSession() {
+  if (handshake.resuming) return kOk;
+  TlsSession made;
+  TRY(StoreSession(made, pending.masterSecret));
+  return sessionCache.Add(made);
+}
+
+Status TlsEngine::SendServerHello12() {
+  if (IsVersionEnabled(settings.protocolMask, kTls13) && pending.version > kSsl30 && !IsRenegotiating()) {
+    const ByteView sentinel = DowngradeSentinel(pending.version);
+    TRY(pending.random.server.WriteAt(kHelloRandomLength - sentinel.size(), sentinel));
+  }
+  ByteStream out;
+  if (pending.suite->IsEcc()) TRY(WriteEcPointFormats(out));
+  if (ByteBuffer both; connection.secureRenegotiation) {
+    TRY(both.AssignAll({connection.verifyData.client, connection.verifyData.server}));
+    TRY(WriteRenegotiationInfo(out, both));
+  }
+  if (pending.extendedMasterSecret) TRY(WriteExtension(out, ExtensionType::kExtendedMasterSecret));
+  return SendServerHello(pending.random.server, out.View());
+}
+
+Status TlsEngine::SendServerFlight(uint16_t group) {
+  const CipherSuite& suite = *pending.suite;
+  connection.state = HandshakeState::kClientKeyExchange;
+  TRY(SendServerHello12());
+  if (!suite.IsAnonymous()) TRY(SendCertificate());
+
+  if (EcKeyParts key; suite.IsStaticEcdh()) {
+    TRY(localCertificate.GetEcPrivateKey(key));
+    TRY(handshake.keyExchange.SetOwnEcKey(key));
+  } else if (!suite.IsRsaKeyTransport() || NeedsEphemeralRsa(suite, DescribeKey(localCertificate))) {
+    TRY(SendServerKeyExchange(group));
+  }
+  if (settings.requireClientCertificate) TRY(SendCertificateRequest());
+  TRY(SendHandshake(HandshakeType::kServerHelloDone, {}));
+  Log("ServerHelloDone message sent");
+  return kOk;
+}
+
+Status TlsEngine::SendServerKeyExchange(uint16_t group) {
+  ByteStream body;
+  TRY(WriteServerKeyParams(group, body));
+  if (ByteBuffer data; !pending.suite->IsAnonymous()) {
+    TRY(data.AssignAll({pending.random.client, pending.random.server, body.View()}));
+    TRY(SignWithLocalCertificate(data, Tls12SchemeFor(DescribeKey(localCertificate), pending.PrfHash()),
+                                 pending.KeyExchangeVersion(), body));
+  }
+  TRY(SendHandshake(HandshakeType::kServerKeyExchange, body.View()));
+  // Deliberately the same line for elliptic curves.
+  Log({"ServerKeyExchange message with ", pending.suite->IsRsaKeyTransport() ? "ephemeral RSA" : "Diffie-Hellman",
+       " keys sent"});
+  return kOk;
+}
+
+Status TlsEngine::WriteServerKeyParams(uint16_t group, ByteStream& out) {
+  const CipherSuite& suite = *pending.suite;
+  if (suite.IsRsaKeyTransport()) {
+    TRY(MakeTempRsaKey(handshake.tempRsaKey));
+    TRY(out.WriteVector16(SignificantBytes(handshake.tempRsaKey.n)));
+    return out.WriteVector16(SignificantBytes(handshake.tempRsaKey.e));
+  }
+  KeyExchangeContext& exchange = handshake.keyExchange;
+  if (suite.IsEcdhe()) {
+    TRY(exchange.InitNamedGroup(group));
+  } else {
+    TRY(suite.IsExport() ? exchange.InitExportGroup() : exchange.InitDhGroup(settings.serverDhBits));
+  }
+  TRY(exchange.GenerateOwnKey());
+  return exchange.WriteServerParams(out);
+}
+
+Status TlsEngine::SendCertificateRequest() {
+  constexpr uint8_t kRsaAndDssSign[] = {1, 2};
+  ByteStream body;
+  TRY(body.WriteVector8(kRsaAndDssSign));
+  if (CodeList pairs; pending.version == kTls12) {
+    TRY(Tls12SignatureAlgorithmCodes("sha256-rsa,sha1-dsa", pairs));
+    TRY(WriteCodeList(body, pairs));
+  }
+  TRY(body.WriteVector16({}));  // Any certificate authority.
+  return RequestCertificate(body.View());
+}
+
+Status TlsEngine::OnClientKeyExchange(ByteView body) {
+  const bool hasCertificate = handshake.clientCertRequested;
+  connection.state = hasCertificate ? HandshakeState::kCertificateVerify : HandshakeState::kChangeCipherSpec;
+  if (pending.suite->IsRsaKeyTransport()) return ReceiveEncryptedPreMaster(body);
+
+  const bool isEc = pending.suite->IsEcc();
+  Log({"ClientKeyExchange with client's ", isEc ? "Elliptic Curve Diffie-Hellman" : "diffie-hellman",
+       " public key received"});
+  ByteView publicValue;
+  if (!body.empty()) TRY(isEc ? ReadVector8Body(body, publicValue) : ReadVector16Body(body, publicValue));
+  if (publicValue.empty()) {
+    return hasCertificate ? ReportError(kTlsUnsupported,
+                                        {"Certificates with Fixed Diffie-Hellman keys not supported at this time"})
+                          : ReportError(kTlsHandshakeFailed, {"Client has no certificate and didn't provide DH keys"});
+  }
+  TRY(RejectPeerValue(handshake.keyExchange.SetPeerPublic(publicValue)));
+  return AgreeOnMasterSecret();
+}
+
+/// Whatever is wrong with the secret, a random one silently takes its place and the Finished fails: a client that
+/// could tell more would have an oracle for our key (RFC 5246, 7.4.7.1).
+Status TlsEngine::ReceiveEncryptedPreMaster(ByteView body) {
+  Log("ClientKeyExchange message with rsa encrypted pre-master-secret received");
+  ByteView encrypted = body;
+  if (pending.version > kSsl30) TRY(ReadVector16Body(body, encrypted));
+
+  SecureByteBuffer preMasterSecret;
+  TRY(RandomBytes(kMasterSecretLength, preMasterSecret));
+  handshake.preMasterReplaced = !DecryptPreMaster(handshake.tempRsaKey, localCertificate, encrypted, pending.maxVersion,
+                                                  preMasterSecret.MutableView());
+  return DeriveKeys(preMasterSecret);
+}
+
+}  // namespace tamble

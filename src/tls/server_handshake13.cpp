@@ -1,0 +1,191 @@
+// The server for TLS 1.3.
+
+#include "crypto/constant_time.h"
+#include "crypto/random.h"
+#include "tls/signature_scheme.h"
+#include "tls/ticket.h"
+#include "tls/tls_engine.h"
+
+namespace tamble {
+
+Status TlsEngine::OnClientHello13(const ClientHelloMessage& hello) {
+  connection.tls13 = true;
+  CodeList groups;
+  TRY(pending.sessionId.Assign(hello.sessionId));
+  TRY(SettleSuite(hello, groups));
+  TRY(ChooseServerScheme(hello.extensions));
+  if (groups.IsEmpty())
+    return SendFatalAlert(Alert::kHandshakeFailure, {"Could not agree on a group"}, kTlsUnsupported);
+
+  // Until a ticket says otherwise, early data is refused and has to be passed over.
+  const bool sendsEarlyData = HasExtension(hello.extensions, ExtensionType::kEarlyData) && !handshake.helloRetried;
+  handshake.earlyDataLeft = sendsEarlyData ? std::max(settings.maxEarlyDataSize, 0) : 0;
+
+  Vector<KeyShare> shares;
+  if (const auto extension = FindExtension(hello.extensions, ExtensionType::kKeyShare)) {
+    TRY(ReadClientKeyShares(*extension, shares));
+  }
+  const KeyShare* share = std::find_if(shares.begin(), shares.end(),
+                                       [&](const KeyShare& offered) { return groups.Contains(offered.group); });
+  TRY(LogGroup(share != shares.end() ? share->group : 0));
+  if (share == shares.end()) return SendHelloRetryRequest(groups[0]);
+
+  SecureByteBuffer sharedSecret;
+  TraceBytes("selectedKeyShare", share->publicValue);
+  TRY(handshake.keyExchange.InitNamedGroup(share->group));
+  TRY(RejectPeerValue(handshake.keyExchange.SetPeerPublic(share->publicValue)));
+  TRY(handshake.keyExchange.GenerateOwnKey());
+  TRY(RejectPeerValue(handshake.keyExchange.Tls13SharedSecret(sharedSecret)));
+  TRY(ProcessPreSharedKey(hello.extensions, sendsEarlyData));
+  return SendServerFlight13(sharedSecret);
+}
+
+Status TlsEngine::ChooseServerScheme(ByteView extensions) {
+  CodeList theirs;
+  CodeList ours;
+  TRY(ReadCodeListExtension(extensions, ExtensionType::kSignatureAlgorithms, theirs));
+  TRY(SignatureSchemesForCertificate(DescribeKey(localCertificate), settings.tls13SignatureAlgorithms.Text(), ours));
+  const uint16_t scheme = FirstCommonCode(theirs, ours);
+  if (scheme == 0) return SendFatalAlert(Alert::kHandshakeFailure, {"Could not agree on a signature scheme"});
+  handshake.ownScheme = handshake.peerScheme = scheme;
+  Log({"Selected Tls13_PeerSignatureScheme:", SignatureSchemeName(scheme)});
+  Log({"Selected Tls13_OurSignatureScheme:", SignatureSchemeName(scheme)});
+  return kOk;
+}
+
+Status TlsEngine::SendHelloRetryRequest(uint16_t group) {
+  if (std::exchange(handshake.helloRetried, true)) {
+    return SendFatalAlert(Alert::kDecodeError, {"The second ClientHello has no usable key share."});
+  }
+  ByteStream out;
+  TRY(ReplaceFirstHelloByHash(pending.PrfHash(), handshake.transcript.Length(), handshake.transcript));
+  TRY(WriteUInt16Extension(out, ExtensionType::kKeyShare, group));
+  TRY(WriteUInt16Extension(out, ExtensionType::kSupportedVersions, kTls13));
+  return SendServerHello(kHelloRetryRandom, out.View());
+}
+
+/// Resumes with the first ticket that is ours and whose binder is right. Deliberately, any other means no more than a
+/// full handshake.
+Status TlsEngine::ProcessPreSharedKey(ByteView extensions, bool sendsEarlyData) {
+  const auto extension = FindExtension(extensions, ExtensionType::kPreSharedKey);
+  if (!extension) return kOk;
+  OfferedPsks offer;
+  TRY(ReadOfferedPsks(*extension, offer));
+  const bool endsTheHello = std::to_address(extension->end()) == std::to_address(extensions.end());
+  if (offer.identities.Count() != offer.binders.Count() || !endsTheHello) {
+    return ReportError(kTlsHandshakeFailed, {"Invalid Pre-Shared Key extension"});
+  }
+  // Every engine of the process can open a ticket, which does not say whether its holder showed a certificate.
+  if (settings.requireClientCertificate) return kOk;
+
+  const TlsHash hash = pending.PrfHash();
+  const ByteView covered = handshake.transcript.View().first(handshake.transcript.Length() - offer.binderBytes.size());
+  for (size_t i = 0; i < offer.identities.Count(); ++i) {
+    TicketState ticket;
+    if (OpenTicket(offer.identities[i], ticket).Failed() || !ticket.IsUsableWith(hash)) continue;
+    SecureByteBuffer psk;
+    ByteBuffer binder;
+    TRY(Tls13ResumptionPsk(hash, ticket.resumptionSecret, {}, psk));
+    TRY(Tls13PskBinder(hash, psk, covered, binder));
+    if (!ConstantTimeEquals(offer.binders[i], binder)) continue;
+
+    handshake.resuming = true;
+    handshake.psk = std::move(psk);
+    handshake.pskIndex = static_cast<uint16_t>(i);
+    // The client has sealed its early data with the key and the suite of its first ticket.
+    handshake.earlyDataAccepted =
+        sendsEarlyData && ticket.maxEarlyData > 0 && i == 0 && ticket.cipherSuite == pending.suite->code;
+    if (handshake.earlyDataAccepted) handshake.earlyDataLeft = ticket.maxEarlyData;
+    break;
+  }
+  return kOk;
+}
+
+Status TlsEngine::SendServerFlight13(ByteView sharedSecret) {
+  SecureByteBuffer earlySecret;
+  TRY(handshake.schedule.Start(pending.PrfHash(), handshake.psk));
+  if (handshake.earlyDataAccepted) TRY(DeriveLoggedSecret("c e traffic", "CLIENT_EARLY_TRAFFIC_SECRET", earlySecret));
+
+  connection.state = handshake.earlyDataAccepted ? HandshakeState::kEndOfEarlyData : HandshakeState::kFinished;
+  TRY(SendServerHello13());
+  TRY(Tls13HandshakeSecrets(sharedSecret));
+  TRY(SendEncryptedExtensions());
+  if (!handshake.resuming) {
+    if (settings.requireClientCertificate) TRY(SendCertificateRequest13());
+    TRY(SendCertificate());
+    TRY(SendCertificateVerify());
+  }
+  TRY(SendFinished());
+  TRY(Tls13ApplicationSecrets());
+  return InstallSecret(TlsRole::kClient, handshake.earlyDataAccepted ? earlySecret : handshake.handshakeSecret.client);
+}
+
+Status TlsEngine::SendServerHello13() {
+  ByteBuffer publicValue;
+  ByteStream out;
+  TRY(handshake.keyExchange.OwnPublicBytes(publicValue));
+  TRY(WriteExtension(out, ExtensionType::kKeyShare, [&] {
+    return WriteKeyShare(out, {handshake.keyExchange.Group(), publicValue});
+  }));
+  TRY(WriteUInt16Extension(out, ExtensionType::kSupportedVersions, kTls13));
+  if (handshake.resuming) TRY(WriteUInt16Extension(out, ExtensionType::kPreSharedKey, handshake.pskIndex));
+  return SendServerHello(pending.random.server, out.View());
+}
+
+Status TlsEngine::SendEncryptedExtensions() {
+  ByteStream body;
+  TRY(body.WriteNested(
+      2, [&] { return handshake.earlyDataAccepted ? WriteExtension(body, ExtensionType::kEarlyData) : kOk; }));
+  TRY(SendHandshake(HandshakeType::kEncryptedExtensions, body.View()));
+  Log("Encrypted Extensions message sent");
+  return kOk;
+}
+
+Status TlsEngine::SendCertificateRequest13() {
+  CodeList schemes;
+  ByteStream extensions;
+  ByteStream body;
+  TRY(SignatureSchemeCodes(settings.tls13SignatureAlgorithms.Text(), schemes));
+  TRY(WriteCodeListExtension(extensions, ExtensionType::kSignatureAlgorithms, schemes));
+  TRY(WriteCertificateRequest13({.extensions = extensions.View()}, body));
+  return RequestCertificate(body.View());
+}
+
+Status TlsEngine::OnEndOfEarlyData(ByteView body) {
+  if (!body.empty()) return kMalformedMessage;
+  connection.state = HandshakeState::kFinished;
+  return InstallSecret(TlsRole::kClient, handshake.handshakeSecret.client);
+}
+
+Status TlsEngine::OnClientFinished13(ByteView body) {
+  TRY(VerifyFinished(body));
+  TRY(InstallSecret(TlsRole::kClient, handshake.applicationSecret.client));
+  TRY(CompleteHandshake());
+  return SendNewSessionTicket13();
+}
+
+Status TlsEngine::SendNewSessionTicket13() {
+  const uint32_t maxEarlyData = std::max(settings.maxEarlyDataSize, 0);
+  TicketState state{.cipherSuite = pending.suite->code, .maxEarlyData = maxEarlyData};
+  ByteBuffer ticket;
+  ByteBuffer ageAdd;
+  TRY(state.resumptionSecret.Assign(handshake.resumptionSecret));
+  TRY(MakeTicket(state, ticket));
+  TRY(RandomBytes(sizeof(uint32_t), ageAdd));
+
+  ByteStream extensions;
+  ByteStream body;
+  if (maxEarlyData > 0) {
+    TRY(WriteExtension(extensions, ExtensionType::kEarlyData, [&] { return extensions.WriteUInt32(maxEarlyData); }));
+  }
+  TRY(WriteNewSessionTicket13({.lifetime = kTicketLifetimeSeconds,
+                               .ticket = ticket,
+                               .ageAdd = static_cast<uint32_t>(LoadBE(ageAdd)),
+                               .extensions = extensions.View()},
+                              body));
+  TRY(SendHandshake(HandshakeType::kNewSessionTicket, body.View()));
+  Log("NewSessionTicket message sent");
+  return kOk;
+}
+
+}  // namespace tamble

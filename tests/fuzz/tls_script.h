@@ -1,0 +1,107 @@
+#pragma once
+
+// Reads a fuzzer's input as a script for a hostile TLS peer. The first byte picks a kind of connection, and each step
+// after it says what the peer does where the honest engine behind it would send its next message. So the input reaches
+// every state, also those behind signatures and encryption.
+
+#include "support/tls_relay.h"
+
+namespace tamble {
+
+class TlsScript {
+ public:
+  TlsScript(TlsRole attacker, ByteView input) : attacker(attacker), in(input) {}
+
+  void Run() {
+    Configure(static_cast<uint8_t>(in.NextByte()));
+    relay.tamper = [&](TlsRole sender, Flight& flight) {
+      if (sender == attacker) flight = Rewrite(flight);
+    };
+    relay.Connect();
+    while (!in.AtEnd()) relay.Inject(attacker, Rewrite({{ContentType::kApplicationData, "data", epoch}}));
+
+    const TlsEndpoint& victim = relay[PeerOf(attacker)];
+    if (victim.completions > 1 || (victim.completions == 0 && !victim.received.empty())) std::abort();
+    if (victim.status.Failed() && victim.errorText.empty()) std::abort();
+  }
+
+ private:
+  enum Step { kPass, kDrop, kPatch, kCut, kInsert, kInsertInTheClear, kRawBytes, kPatchRecord, kStepCount };
+
+  void Configure(uint8_t choice) {
+    constexpr struct {
+      uint32_t versions;
+      const char* suites;
+      const char* key;
+    } kKinds[] = {
+        {kTls13Bits | kTls12Bits | kTls10Bits, "TLS_AES_128_GCM_SHA256;TLS_ECDHE_ECDSA_WITH_AES_128_CBC_SHA",
+         "Ed25519"},
+        {kTls13Bits, "TLS_CHACHA20_POLY1305_SHA256", "RSA"},
+        {kTls12Bits, "TLS_ECDHE_ECDSA_WITH_AES_128_GCM_SHA256", "Ed25519"},
+        {kTls12Bits, "TLS_RSA_WITH_AES_128_CBC_SHA;TLS_RSA_EXPORT_WITH_DES40_CBC_SHA", "RSA"},
+        {kTls11Bits, "TLS_ECDH_ECDSA_WITH_3DES_EDE_CBC_SHA", "ECDSA_P256"},
+        {kTls10Bits, "TLS_DHE_RSA_EXPORT_WITH_DES40_CBC_SHA", "RSA"},
+        {kTls10Bits, "TLS_RSA_WITH_RC4_128_MD5", "RSA"},
+        {kTls13Bits | kTls12Bits | kSsl30Bits, "TLS_DH_anon_EXPORT_WITH_DES40_CBC_SHA;TLS_AES_256_GCM_SHA384",
+         "Ed25519"},
+    };
+    const auto& kind = kKinds[choice % std::size(kKinds)];
+    for (TlsEndpoint* side : {&relay.client, &relay.server}) {
+      TlsSettings& settings = side->engine.settings;
+      settings.protocolMask = kind.versions;
+      settings.allowWeakDh = true;
+      settings.maxEarlyDataSize = 100;
+      settings.requireClientCertificate = choice & 0x08;
+      settings.logSslPackets = choice & 0x40;
+      Must(settings.SetEnabledCipherSuites(kind.suites));
+      Must(settings.alpnText.AssignString("h2"));
+      LoadTestCertificate(kind.key, side->engine.localCertificate);
+    }
+    if (choice & 0x10) Must(relay.client.engine.settings.tls13KeyShareGroups.AssignString(""));  // Forces a retry.
+    if (choice & 0x20) relay.Connect();                                                          // Leaves a session.
+  }
+
+  Flight Rewrite(const Flight& honest) {
+    Flight flight;
+    for (const TlsMessage& message : honest) {
+      epoch = message.epoch;
+      while (!TakeStep(message, flight)) continue;
+    }
+    return flight;
+  }
+
+  /// A step is its kind, a 16-bit argument and a counted string. True once the message has been dealt with.
+  bool TakeStep(TlsMessage message, Flight& flight) {
+    const int step = std::max(in.NextByte(), 0) % kStepCount;
+    const size_t argument = step > kDrop ? std::max(in.NextUInt16(), 0) : 0;
+    ByteView view;
+    if (step > kDrop && in.ReadVector16(view).Failed()) view = in.ReadRest();
+    const std::string bytes(AsText(view.first(std::min(view.size(), kMaxFragmentLength))));
+    const auto patch = [=](std::string& target) { target.replace(argument % target.size(), bytes.size(), bytes); };
+    const auto type = static_cast<ContentType>(static_cast<int>(ContentType::kChangeCipherSpec) + argument % 5);
+
+    switch (step) {
+      case kDrop: return true;
+      case kPatch: patch(message.bytes); break;
+      case kPatchRecord: message.corrupt = patch; break;
+      case kCut:
+        if (message.type != ContentType::kHandshake) break;
+        message = HandshakeMessage(HandshakeType{static_cast<uint8_t>(message.bytes[0])},
+                                   AsBytes(std::string(AsText(message.Body()).substr(0, argument)) + bytes), epoch);
+        break;
+      case kInsert: flight.push_back({type, bytes, epoch}); return false;
+      case kInsertInTheClear: flight.push_back({type, bytes}); return false;
+      case kRawBytes: flight.push_back({.corrupt = [=](std::string& wire) { wire = bytes; }}); return false;
+      default: break;
+    }
+    flight.push_back(message);
+    return true;
+  }
+
+  const TlsRole attacker;
+  ByteReader in;
+  TlsRelay relay;
+  int epoch = kInTheClear;
+};
+
+}  // namespace tamble

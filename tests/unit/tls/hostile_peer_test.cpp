@@ -1,0 +1,567 @@
+// One side is honest, and the relay plays a peer who breaks the rules.
+
+#include "support/test.h"
+#include "support/tls_relay.h"
+#include "tls/rsa_key_transport.h"
+
+namespace tamble {
+namespace {
+
+using enum HandshakeType;
+constexpr TlsRole kClient = TlsRole::kClient;
+constexpr TlsRole kServer = TlsRole::kServer;
+constexpr int kNoAlert = -1;
+
+struct Setup {
+  uint32_t versions;
+  const char* suites;
+  const char* serverKey;
+  bool clientCertificate = false;
+  bool retry = false;
+  bool resume = false;
+};
+
+constexpr Setup k13{kTls13Bits, "*", "Ed25519"};
+constexpr Setup k13Rsa{kTls13Bits, "*", "RSA"};
+constexpr Setup k13Mutual{kTls13Bits, "*", "Ed25519", true};
+constexpr Setup k13Retry{.versions = kTls13Bits | kTls12Bits, .suites = "*", .serverKey = "Ed25519", .retry = true};
+constexpr Setup k13Resumed{.versions = kTls13Bits, .suites = "*", .serverKey = "Ed25519", .resume = true};
+constexpr Setup kEcdhe{kTls12Bits | kTls11Bits, "TLS_ECDHE_RSA_WITH_AES_128_GCM_SHA256;TLS_AES_128_GCM_SHA256", "RSA"};
+constexpr Setup kDhe{kTls12Bits, "TLS_DHE_RSA_WITH_AES_128_CBC_SHA", "RSA"};
+constexpr Setup kRsa{kTls12Bits, "TLS_RSA_WITH_AES_128_CBC_SHA", "RSA"};
+constexpr Setup kRsaMutual{kTls12Bits, "TLS_RSA_WITH_AES_128_CBC_SHA", "RSA", true};
+constexpr Setup kRsaResumed{.versions = kTls12Bits, .suites = kRsa.suites, .serverKey = "RSA", .resume = true};
+
+void Prepare(TlsRelay& relay, const Setup& setup) {
+  TlsSettings& server = relay.server.engine.settings;
+  server.protocolMask = relay.client.engine.settings.protocolMask = setup.versions;
+  server.serverDhBits = 1024;
+  server.requireClientCertificate = setup.clientCertificate;
+  Must(relay.client.engine.settings.SetEnabledCipherSuites(setup.suites));
+  LoadTestCertificate(setup.serverKey, relay.server.engine.localCertificate);
+  if (setup.clientCertificate) LoadTestCertificate(setup.serverKey, relay.client.engine.localCertificate);
+  if (setup.retry) Must(server.tls13SupportedGroups.AssignString("ecdhe_secp256r1"));
+  if (setup.resume) relay.Connect();
+}
+
+std::string Bytes(std::string_view hex) { return std::string(AsText(FromHex(hex))); }
+TlsMessage Message(HandshakeType type, std::string_view hex) { return HandshakeMessage(type, FromHex(hex)); }
+TlsMessage Record(ContentType type, std::string_view hex) { return {type, Bytes(hex)}; }
+const TlsMessage kChangeCipher = Record(ContentType::kChangeCipherSpec, "01");
+const TlsMessage kData = Record(ContentType::kApplicationData, "6576696c");
+const TlsMessage kTicket = Message(kNewSessionTicket, "00001000 0002 abcd");
+
+/// What to send in place of a message.
+using Attack = std::function<Flight(TlsMessage)>;
+
+TlsMessage InEpochOf(const TlsMessage& model, TlsMessage message) {
+  message.epoch = model.epoch;
+  return message;
+}
+
+const Attack kDrop = [](TlsMessage) { return Flight{}; };
+const Attack kRepeat = [](TlsMessage m) { return Flight{m, m}; };
+const Attack kFlipLastBit = [](TlsMessage m) {
+  m.bytes.back() ^= 1;
+  return Flight{m};
+};
+Attack Instead(TlsMessage other) {
+  return [=](TlsMessage m) { return Flight{InEpochOf(m, other)}; };
+}
+Attack Before(TlsMessage other) {
+  return [=](TlsMessage m) { return Flight{InEpochOf(m, other), m}; };
+}
+Attack InTheClearBefore(TlsMessage other) {
+  return [=](TlsMessage m) { return Flight{other, m}; };
+}
+/// Overwrites bytes of the body; a negative offset counts from its end.
+Attack Patch(int offset, std::string hex) {
+  return [=](TlsMessage m) {
+    const std::string bytes = Bytes(hex);
+    m.bytes.replace(offset < 0 ? m.bytes.size() + offset : kHandshakeHeaderLength + offset, bytes.size(), bytes);
+    return Flight{m};
+  };
+}
+
+/// The block without that extension, and with it again at the end when there is a body for it.
+std::string WithExtension(ByteView block, ExtensionType type, const char* bodyHex) {
+  ByteStream out;
+  Must(ForEachExtension(block, [&](ExtensionType other, ByteView body) {
+    return other == type ? kOk : WriteExtension(out, other, body);
+  }));
+  if (bodyHex != nullptr) Must(WriteExtension(out, type, FromHex(bodyHex)));
+  return std::string(AsText(out.View()));
+}
+
+template <class Hello>
+Attack EditHello(Status (&read)(ByteView, Hello&), Status (&write)(const Hello&, ByteStream&),
+                 std::type_identity_t<std::function<void(Hello&, std::string& extensions)>> edit) {
+  return [&read, &write, edit](TlsMessage m) {
+    Hello hello;
+    ByteStream body;
+    Must(read(m.Body(), hello));
+    std::string extensions(AsText(hello.extensions));
+    edit(hello, extensions);
+    hello.extensions = AsBytes(extensions);
+    Must(write(hello, body));
+    return Flight{HandshakeMessage(HandshakeType{static_cast<uint8_t>(m.bytes[0])}, body.View(), m.epoch)};
+  };
+}
+Attack EditServerHello(std::function<void(ServerHelloMessage&)> edit) {
+  return EditHello(ReadServerHello, WriteServerHello, [=](ServerHelloMessage& hello, std::string&) { edit(hello); });
+}
+Attack SelectSuite(uint16_t code) {
+  return EditServerHello([=](ServerHelloMessage& hello) { hello.cipherSuite = code; });
+}
+Attack SelectVersion(uint16_t version) {
+  return EditServerHello([=](ServerHelloMessage& hello) { hello.version = version; });
+}
+Attack SetExtension(ExtensionType type, const char* bodyHex) {
+  const auto edit = [=](auto& hello, std::string& block) { block = WithExtension(hello.extensions, type, bodyHex); };
+  return [=](TlsMessage m) {
+    return m.Is(kClientHello) ? EditHello(ReadClientHello, WriteClientHello, edit)(m)
+                              : EditHello(ReadServerHello, WriteServerHello, edit)(m);
+  };
+}
+
+Attack DhParams(std::string prime, std::string publicValue) {
+  ByteStream body;
+  for (const std::string& number : {prime, Bytes("02"), publicValue}) Must(body.WriteVector16(AsBytes(number)));
+  return Instead(HandshakeMessage(kServerKeyExchange, body.View()));
+}
+const std::string kPrime(128, '\xFF');
+
+/// Applies the attack to one message of `attacker`: the first of that type, after passing over `skip` of them.
+void Arm(TlsRelay& relay, TlsRole attacker, HandshakeType target, const Attack& attack, int skip = 0) {
+  relay.tamper = [=](TlsRole sender, Flight& flight) mutable {
+    Flight changed;
+    for (const TlsMessage& message : flight) {
+      const bool hit = sender == attacker && message.Is(target) && skip-- == 0;
+      for (const TlsMessage& next : hit ? attack(message) : Flight{message}) changed.push_back(next);
+    }
+    flight = changed;
+  };
+}
+
+struct Row {
+  const char* name;
+  Setup setup;
+  HandshakeType target;
+  Attack attack;
+  int code;
+  int alert;
+  /// A part of the victim's error text.
+  const char* text;
+  int skip = 0;
+};
+
+void CheckRefusal(TlsRelay& relay, TlsRole victimRole, int code, int alert, std::string_view text) {
+  TlsEndpoint& victim = relay[victimRole];
+  CAPTURE(victim.errorText);
+  CHECK(victim.status.Code() == code);
+  CHECK(relay.LastAlert(victimRole) == alert);
+  CHECK(Contains(victim.errorText, text));
+  CHECK(victim.received.empty());
+  // The failure is final.
+  CHECK(victim.Send("data").Code() == code);
+  CHECK(victim.engine.SendAlert(AlertLevel::kWarning, Alert::kCloseNotify).Code() == code);
+  CHECK(victim.outbox.empty());
+}
+
+void RunTable(TlsRole attacker, const std::vector<Row>& rows) {
+  for (const Row& row : rows) {
+    CAPTURE(std::string_view(row.name));
+    TlsRelay relay;
+    Prepare(relay, row.setup);
+    Arm(relay, attacker, row.target, row.attack, row.skip);
+    relay.Connect();
+    CheckRefusal(relay, PeerOf(attacker), row.code, row.alert, row.text);
+    CHECK(relay[PeerOf(attacker)].completions == 0);
+    if (attacker == kServer && !row.setup.resume) CHECK_FALSE(relay.client.engine.session.IsValid());
+  }
+}
+
+TEST_CASE("the relay itself breaks no handshake, and what may be ignored is") {
+  const Row rows[] = {
+      {"nothing", kRsaMutual, kHelloRequest, kDrop},
+      {"nothing, resumed", k13Resumed, kHelloRequest, kDrop},
+      {"an unknown message", kEcdhe, kCertificate, Before(Message(HandshakeType{99}, "00"))},
+      {"a HelloRequest in mid-handshake", kEcdhe, kCertificate, Before(Message(kHelloRequest, ""))},
+      {"a warning", k13, kCertificate, Before(Record(ContentType::kAlert, "0170"))},
+      {"a ChangeCipherSpec for middleboxes", k13Retry, kServerHello, InTheClearBefore(kChangeCipher), 0, kNoAlert, "",
+       1},
+      {"a message cut inside its header", k13, kCertificate,
+       [](TlsMessage m) {
+         return Flight{{m.type, m.bytes.substr(0, 2), m.epoch}, {m.type, m.bytes.substr(2), m.epoch}};
+       }},
+  };
+  for (const Row& row : rows) {
+    CAPTURE(std::string_view(row.name));
+    TlsRelay relay;
+    Prepare(relay, row.setup);
+    Arm(relay, kServer, row.target, row.attack, row.skip);
+    relay.Connect();
+    CHECK((relay.client.completions == 1 && relay.server.completions == 1));
+  }
+}
+
+TEST_CASE("a hostile server, up to TLS 1.2") {
+  constexpr Setup kBoth{kTls13Bits | kTls11Bits, "*", "RSA"};
+  const auto signedWith = [](const char* scheme) { return Patch(-132, scheme); };
+  // clang-format off
+  RunTable(kServer, {
+    {"an anonymous suite", kEcdhe, kServerHello, SelectSuite(0x0034), -1, 47, "not offered"},
+    {"an unknown suite", kEcdhe, kServerHello, SelectSuite(0x1234), -1, 47, "not offered"},
+    {"a suite too new for the version", kEcdhe, kServerHello, SelectVersion(kTls11), -1, 47, "not offered"},
+    {"compression", kEcdhe, kServerHello, EditServerHello([](auto& h) { h.compressionMethod = 1; }), -1, 47, "compression"},
+    {"a version that is off", kEcdhe, kServerHello, SelectVersion(kTls10), 276, kNoAlert, "common algorithm"},
+    {"TLS 1.3 unasked", kEcdhe, kServerHello, SetExtension(ExtensionType::kSupportedVersions, "0304"), 276, kNoAlert, "common algorithm"},
+    {"TLS 1.2 when only its neighbours are on", kBoth, kServerHello, SetExtension(ExtensionType::kSupportedVersions, nullptr), 276, kNoAlert, "common algorithm"},
+    {"a binding to an earlier handshake", kEcdhe, kServerHello, SetExtension(ExtensionType::kRenegotiationInfo, "01aa"), 286, 47, "EXT_RENEGOTIATION_INFO"},
+    {"two ServerHellos", kEcdhe, kServerHello, kRepeat, 276, 10, "ServerHello"},
+
+    {"no Certificate", kRsa, kCertificate, kDrop, 276, 10, "ServerHelloDone"},
+    {"an empty Certificate", kEcdhe, kCertificate, Instead(Message(kCertificate, "000000")), 276, 10, "Certificate"},
+    {"two Certificates", kEcdhe, kCertificate, kRepeat, 276, 10, "Certificate"},
+    {"a list longer than its message", kEcdhe, kCertificate, Patch(0, "01"), -1, 50, "malformed"},
+    {"no ServerKeyExchange", kEcdhe, kServerKeyExchange, kDrop, 276, 10, "ServerHelloDone"},
+    {"two ServerKeyExchanges", kEcdhe, kServerKeyExchange, kRepeat, 276, 10, "ServerKeyExchange"},
+    {"an export key for a full-strength suite", kRsa, kServerHelloDone, Before(Message(kServerKeyExchange, "000101 000103")), 276, 10, "ServerKeyExchange"},
+    {"two ServerHelloDones", kRsa, kServerHelloDone, kRepeat, 276, 10, "ServerHelloDone"},
+    {"a flipped signature", kEcdhe, kServerKeyExchange, kFlipLastBit, 276, 40, "Failed to verify key exchange signature"},
+    {"another hash than was used", kEcdhe, kServerKeyExchange, signedWith("0201"), 276, 40, "key exchange signature"},
+
+    {"an explicit curve", kEcdhe, kServerKeyExchange, Patch(0, "01"), 278, kNoAlert, "curve type"},
+    {"an unknown curve", kEcdhe, kServerKeyExchange, Patch(1, "0016"), 278, kNoAlert, "curve"},
+    {"a point off the curve", kEcdhe, kServerKeyExchange, Patch(5, "0000000000000000"), -1, 47, "invalid public key"},
+    {"a short prime behind zeros", kDhe, kServerKeyExchange, DhParams(std::string(32, 0) + kPrime.substr(32), "\2"), 286, 47, "weak ephemeral"},
+    {"a huge prime", kDhe, kServerKeyExchange, DhParams(std::string(1025, '\xFF'), "\2"), 278, kNoAlert, "8192"},
+    {"the public value 1", kDhe, kServerKeyExchange, DhParams(kPrime, "\1"), -1, 47, "invalid public key"},
+    {"the public value p - 1", kDhe, kServerKeyExchange, DhParams(kPrime, kPrime.substr(1) + '\xFE'), -1, 47, "invalid public key"},
+
+    {"a ClientKeyExchange", kRsa, kChangeCipherSpec, Before(Message(kClientKeyExchange, "0001aa")), 276, 10, "ClientKeyExchange"},
+    {"EncryptedExtensions", kRsa, kCertificate, Before(Message(kEncryptedExtensions, "0000")), 276, 10, "EncryptedExtensions"},
+    {"an early ticket", kRsa, kCertificate, Before(kTicket), 276, 10, "NewSessionTicket"},
+    {"two tickets", kRsa, kChangeCipherSpec, [](auto m) { return Flight{kTicket, kTicket, m}; }, 276, 10, "NewSessionTicket"},
+    {"a ticket, and then a bad Finished", kRsa, kChangeCipherSpec, Before(kTicket), 286, 40, "Could not verify the Finished"},
+    {"an early ChangeCipherSpec", kRsa, kServerHelloDone, Before(kChangeCipher), 276, 10, "ChangeCipherSpec"},
+    {"a second ChangeCipherSpec", kRsa, kFinished, Before(kChangeCipher), 276, 10, "ChangeCipherSpec"},
+    {"a ChangeCipherSpec of two bytes", kRsa, kChangeCipherSpec, Instead(Record(ContentType::kChangeCipherSpec, "0101")), 276, 10, "ChangeCipherSpec"},
+    {"half a message before the keys change", kRsa, kChangeCipherSpec, Before(Record(ContentType::kHandshake, "1400")), 276, 10, "ChangeCipherSpec"},
+    {"Finished without ChangeCipherSpec", kRsa, kChangeCipherSpec, Instead(Message(kFinished, "000000000000000000000000")), 276, 10, "Finished"},
+    {"a flipped Finished", kRsa, kFinished, kFlipLastBit, 286, 40, "Could not verify the Finished message received"},
+    {"an empty Finished", kRsa, kFinished, Instead(Message(kFinished, "")), 286, 40, "Could not verify the Finished"},
+    {"a flipped Finished on resumption", kRsaResumed, kFinished, kFlipLastBit, 286, 40, "Could not verify the Finished"},
+
+    {"data in the clear", kRsa, kServerHelloDone, Before(kData), 276, 10, "ApplicationData"},
+    {"data before Finished", kRsa, kFinished, Before(kData), 276, 10, "ApplicationData"},
+    {"close_notify", kRsa, kServerHelloDone, Before(Record(ContentType::kAlert, "0100")), 276, 0, "disconnected"},
+    {"half an alert", kRsa, kServerHelloDone, Before(Record(ContentType::kAlert, "02")), -1, 50, "malformed"},
+    {"a fatal alert", kRsa, kServerHelloDone, Before(Record(ContentType::kAlert, "0274")), 286, kNoAlert, "Received fatal alert: UNKOWN_ALERT"},
+  });
+  // clang-format on
+}
+
+TEST_CASE("a hostile server, in TLS 1.3") {
+  const Attack inTheClear = [](TlsMessage m) { return Flight{{m.type, m.bytes}}; };
+  const Attack withNextMessage = [](TlsMessage m) { return Flight{{m.type, m.bytes + Bytes("0800")}}; };
+  const Attack otherId = EditServerHello([](ServerHelloMessage& hello) { hello.sessionId = hello.random; });
+  const std::string zeroShare = "001d 0020" + std::string(64, '0');
+  // clang-format off
+  RunTable(kServer, {
+    {"a pre-shared key that was not offered", k13, kServerHello, SetExtension(ExtensionType::kPreSharedKey, "0000"), -1, 47, "pre-shared key"},
+    {"a second identity", k13Resumed, kServerHello, SetExtension(ExtensionType::kPreSharedKey, "0001"), -1, 47, "pre-shared key"},
+    {"a suite with another hash than the ticket", k13Resumed, kServerHello, SelectSuite(0x1301), -1, 47, "pre-shared key"},
+    {"no key share", k13Resumed, kServerHello, SetExtension(ExtensionType::kKeyShare, nullptr), -1, 47, "key shares"},
+    {"a share of small order", k13, kServerHello, SetExtension(ExtensionType::kKeyShare, zeroShare.c_str()), -1, 47, "invalid public key"},
+    {"another session id", k13, kServerHello, otherId, -1, 47, "session id"},
+    {"a TLS 1.2 suite", k13Retry, kServerHello, SelectSuite(0xC02B), -1, 47, "not offered"},
+    {"TLS 1.3 in the version field", k13, kServerHello, SelectVersion(kTls13), 276, kNoAlert, "common algorithm"},
+    {"TLS 1.2 in supported_versions", k13Retry, kServerHello, SetExtension(ExtensionType::kSupportedVersions, "0303"), 276, kNoAlert, "common algorithm"},
+    {"a retry for an unknown group", k13Retry, kServerHello, SetExtension(ExtensionType::kKeyShare, "0016"), -1, 50, "the selected groupid is: 22"},
+    {"two retries", k13Retry, kServerHello, kRepeat, -1, 10, "second HelloRetryRequest"},
+    {"another suite after a retry", k13Retry, kServerHello, SelectSuite(0x1303), -1, 47, "contradicts", 1},
+    {"another version after a retry", k13Retry, kServerHello, SetExtension(ExtensionType::kSupportedVersions, nullptr), -1, 47, "contradicts", 1},
+    {"a message across the change of keys", k13, kServerHello, withNextMessage, 276, 10, "Handshake"},
+
+    {"EncryptedExtensions in the clear", k13, kEncryptedExtensions, inTheClear, 276, 10, "Handshake"},
+    {"no EncryptedExtensions", k13, kEncryptedExtensions, kDrop, 276, 10, "Certificate"},
+    {"ALPN unasked", k13, kEncryptedExtensions, Instead(Message(kEncryptedExtensions, "0009 0010 0005 0003 026832")), -1, 47, "Unsupported extension: 16"},
+    {"no Certificate", k13, kCertificate, kDrop, 276, 10, "CertificateVerify"},
+    {"an empty Certificate", k13, kCertificate, Instead(Message(kCertificate, "00 000000")), 276, 10, "Certificate"},
+    {"no CertificateVerify", k13, kCertificateVerify, kDrop, 276, 10, "Finished"},
+    {"ServerHelloDone for CertificateVerify", k13, kCertificateVerify, Instead(Message(kServerHelloDone, "")), 276, 10, "ServerHelloDone"},
+    {"a flipped CertificateVerify", k13, kCertificateVerify, kFlipLastBit, 276, kNoAlert, "Could not verify certificate verify signature"},
+    {"a scheme that does not fit the key", k13, kCertificateVerify, Patch(0, "0808"), 276, kNoAlert, "certificate verify signature"},
+    {"a flipped Finished", k13, kFinished, kFlipLastBit, 286, 40, "Could not verify the Finished"},
+    {"an early ticket", k13, kFinished, Before(Message(kNewSessionTicket, "00001000 00000001 00 0001aa 0000")), 276, 10, "NewSessionTicket"},
+    {"a HelloRequest", k13, kFinished, Before(Message(kHelloRequest, "")), 276, 10, "HelloRequest"},
+    {"a protected ChangeCipherSpec", k13, kFinished, Before(kChangeCipher), 276, 10, "ChangeCipherSpec"},
+    {"data before Finished", k13, kFinished, Before(kData), 276, 10, "ApplicationData"},
+    {"a record of zeros", k13, kFinished, Before(Record(ContentType{0}, "0000")), 276, 10, "empty record"},
+  });
+  // clang-format on
+}
+
+TEST_CASE("a hostile client") {
+  const Attack compressed = EditHello(ReadClientHello, WriteClientHello, [](ClientHelloMessage& hello, std::string&) {
+    static constexpr uint8_t kDeflate[] = {1};
+    hello.compressionMethods = kDeflate;
+  });
+  const char* twoIdentities = "000e 0001aa00000000 0001bb00000000 0002 01cc";
+  // clang-format off
+  RunTable(kClient, {
+    {"no ClientKeyExchange", kRsa, kClientKeyExchange, kDrop, 276, 10, "ChangeCipherSpec"},
+    {"two ClientKeyExchanges", kRsa, kClientKeyExchange, kRepeat, 276, 10, "ClientKeyExchange"},
+    {"a ClientKeyExchange after CertificateVerify", kRsaMutual, kChangeCipherSpec, Before(Message(kClientKeyExchange, "0001aa")), 276, 10, "ClientKeyExchange"},
+    {"a ClientKeyExchange on resumption", kRsaResumed, kChangeCipherSpec, Before(Message(kClientKeyExchange, "0001aa")), 276, 10, "ClientKeyExchange"},
+    {"an early ChangeCipherSpec", kRsa, kClientKeyExchange, Before(kChangeCipher), 276, 10, "ChangeCipherSpec"},
+    {"no Certificate", kRsaMutual, kCertificate, kDrop, 276, 10, "ClientKeyExchange"},
+    {"no CertificateVerify", kRsaMutual, kCertificateVerify, kDrop, 276, 10, "ChangeCipherSpec"},
+    {"a flipped CertificateVerify", kRsaMutual, kCertificateVerify, kFlipLastBit, 276, kNoAlert, "certificate verify signature"},
+    {"a flipped Finished", kRsa, kFinished, kFlipLastBit, 286, 40, "Could not verify the Finished"},
+    {"an empty public value", kDhe, kClientKeyExchange, Instead(Message(kClientKeyExchange, "0000")), 276, kNoAlert, "didn't provide DH keys"},
+    {"the public value 1", kDhe, kClientKeyExchange, Instead(Message(kClientKeyExchange, "000101")), -1, 47, "invalid public key"},
+    {"a ServerHelloDone", kRsa, kClientKeyExchange, Before(Message(kServerHelloDone, "")), 276, 10, "ServerHelloDone"},
+    {"only compression", kRsa, kClientHello, compressed, 278, 40, "compression method"},
+    {"no curve for its only suite", kEcdhe, kClientHello, SetExtension(ExtensionType::kSupportedGroups, "0002 0016"), 278, 40, "cipher suite"},
+
+    {"no Certificate", k13Mutual, kCertificate, kDrop, 276, 10, "CertificateVerify"},
+    {"no CertificateVerify", k13Mutual, kCertificateVerify, kDrop, 276, 10, "Finished"},
+    {"a flipped CertificateVerify", k13Mutual, kCertificateVerify, kFlipLastBit, 276, kNoAlert, "certificate verify signature"},
+    {"EndOfEarlyData without early data", k13Mutual, kCertificate, Before(Message(kEndOfEarlyData, "")), 276, 10, "EndOfEarlyData"},
+    {"data before Finished", k13, kFinished, Before(kData), 276, 10, "ApplicationData"},
+    {"no share after a retry", k13Retry, kClientHello, SetExtension(ExtensionType::kKeyShare, "0000"), -1, 50, "no usable key share", 1},
+    {"TLS 1.2 after a retry", k13Retry, kClientHello, SetExtension(ExtensionType::kSupportedVersions, nullptr), -1, 47, "contradicts", 1},
+    {"no scheme for our key", k13Rsa, kClientHello, SetExtension(ExtensionType::kSignatureAlgorithms, "0004 0403 0401"), -1, 40, "signature scheme"},
+    {"no common group", k13, kClientHello, SetExtension(ExtensionType::kSupportedGroups, "0002 0016"), 278, 40, "Could not agree on a group"},
+    {"more identities than binders", k13, kClientHello, SetExtension(ExtensionType::kPreSharedKey, twoIdentities), 276, kNoAlert, "Invalid Pre-Shared Key extension"},
+  });
+  // clang-format on
+}
+
+TEST_CASE("a sound signature with a hash or a padding that is not allowed") {
+  TlsRelay relay;
+  std::string seen;
+  const auto resign = [&](ByteView content, uint16_t scheme, std::string_view hashName, ByteStream& out) {
+    ByteBuffer signature;
+    Must(relay.server.engine.localCertificate.SignData(content, {.hashName = hashName}, signature));
+    Must(WriteDigitallySigned({scheme, signature}, kTls12, out));
+  };
+
+  SUBCASE("MD5 in TLS 1.2, unless the setting lists it") {
+    Prepare(relay, kEcdhe);
+    relay.tamper = [&](TlsRole, Flight& flight) {
+      for (TlsMessage& m : flight) {
+        if (m.Is(kClientHello)) seen.clear();
+        if (m.Is(kClientHello) || m.Is(kServerHello)) seen += AsText(m.Body().subspan(2, kHelloRandomLength));
+        if (!m.Is(kServerKeyExchange)) continue;
+        ByteStream body;
+        Must(body.WriteBytes(m.Body().first(4 + m.Body()[3])));
+        resign(AsBytes(seen + std::string(AsText(body.View()))), 0x0101, "MD5", body);
+        m = HandshakeMessage(kServerKeyExchange, body.View());
+      }
+    };
+    relay.Connect();
+    CheckRefusal(relay, kClient, 276, 40, "Failed to verify key exchange signature");
+    Must(relay.client.engine.settings.tls12SignatureAlgorithms.AppendString(",md5-rsa"));
+    relay.Connect();
+    CHECK(relay.client.Logged("ServerHelloDone message received"));
+  }
+  SUBCASE("PKCS #1 v1.5 in TLS 1.3") {
+    Prepare(relay, k13Rsa);
+    relay.tamper = [&](TlsRole, Flight& flight) {
+      for (TlsMessage& m : flight) {
+        if (ByteBuffer content; m.Is(kCertificateVerify)) {
+          ByteStream body;
+          Must(Tls13SignedContent(TlsHash::kSha384, kServer, AsBytes(seen), content));
+          resign(content, 0x0401, "SHA256", body);
+          m = HandshakeMessage(kCertificateVerify, body.View(), m.epoch);
+        }
+        seen += m.bytes;
+      }
+    };
+    relay.Connect();
+    CheckRefusal(relay, kClient, 276, kNoAlert, "Could not verify certificate verify signature");
+  }
+}
+
+TEST_CASE("a server cannot resume a session that the hello did not offer") {
+  TlsRelay relay;
+  Prepare(relay, kRsaResumed);
+  const ByteBuffer id = BufferOf(relay.client.engine.session.sessionId);
+  Must(relay.client.engine.settings.serverName.AssignString("victim"));
+  Arm(relay, kClient, kClientHello,
+      EditHello(ReadClientHello, WriteClientHello, [&](ClientHelloMessage& hello, auto&) { hello.sessionId = id; }));
+  relay.Connect();
+  CHECK(relay.server.engine.IsResumed());
+  CheckRefusal(relay, kClient, 276, 10, "ChangeCipherSpec");
+}
+
+TEST_CASE("after the handshake, a forged record ends the connection and nothing behind it is delivered") {
+  const auto corrupted = [](std::function<void(std::string&)> corrupt, int epoch) {
+    return TlsMessage{kData.type, kData.bytes, epoch, corrupt};
+  };
+  const auto flip = [](int fromEnd) { return [=](std::string& wire) { wire[wire.size() - fromEnd] ^= 0x40; }; };
+  const auto cutTo = [](char length) {
+    return [=](std::string& wire) { wire = wire.substr(0, 4) + length + wire.substr(kRecordHeaderLength, length); };
+  };
+  const struct {
+    Setup setup;
+    TlsMessage forged;
+    int code;
+    int alert;
+    const char* text;
+  } rows[] = {
+      {kRsa, corrupted(flip(17), 1), 286, 20, "Invalid padding found in encrypted packet"},
+      {kRsa, corrupted(flip(48), 1), 286, 20, "Invalid MAC found in encrypted packet"},
+      {kRsa, corrupted(cutTo(32), 1), 286, 20, "Invalid padding"},
+      {kRsa, corrupted(cutTo(47), 1), 286, 20, "Invalid padding"},
+      {kEcdhe, corrupted(flip(1), 1), kTagMismatch.Code(), 20, "AEAD decrypt failed."},
+      {kEcdhe, corrupted(cutTo(23), 1), 286, 50, "AEAD encrypted packet is too short."},
+      {k13, corrupted(flip(1), 2), kTagMismatch.Code(), 20, "AEAD decrypt failed."},
+      {k13, corrupted(cutTo(16), 2), 286, 50, "AEAD encrypted packet is too short."},
+      {k13, Record(ContentType::kAlert, "0100"), 276, 10, "Alert"},
+      {k13, Message(kNewSessionTicket, "00001000 00000001 00 0001aa 0000"), 276, 10, "Handshake"},
+      {k13, kChangeCipher, 276, 10, "ChangeCipherSpec"},
+  };
+  for (const auto& row : rows) {
+    CAPTURE(&row - rows);
+    TlsRelay relay;
+    Prepare(relay, row.setup);
+    relay.Connect();
+    relay.Inject(kServer, {row.forged, {kData.type, kData.bytes, row.setup.versions == kTls13Bits ? 2 : 1}});
+    // Windows has a code of its own for a bad tag.
+    const bool isBadTag = row.code == kTagMismatch.Code() && relay.client.status.Failed();
+    CheckRefusal(relay, kClient, isBadTag ? relay.client.status.Code() : row.code, row.alert, row.text);
+  }
+}
+
+TEST_CASE("a renegotiation is bound to the handshake before it") {
+  TlsRelay relay;
+  Prepare(relay, kRsa);
+  const auto renegotiate = [&] { relay.Inject(kServer, {HandshakeMessage(kHelloRequest, {}, 1)}); };
+
+  SUBCASE("it completes, holds data back meanwhile, and reports no second connection") {
+    relay.Connect();
+    relay.tamper = [&](TlsRole sender, Flight&) {
+      if (sender == kClient) CHECK(relay.client.Send("data") == kTlsWouldBlock);
+    };
+    renegotiate();
+    relay.tamper = nullptr;
+    CHECK_OK(relay.client.Send("after"));
+    relay.Run();
+    CHECK(relay.server.received == "after");
+    for (const TlsEndpoint* side : {&relay.client, &relay.server}) {
+      CHECK((side->completions == 1 && side->renegotiations == 1));
+    }
+  }
+  SUBCASE("a missing or wrong binding, from either side") {
+    for (const TlsRole attacker : {kClient, kServer}) {
+      for (const char* body : {static_cast<const char*>(nullptr), "00", "0c 000000000000000000000000"}) {
+        relay.Connect();
+        Arm(relay, attacker, attacker == kClient ? kClientHello : kServerHello,
+            SetExtension(ExtensionType::kRenegotiationInfo, body));
+        renegotiate();
+        CheckRefusal(relay, PeerOf(attacker), 286, 47, "Invalid EXT_RENEGOTIATION_INFO");
+      }
+    }
+  }
+  SUBCASE("the signalling suite") {
+    relay.Connect();
+    Arm(relay, kClient, kClientHello, EditHello(ReadClientHello, WriteClientHello, [](auto& hello, auto&) {
+          Must(hello.cipherSuites.Append(kEmptyRenegotiationInfoScsv));
+        }));
+    renegotiate();
+    CheckRefusal(relay, kServer, 286, 47, "Invalid EXT_RENEGOTIATION_INFO");
+  }
+  SUBCASE("both decline when the first handshake did not agree on it") {
+    relay.client.engine.settings.allowRenegotiation = false;
+    TlsMessage hello;
+    Arm(relay, kClient, kClientHello, [&](TlsMessage m) { return Flight{hello = m}; });
+    relay.Connect();
+    relay.client.engine.settings.allowRenegotiation = true;
+    renegotiate();
+    relay.Inject(kClient, {{hello.type, hello.bytes, 1}});
+    for (const TlsRole role : {kClient, kServer}) {
+      CHECK(relay.LastAlert(role) == 100);
+      CHECK_OK(relay[role].Send("still here"));
+    }
+  }
+}
+
+TEST_CASE("whatever is wrong with an RSA pre-master secret, the client sees the same") {
+  const std::string sound = Bytes("0303") + std::string(46, 'x');
+  const std::pair<std::string, bool> secrets[] = {{sound, false},
+                                                  {Bytes("0301") + sound.substr(2), true},
+                                                  {sound + 'x', true},
+                                                  {sound.substr(0, 47), true},
+                                                  {"", true}};
+  for (const auto& [secret, replaced] : secrets) {
+    TlsRelay relay;
+    Prepare(relay, kRsa);
+    ByteBuffer encrypted = BufferOf(std::string(128, '\1'));
+    if (!secret.empty()) {
+      encrypted.Clear();
+      Must(EncryptPreMaster({}, relay.server.engine.localCertificate, AsBytes(secret), encrypted));
+    }
+    ByteStream body;
+    Must(body.WriteVector16(encrypted));
+    Arm(relay, kClient, kClientKeyExchange, Instead(HandshakeMessage(kClientKeyExchange, body.View())));
+    relay.Connect();
+    CheckRefusal(relay, kServer, 286, 40, "Could not verify the Finished");
+    CHECK(relay.server.rawSends == 2);
+    CHECK(relay.server.Logged("Failed to decrypt Client RSA pre-master-secret") == replaced);
+  }
+}
+
+TEST_CASE("a flipped binder or ticket means a full handshake") {
+  for (const bool flipBinder : {true, false}) {
+    TlsRelay relay;
+    Prepare(relay, k13Resumed);
+    if (flipBinder) {
+      Arm(relay, kClient, kClientHello, kFlipLastBit);
+    } else {
+      relay.client.engine.session.ticket.MutableView().back() ^= 1;
+    }
+    relay.Connect();
+    CHECK_FALSE(relay.server.engine.IsResumed());
+    CHECK(relay.server.Logged("Certificate sent to peer"));
+  }
+}
+
+TEST_CASE("early data is taken, or passed over, only up to its limit") {
+  for (const bool accepted : {true, false}) {
+    for (const size_t length : {10, 11}) {
+      CAPTURE(accepted);
+      CAPTURE(length);
+      TlsRelay relay;
+      relay.server.engine.settings.maxEarlyDataSize = 10;
+      Prepare(relay, k13Resumed);
+      const TlsSession& session = relay.client.engine.session;
+      Arm(relay, kClient, kClientHello, [&](TlsMessage m) {
+        m = EditHello(ReadClientHello, WriteClientHello,
+                      [](auto&, std::string& extensions) { extensions.insert(0, Bytes("002a 0000")); })(m)[0];
+        if (!accepted) return Flight{m, {kData.type, std::string(length + 1 + kAeadTagLength, 'x')}};
+        ByteBuffer psk;
+        ByteBuffer binder;
+        Must(Tls13ResumptionPsk(TlsHash::kSha384, session.masterSecret, {}, psk));
+        Must(Tls13PskBinder(TlsHash::kSha384, psk, AsBytes(m.bytes).first(m.bytes.size() - SingleBinderListLength(48)),
+                            binder));
+        m.bytes.replace(m.bytes.size() - 48, 48, binder.Text());
+        return Flight{m, {kData.type, std::string(length, 'x'), kEarlyEpoch}};
+      });
+      // The client knows nothing of our edit, so only the server's first steps count.
+      const auto armed = relay.tamper;
+      relay.tamper = [&](TlsRole sender, Flight& flight) {
+        sender == kClient ? armed(sender, flight) : flight.clear();
+      };
+      relay.Connect();
+      CHECK(relay.server.status.Ok() == (length == 10));
+      CHECK(relay.server.received.size() == (accepted && length == 10 ? 10 : 0));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tamble
