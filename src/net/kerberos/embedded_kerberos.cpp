@@ -1,0 +1,26 @@
+#include "net/kerberos/embedded_kerberos.h"
+
+#include "net/http/http_base.h"
+
+namespace tamble {
+
+Status EmbeddedKerberos::ResetForOwner(HttpBase& newOwner) {
+  owner = &newOwner;
+  return Reset();
+}
+
+int32_t EmbeddedKerberos::GetCodePage() const { return owner != nullptr ? owner->GetCodePage() : CodePage; }
+
+void EmbeddedKerberos::Log(int32_t level, std::string_view text, std::string_view /*type*/) {
+  LogToOwner(level, {"[Kerberos] ", text});
+}
+
+void EmbeddedKerberos::TracePacket(PacketDirection direction, std::string_view text) {
+  LogToOwner(kDebugLevel, {"[Kerberos] Direction: ", static_cast<int32_t>(direction), ", Description: ", text});
+}
+
+void EmbeddedKerberos::LogToOwner(int32_t level, TextPieces text) {
+  if (owner != nullptr) owner->LogAtLevel(level, text, "Kerberos");
+}
+
+}  // namespace tamble

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "net/kerberos/kerberos.h"
+
+namespace tamble {
+
+class HttpBase;
+
+/// The Kerberos client inside the HTTP component, whose log and code page it shares.
+class EmbeddedKerberos : public Kerberos {
+ public:
+  Status ResetForOwner(HttpBase& newOwner);
+
+  int32_t GetCodePage() const override;
+  void Log(int32_t level, std::string_view text, std::string_view type) override;
+
+ private:
+  void TracePacket(PacketDirection direction, std::string_view text) override;
+  void LogToOwner(int32_t level, TextPieces text);
+
+  HttpBase* owner = nullptr;
+};
+
+}  // namespace tamble
