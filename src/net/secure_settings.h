@@ -2,16 +2,13 @@
 
 // What the socket components store on behalf of TLS and authentication. Members are named after their keywords.
 
+#include "auth/ntlm_settings.h"
 #include "tls/tls_settings.h"
 
 namespace tamble {
 
 /// The options of NTLM and Negotiate, for the server and for a proxy alike.
-struct SocketAuthSettings {
-  bool UseSystemSSPI = true;
-  /// A reset turns it on from Windows 7.
-  bool ExtendedProtection = false;
-  bool UseNTLMV2 = true;
+struct SocketAuthSettings : NtlmSettings {
   ByteBuffer20 KerberosSPN;
 };
 

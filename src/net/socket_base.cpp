@@ -37,7 +37,10 @@ Status SocketBase::Reset() {
   const bool modern = GetWindowsMajorVersion() >= kWindowsVista;
   inBufferSize = modern ? kInBufferSize : kBufferSizeBeforeVista;
   outBufferSize = modern ? kOutBufferSize : kBufferSizeBeforeVista;
-  auth = {.ExtendedProtection = IsWindows7OrLater()};
+  auth = {};
+  auth.ExtendedProtection = IsWindows7OrLater();
+  serverNtlm.Reset();
+  proxyNtlm.Reset();
 
   // Polling needs no window, and without one AsyncSelect fails with a code of its own.
   window.Create();

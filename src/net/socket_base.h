@@ -1,5 +1,6 @@
 #pragma once
 
+#include "auth/ntlm_auth.h"
 #include "framework/component.h"
 #include "net/completion_engine.h"
 #include "net/deadline.h"
@@ -30,6 +31,17 @@ struct SocketSettings {
 
   int32_t QOSTrafficType = 0;
   int32_t QOSDSCPValue = 0;
+};
+
+/// One step of an NTLM or Negotiate exchange.
+struct TokenRequest {
+  std::string_view scheme;
+  /// The host for NTLM, the service principal name for Negotiate.
+  std::string_view target;
+  std::string_view user;
+  std::string_view password;
+  /// The peer's token in Base64. Without one, an exchange starts with the login above.
+  std::string_view challenge;
 };
 
 /// The base of every socket component. Its socket never blocks: events come to OnMessage as WSAAsyncSelect sends
@@ -99,7 +111,18 @@ class SocketBase : public Component, public SocketSettings {
   Status CheckPort(int32_t port);
 
   SslProviderSettings sslProvider;
+
+  // Authentication.
+
+  /// Replaces `out` with the next token of that exchange, in Base64. A failure is recorded with its text.
+  Status GetAuthToken(NtlmAuth& exchange, const TokenRequest& request, ByteBufferBase& out);
+  /// The security context of Windows, for channel bindings. Null unless Windows runs a TLS connection.
+  virtual CtxtHandle* SecurityContextHandle() { return nullptr; }
+
   SocketAuthSettings auth;
+  NtlmAuth serverNtlm{auth};
+  /// For a plain proxy or a tunnel, whose exchange may be interleaved with the server's.
+  NtlmAuth proxyNtlm{auth};
 
  protected:
   SocketBase() = default;

@@ -27,6 +27,13 @@ Status WideToMultiByte(ByteView wide, uint32_t codePage, ByteBufferBase& out) {
   return size > 0 && convert(out.Data(), size) == size ? kOk : kCharsetConversionFailed;
 }
 
+Status UpperCaseWide(ByteBufferBase& wide) {
+  auto* text = reinterpret_cast<wchar_t*>(wide.Data());
+  const auto count = static_cast<int>(wide.Length() / sizeof(wchar_t));
+  const bool done = count == 0 || LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, text, count, text, count) == count;
+  return done ? kOk : kCharsetConversionFailed;
+}
+
 bool IsWindowsVersion6OrLater() { return LOBYTE(GetVersion()) >= 6; }
 
 bool PumpOneMessage() {

@@ -13,6 +13,9 @@ uint32_t SystemCodePage();
 Status MultiByteToWide(std::string_view text, uint32_t codePage, ByteBufferBase& out);
 Status WideToMultiByte(ByteView wide, uint32_t codePage, ByteBufferBase& out);
 
+/// Upper-cases a UTF-16LE text character by character, the same way in every locale.
+Status UpperCaseWide(ByteBufferBase& wide);
+
 bool IsWindowsVersion6OrLater();
 
 /// Dispatches one window message of the calling thread, if there is one. False when it asks to quit or to close.

@@ -67,6 +67,8 @@ void HTTP::ResetTransferState() {
   LocalFile.Clear();
   UploadStream = DownloadStream = nullptr;
   ReuseDigest = false;
+  serverDigest = {};
+  proxyDigest = {};
   handshake = {};
   Cookies.Clear();
 }

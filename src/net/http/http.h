@@ -1,5 +1,6 @@
 #pragma once
 
+#include "auth/digest_auth.h"
 #include "net/http/content_decoder.h"
 #include "net/http/http_base.h"
 #include "net/http/http_settings.h"
@@ -110,6 +111,13 @@ class HTTP : public HttpBase, public HttpSettings, public UrlParts, private Resp
     bool bodyIsDue = false;
   };
 
+  /// The Digest state for the server or the proxy.
+  struct DigestLogin {
+    DigestAuth record;
+    /// The method for which a value has been built and not yet sent.
+    ByteBuffer20 readyFor;
+  };
+
   // http.cpp
   Status DoActionAt(std::string_view url, HttpAction action);
   Status CheckIdle();
@@ -213,6 +221,10 @@ class HTTP : public HttpBase, public HttpSettings, public UrlParts, private Resp
   bool HoldsBodyBack() const;
   Status BuildAuthorization(bool log);
   Status BuildProxyAuthorization(bool log);
+  Status BuildServerToken(bool log);
+  Status BuildProxyToken();
+  Status BuildDigest(DigestLogin& login);
+  Status RenewDigests();
   Status ReadServerChallenge(std::string_view value);
   Status ReadProxyChallenge(std::string_view value);
   void LogAuthorization(std::string_view value);
@@ -230,6 +242,8 @@ class HTTP : public HttpBase, public HttpSettings, public UrlParts, private Resp
   Run run;
   Exchange exchange;
   Handshake handshake;
+  DigestLogin serverDigest;
+  DigestLogin proxyDigest;
   ByteBuffer20 currentMethod;
   /// Received bytes are being handed on, which in asynchronous use happens outside any action.
   bool delivering = false;

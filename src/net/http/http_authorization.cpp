@@ -1,5 +1,6 @@
 // The values of Authorization and Proxy-Authorization, and the challenges that they answer.
 
+#include "auth/negotiate_token.h"
 #include "net/http/http.h"
 #include "net/http/log_masking.h"
 
@@ -90,9 +91,9 @@ Status HTTP::BuildAuthorization(bool log) {
   const bool hasLogin = !User.IsEmpty() || !Password.IsEmpty() || AuthenticatesConnection(AuthScheme);
   if (hasLogin && (AuthScheme == HttpAuthScheme::kBasic || NeedsChallenge(AuthScheme))) {
     if (log) LogAtLevel(kSteps, {"AuthScheme: ", AuthSchemeName(AuthScheme)});
-    // Not built yet: Digest, NTLM and Negotiate.
-    if (NeedsChallenge(AuthScheme)) return SetError(kHttpNotImplemented, "This AuthScheme is not implemented.");
-    TRY(AssignBasic(User, Password, Authorization));
+    if (AuthScheme == HttpAuthScheme::kBasic) TRY(AssignBasic(User, Password, Authorization));
+    if (AuthScheme == HttpAuthScheme::kDigest) TRY(BuildDigest(serverDigest));
+    if (AuthenticatesConnection(AuthScheme)) TRY(BuildServerToken(log));
   }
   if (log) LogAuthorization(Authorization.Text());
   return kOk;
@@ -106,10 +107,10 @@ Status HTTP::BuildProxyAuthorization(bool log) {
   if (!isBasic && ProxyAuthScheme != HttpAuthScheme::kDigest && ProxyAuthScheme != HttpAuthScheme::kNtlm) return kOk;
   const std::string_view name = AuthSchemeName(ProxyAuthScheme);
   LogAtLevel(kSteps, {"Proxy AuthScheme: ", name});
-  // Not built yet: Digest and NTLM.
-  if (!isBasic) return SetError(kHttpNotImplemented, "This ProxyAuthScheme is not implemented.");
-  if (ProxyUser.IsEmpty() && ProxyPassword.IsEmpty()) return kOk;
-  TRY(AssignBasic(ProxyUser, ProxyPassword, ProxyAuthorization));
+  if (isBasic && ProxyUser.IsEmpty() && ProxyPassword.IsEmpty()) return kOk;
+  if (isBasic) TRY(AssignBasic(ProxyUser, ProxyPassword, ProxyAuthorization));
+  if (ProxyAuthScheme == HttpAuthScheme::kDigest) TRY(BuildDigest(proxyDigest));
+  if (ProxyAuthScheme == HttpAuthScheme::kNtlm) TRY(BuildProxyToken());
   if (!log) return kOk;
   LogAuthorization(ProxyAuthorization.Text());
   LogAtLevel(kSteps, {"Authenticating to Proxy: Server '", ProxyServer, "' on port ", ProxyPort, " with AuthScheme ",
@@ -117,10 +118,60 @@ Status HTTP::BuildProxyAuthorization(bool log) {
   return kOk;
 }
 
+Status HTTP::BuildServerToken(bool log) {
+  const bool negotiates = AuthScheme == HttpAuthScheme::kNegotiate;
+  const std::string_view scheme = AuthSchemeName(AuthScheme);
+  ByteBuffer target;
+  const bool isNamed = negotiates && !auth.KerberosSPN.IsEmpty();
+  TRY(isNamed ? target.AssignBuffer(auth.KerberosSPN) : target.AssignAll({negotiates ? "HTTP/" : "", URLServer}));
+
+  if (negotiates && (UseInternalKerberos || !KerberosKeytabFile.IsEmpty())) {
+    // Not built yet: the token of the embedded Kerberos client.
+    return SetError(kHttpNotImplemented, "The internal Kerberos client is not implemented.");
+  }
+  const std::string_view challenge = handshake.serverChallenge.Text();
+  SecureByteBuffer token;
+  TRY(GetAuthToken(serverNtlm, {scheme, target.Text(), User.Text(), Password.Text(), challenge}, token));
+  if (log) LogAtLevel(kSteps, {serverNtlm.TraceText()});
+  handshake.hasKerberosToken = negotiates && challenge.empty() && IsKerberosNegotiateToken(token.Text());
+  return Authorization.AssignAll({scheme, ' ', token});
+}
+
+Status HTTP::BuildProxyToken() {
+  const std::string_view scheme = AuthSchemeName(ProxyAuthScheme);
+  const std::string_view challenge = handshake.proxyChallenge.Text();
+  SecureByteBuffer token;
+  TRY(GetAuthToken(proxyNtlm, {scheme, ProxyServer.Text(), ProxyUser.Text(), ProxyPassword.Text(), challenge}, token));
+  return ProxyAuthorization.AssignAll({scheme, ' ', token});
+}
+
+// A proxy is not told the algorithm, because some name none themselves and refuse our "md5".
+Status HTTP::BuildDigest(DigestLogin& login) {
+  const bool forServer = &login == &serverDigest;
+  DigestAuth& digest = login.record;
+  TRY(forServer ? digest.SetCredentials(User.Text(), Password.Text())
+                : digest.SetCredentials(ProxyUser.Text(), ProxyPassword.Text()));
+  TRY(digest.SetRequest(currentMethod.Text(), URLPath.Text(),
+                        HasRequestBody(run.action) ? PostData.View() : ByteView()));
+  if (digest.BuildAuthorization(forServer ? Authorization : ProxyAuthorization, forServer).Failed()) {
+    return SetError(kHttpProtocolError, digest.ErrorText());
+  }
+  return login.readyFor.AssignBuffer(currentMethod);
+}
+
+/// A Digest value is good for one request with one method: sent again, it would be taken for a replay.
+Status HTTP::RenewDigests() {
+  for (const auto& [scheme, login] : {std::pair{AuthScheme, &serverDigest}, {ProxyAuthScheme, &proxyDigest}}) {
+    if (scheme == HttpAuthScheme::kDigest && !login->readyFor.Equals(currentMethod.Text())) TRY(BuildDigest(*login));
+    login->readyFor.Clear();
+  }
+  return kOk;
+}
+
 Status HTTP::ReadServerChallenge(std::string_view value) {
   if (!HasCallersAuthorization()) Authorization.Clear();
   const SplitText challenge = SplitAtChar(value, ' ');
-  // Not built yet: a Digest challenge.
+  if (EqualsIgnoreCase(challenge.before, "Digest")) return serverDigest.record.ParseChallenge(challenge.after);
   const bool isOurs =
       AuthenticatesConnection(AuthScheme) && EqualsIgnoreCase(challenge.before, AuthSchemeName(AuthScheme));
   return isOurs ? handshake.serverChallenge.AssignString(challenge.after) : kOk;
@@ -129,7 +180,7 @@ Status HTTP::ReadServerChallenge(std::string_view value) {
 Status HTTP::ReadProxyChallenge(std::string_view value) {
   if (ProxyAuthScheme != HttpAuthScheme::kProprietary) ProxyAuthorization.Clear();
   const SplitText challenge = SplitAtChar(value, ' ');
-  // Not built yet: a Digest challenge.
+  if (EqualsIgnoreCase(challenge.before, "Digest")) return proxyDigest.record.ParseChallenge(challenge.after);
   return challenge.before == "NTLM" ? handshake.proxyChallenge.AssignString(challenge.after) : kOk;
 }
 

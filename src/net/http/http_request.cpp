@@ -16,6 +16,7 @@ Status HTTP::SendRequest(std::string_view verb) {
   TRY(CheckHTTPVersion());
   TRY(NegotiatedHTTPVersion.AssignBuffer(HTTPVersion));
   TRY(currentMethod.AssignString(verb));
+  TRY(RenewDigests());
   if (const Status status = ConnectForRequest(); status.Failed()) {
     if (ErrorText().empty() && IsSocketFailure(status)) SetWinsockErrorText(status);
     return status;

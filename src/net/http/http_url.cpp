@@ -49,7 +49,10 @@ Status HTTP::ResolveTarget(std::string_view text, bool isRedirect, ResolvedUrl& 
 }
 
 Status HTTP::TurnTo(ResolvedUrl& target, bool isRedirect) {
-  if (!target.HasOriginOf(*this)) DropConnection();
+  const bool sameServer = target.HasOriginOf(*this);
+  if (!sameServer) DropConnection();
+  if (!sameServer || !ReuseDigest) serverDigest = {};
+  proxyDigest = {};
   if (!isRedirect) {
     redirectsLeft = MaxRedirectAttempts;
     if (!target.HasHostAndPortOf(*this) && !DontClearCookiesOnUrlChange) Cookies.RemoveUnkept();

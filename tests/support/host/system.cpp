@@ -5,7 +5,9 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstring>
+#include <cwctype>
 #include <string>
 
 namespace tamble {
@@ -51,6 +53,15 @@ Status MultiByteToWide(std::string_view text, uint32_t codePage, ByteBufferBase&
 
 Status WideToMultiByte(ByteView wide, uint32_t codePage, ByteBufferBase& out) {
   return Convert(wide, "UTF-16LE", 2, CharsetName(codePage), "?", out);
+}
+
+Status UpperCaseWide(ByteBufferBase& wide) {
+  static const locale_t kUnicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  for (size_t i = 0; i + 1 < wide.Length(); i += 2) {
+    const MutableByteView unit = wide.MutableView().subspan(i, 2);
+    StoreLE(towupper_l(static_cast<wint_t>(LoadLE(unit)), kUnicode), unit);
+  }
+  return kOk;
 }
 
 bool IsWindowsVersion6OrLater() { return true; }

@@ -69,7 +69,8 @@ TEST_CASE_FIXTURE(Engine, "completion engine: one send of one block at a time") 
   CHECK(engine.GetError(socket) == kWouldBlock);
 
   std::vector<char> arrived(CompletionEngine::kBlockSize);
-  for (size_t got = 0; got < arrived.size();) got += recv(peer.Handle(), &arrived[got], static_cast<int>(arrived.size() - got), 0);
+  for (size_t got = 0; got < arrived.size();)
+    got += recv(peer.Handle(), &arrived[got], static_cast<int>(arrived.size() - got), 0);
   CHECK(arrived.back() == 'x');
   record->sending.done = Await(record->sending);
   CHECK_OK(engine.Send(socket, AsBytes("more"), count));

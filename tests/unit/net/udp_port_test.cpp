@@ -59,9 +59,12 @@ ULONG WINAPI ListAdapters(IP_ADAPTER_INFO* list, ULONG* /*size*/) {
 struct RawPort : StartedSocketLibrary, UDPPort {
   explicit RawPort(const char* host = "192.0.2.2", const char* mac = "1") {
     script = {};
-    capture.api = {FindDevices, [](PacketCaptureApi::Device*) { Succeeds("free"); },
-                   OpenDevice,  SendPacket,
-                   [](void*) { Succeeds("close"); }, AnswerArp,
+    capture.api = {FindDevices,
+                   [](PacketCaptureApi::Device*) { Succeeds("free"); },
+                   OpenDevice,
+                   SendPacket,
+                   [](void*) { Succeeds("close"); },
+                   AnswerArp,
                    ListAdapters};
     REQUIRE_OK(Reset());
     REQUIRE_OK(SetLocalHost("127.0.0.1"));

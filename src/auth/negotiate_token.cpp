@@ -1,0 +1,15 @@
+#include "auth/negotiate_token.h"
+
+#include "framework/byte_buffer.h"
+
+namespace tamble {
+
+bool IsKerberosNegotiateToken(std::string_view token) {
+  static constexpr uint8_t kKerberosOid[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x12, 0x01, 0x02, 0x02};
+  SecureByteBuffer bytes;
+  if (bytes.AssignString(token).Failed() || bytes.Base64DecodeInPlace().Failed()) return false;
+  const size_t position = bytes.FindBytes(kKerberosOid);
+  return position != kNotFound && position > 0;
+}
+
+}  // namespace tamble
