@@ -21,8 +21,13 @@ inline constexpr Status kUseConnectionInUse{117};
 inline constexpr Status kFirewallError{118};
 inline constexpr Status kRawFrameFailed{118};
 inline constexpr Status kInvalidSocketSetting{202};
-inline constexpr Status kTlsUnavailable{270};
+inline constexpr Status kNoSecurityLibrary{270};
+inline constexpr Status kNoCredentials{273};
 inline constexpr Status kPeerDisconnected{276};
+inline constexpr Status kServerNotVerified{280};
+inline constexpr Status kNoServerCertificate{281};
+inline constexpr Status kEncryptionFailed{283};
+inline constexpr Status kDecryptionFailed{284};
 inline constexpr Status kEventModeInUse{287};
 /// A wait cycle ended the operation; the error text says why.
 inline constexpr Status kWaitFailed{301};

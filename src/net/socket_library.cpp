@@ -18,12 +18,6 @@ constinit BoundLibrary winsock("ws2_32.dll", [](HMODULE library) {
   SocketLibrary::getnameinfo.Bind(library, "getnameinfo");
 });
 
-void LoadSecurityInterfaces() {
-  Crypt32Api::Load();
-  SecurityApi::Load();
-  QosApi::Load();
-}
-
 OSVERSIONINFOA WindowsVersion() {
   OSVERSIONINFOA version{.dwOSVersionInfoSize = sizeof(version)};
   GetVersionExA(&version);
@@ -34,6 +28,22 @@ bool IsWindowsAtLeast(WORD majorAndMinor) {
   const OSVERSIONINFOA version = WindowsVersion();
   return version.dwPlatformId == VER_PLATFORM_WIN32_NT &&
          MAKEWORD(version.dwMinorVersion, version.dwMajorVersion) >= majorAndMinor;
+}
+
+/// GetVersionEx tells a program without a manifest that it runs on Windows 8 at most.
+bool IsWindowsReallyAtLeast(WORD majorAndMinor) {
+  EntryPoint<LONG(WINAPI*)(OSVERSIONINFOW*)> getVersion;
+  getVersion.Bind(GetModuleHandleA("ntdll.dll"), "RtlGetVersion");
+  OSVERSIONINFOW version{.dwOSVersionInfoSize = sizeof(version)};
+  getVersion(&version);
+  return MAKEWORD(version.dwMinorVersion, version.dwMajorVersion) >= majorAndMinor;
+}
+
+void LoadSecurityInterfaces() {
+  Crypt32Api::Load();
+  SecurityApi::Load();
+  QosApi::Load();
+  SocketLibrary::HasPlatformAlpn = IsWindowsReallyAtLeast(_WIN32_WINNT_WINBLUE);
 }
 
 }  // namespace

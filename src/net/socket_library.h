@@ -16,6 +16,8 @@ struct SocketLibrary {
   static inline int32_t StartupResult = 0;
   /// The major version in the low byte, the minor in the high byte.
   static inline uint16_t Version = 0;
+  /// Whether Schannel can offer application protocols, as it can from Windows 8.1.
+  static inline bool HasPlatformAlpn = false;
 
   // The functions that the oldest systems lack.
   static inline EntryPoint<decltype(&::getaddrinfo), kFailed.Code()> getaddrinfo;

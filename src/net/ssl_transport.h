@@ -1,22 +1,34 @@
 #pragma once
 
+#include "cert/certificate.h"
+#include "net/engine_provider.h"
+#include "net/schannel/schannel_provider.h"
 #include "net/tcp_transport.h"
 
 namespace tamble {
 
 /// The level that puts TLS on a TCP connection when it is enabled, and turns the reports from below into the events
-/// of a component.
-class SslTransport : public TcpTransport {
+/// of a component. Windows runs the protocol unless `UseInternalSecurityAPI` chooses our own engine.
+///
+/// While TLS is enabled, no byte of the application crosses the socket unprotected, in either direction. A failure of
+/// TLS closes the connection with its code and leaves its text as the component's error.
+class SslTransport : public TcpTransport, private SchannelOwner {
  public:
   Status Reset();
   Status Config(const ConfigRequest& request, ByteBuffer& result) override;
 
-  /// Moves the end-of-line text and `MaxLineLength` to the buffer that application data will pass through.
+  /// Moves the end-of-line text and `MaxLineLength` to the buffer that application data will pass through. Switching
+  /// TLS off is refused while a socket exists.
   Status SetSSLEnabled(bool enable);
-  /// Starts connecting, or closes with `reason`. It never waits.
+  /// Starts connecting, or closes with `reason`. It never waits: with `Linger` on, an orderly close gives kWouldBlock
+  /// as long as protected bytes are unsent.
   Status SetConnected(bool connect, Status reason = kOk);
   /// With TLS enabled, only once the handshake is complete.
   bool IsConnected() const override;
+  void CloseSocket() override;
+  /// Ends the TLS session, unless `GracefullyShutDownSSL` leaves that to the disconnect. The socket stays open, but
+  /// carries no more data.
+  Status ShutdownTls();
 
   /// As at the TCP level, but for application data.
   Status SetEndOfLine(std::string_view text);
@@ -24,13 +36,27 @@ class SslTransport : public TcpTransport {
 
   /// Sends application data, protected if TLS is enabled. GetBytesSent tells how much was taken, whatever the result.
   Status SendThroughSchannel(ByteView bytes);
-  /// Waits until protected bytes that the socket would not take have gone out.
+  size_t GetBytesSent() const override;
+  /// With a Timeout, waits until protected bytes that the socket would not take have gone out.
   Status FlushTlsOutput();
+  using TcpTransport::SendRaw;
+
+  /// Makes `localCertificate` the one that `encoded` holds.
+  Status LoadCertificate(ByteView encoded);
+  /// Lets our own engine resume the session of `other`.
+  Status TakeTlsSettings(const SslTransport& other);
+  /// The security context of Windows, for channel bindings. Null unless Windows runs a TLS connection.
+  CtxtHandle* SecurityContextHandle() { return schannel.SecurityContextHandle(); }
 
   /// The application protocols to offer, and the one that the server chose.
   ByteBuffer20 ALPNExtension;
   ByteBuffer20 negotiatedProtocol;
+  /// Shows the certificate to the owner, unchecked, as soon as it arrives. Only the event's consent lets Windows go on.
   bool ParseSSLServerCert = false;
+  /// What we present to a server that asks, with its private key.
+  Certificate localCertificate;
+  /// The one that the last certificate event was about.
+  Certificate serverCertificate;
 
  protected:
   SslTransport() = default;
@@ -60,20 +86,71 @@ class SslTransport : public TcpTransport {
   TlsStartMode startMode = TlsStartMode::kNone;
 
  private:
-  // Final, because these carry protected bytes: an override above would bypass TLS.
+  enum class SslState : uint8_t { kIdle, kHandshaking, kEstablished, kEnded };
+
+  /// All that ends with the socket.
+  struct Session {
+    SslState state = SslState::kIdle;
+    bool acceptData = true;
+    size_t lastSendCount = 0;
+    /// Decrypted data that comes after that of `tlsLines`, which had no room for it.
+    ByteBuffer tlsOverflow;
+    /// Why TLS closed the connection. The component's own error does not outlast the next send.
+    Status failure;
+    ByteBuffer errorText;
+  };
+
+  // The reports from below. Final, because these carry protected bytes: an override above would bypass TLS.
+
   void OnConnectResult(Status outcome) final;
   void OnDisconnected(Status reason) final;
-  Status OnDataIn(ByteView bytes, bool lineEnded) final;
+  Status OnReceive(ReceiveMode mode) final;
+  Status OnDataIn(ByteView bytes, bool lineEnded) final { return sslEnabled ? OnTlsBytes(bytes) : DataIn(bytes, lineEnded); }
   void OnError(Status code, std::string_view text) final { RaiseError(code, text); }
   void OnReadyToSend() final;
   void OnConnectionStatus(std::string_view event, Status code) final;
 
-  ByteBuffer Describe(Status code);
-  Status RefuseTls();
+  // The reports of the provider.
 
+  Status SendRaw(ByteView bytes, size_t& sent) final;
+  void OnTlsData(ByteView data) final;
+  void OnTlsHandshakeComplete() final;
+  void OnTlsRenegotiated() final { OnReadyToSend(); }
+  void OnTlsNegotiated(const TlsNegotiatedValues& values) final;
+  void OnTlsLog(std::string_view text) final { RaiseSslStatus(text); }
+  void OnTlsError(Status code, std::string_view text) final { RaiseError(code, text); }
+  void SetTlsError(Status code, std::string_view text) final;
+  void OnPeerCertificate(ByteView encoded, Certificate& certificate, uint32_t code, std::string_view text,
+                         bool& accept) final;
+  void OnPlatformPeerCertificate(ByteView der, const PlatformVerdict& verdict, bool& accept) final;
+
+  // ssl_transport.cpp
+  bool UsesOwnEngine() const { return provider == &engine; }
+  bool IsTlsRunning() const { return session.state == SslState::kHandshaking || session.state == SslState::kEstablished; }
+  Status ConnectForTls();
+  Status StartTls();
+  void OnConnectFailed(Status outcome);
+  Status CloseInOrder();
+  void FailTls(Status code);
+  Status Abort(Status reason);
+  void StopTls(bool byPeer = false);
+  void OnHandshakeCut(Status reason);
+  ByteBuffer Describe(Status code);
+
+  // ssl_data_path.cpp
+  Status OnTlsBytes(ByteView bytes);
+  Status StorePlaintext(ByteView data);
+  void ProcessPlaintext(bool isLast = false);
+  bool RefillLines();
+  void ReceiveRemainder();
+
+  EngineProvider engine{*this, *this};
+  SchannelProvider schannel{*this, *this};
+  /// The one of the two that runs the present or the last connection.
+  TlsProvider* provider = &schannel;
+  Session session;
   /// Decrypted data that has not been handed on.
   LineBuffer tlsLines;
-  bool acceptPlaintext = true;
 };
 
 }  // namespace tamble

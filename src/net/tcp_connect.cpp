@@ -17,14 +17,16 @@ Status ResolveAs(AddressFamily family, std::string_view text, SocketAddress& out
 
 }  // namespace
 
+Status TcpTransport::RefuseWhileConnected() {
+  if (!HasSocket()) return kOk;
+  return SetError(kAlreadyConnected, "Already connected. If you want to reconnect, close the current connection first.");
+}
+
 Status TcpTransport::Connect(bool connect) {
   if (!connect) return CloseConnection();
 
   ClearError();
-  if (HasSocket()) {
-    return SetError(kAlreadyConnected,
-                    "Already connected. If you want to reconnect, close the current connection first.");
-  }
+  TRY(RefuseWhileConnected());
   if (receiveBuffer.Capacity() == 0) return kOutOfMemory;  // Reading into no room would look like the stream's end.
   TRY(receiveBuffer.Allocate(receiveBuffer.Capacity()));
   const bool bypass = ShouldBypassFirewall();

@@ -56,6 +56,7 @@ class TcpTransport : public SocketBase, public TcpSettings {
   void SetShareLocalPort(bool share);
   /// Off makes closing reset the connection.
   Status SetLinger(bool on);
+  bool IsLingerOn() const { return options.linger; }
   Status SetLingerTime(int32_t seconds);
   Status SetNoDelay(bool on);
   Status SetKeepAlive(bool on);
@@ -143,6 +144,8 @@ class TcpTransport : public SocketBase, public TcpSettings {
   virtual LineBuffer& ApplicationBuffer() { return receiveBuffer; }
   /// Counts the last send towards the transfer rate.
   void CountSentBytes();
+  /// Fails while a socket exists.
+  Status RefuseWhileConnected();
 
   LineBuffer receiveBuffer;
   bool sslEnabled = false;

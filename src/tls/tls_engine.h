@@ -52,6 +52,8 @@ class TlsEngine {
   /// The peer has ended the connection in the orderly way, and has been answered. The owner closes the socket.
   bool ReceivedCloseNotify() const { return connection.state == HandshakeState::kClosed; }
   bool HasPendingOutput() const { return !connection.pendingOutput.IsEmpty(); }
+  /// Once ReceiveData has returned: its last bytes were only the start of a record.
+  bool HasPartialRecord() const { return !connection.receiveBuffer.IsEmpty(); }
   /// Whether the last handshake resumed a session.
   bool IsResumed() const { return handshake.resuming; }
   /// The server's choice from `settings.alpnText`; empty when it made none.
