@@ -107,7 +107,8 @@ size_t SslTransport::GetBytesSent() const {
 Status SslTransport::SendRaw(ByteView bytes, size_t& sent) {
   const Status status = SendRaw(bytes);
   sent = TcpTransport::GetBytesSent();
-  if (status.Failed() && status != kWouldBlock && session.failure.Ok()) session.errorText.AssignString(ErrorText()).Ignore();
+  if (status.Failed() && status != kWouldBlock && session.failure.Ok())
+    session.errorText.AssignString(ErrorText()).Ignore();
   return status;
 }
 

@@ -153,7 +153,8 @@ void SslTransport::OnPeerCertificate(ByteView encoded, Certificate& certificate,
 
 void SslTransport::OnPlatformPeerCertificate(ByteView der, const PlatformVerdict& verdict, bool& accept) {
   serverCertificate.LoadEncoded(der).Ignore();
-  RaiseServerCertificate(verdict.certificateText, verdict.subject.Text(), verdict.issuer.Text(), verdict.statusText.Text(), accept);
+  RaiseServerCertificate(verdict.certificateText, verdict.subject.Text(), verdict.issuer.Text(),
+                         verdict.statusText.Text(), accept);
 }
 
 // Closing.
@@ -217,7 +218,8 @@ void SslTransport::OnDisconnected(Status reason) {
     ReceiveRemainder();
     if (session.failure.Failed()) reason = SetError(session.failure, session.errorText.Text());
     // A peer may close without close_notify, but a record that breaks off shows that data is missing.
-    if (reason.Ok() && session.state == SslState::kEstablished && provider->HasPartialRecord()) reason = kConnectionAborted;
+    if (reason.Ok() && session.state == SslState::kEstablished && provider->HasPartialRecord())
+      reason = kConnectionAborted;
   }
   OnConnectionStatus("Remote host disconnected.", reason);
   if (!sslEnabled) return NotifyDisconnected(reason);

@@ -105,7 +105,9 @@ class SslTransport : public TcpTransport, private SchannelOwner {
   void OnConnectResult(Status outcome) final;
   void OnDisconnected(Status reason) final;
   Status OnReceive(ReceiveMode mode) final;
-  Status OnDataIn(ByteView bytes, bool lineEnded) final { return sslEnabled ? OnTlsBytes(bytes) : DataIn(bytes, lineEnded); }
+  Status OnDataIn(ByteView bytes, bool lineEnded) final {
+    return sslEnabled ? OnTlsBytes(bytes) : DataIn(bytes, lineEnded);
+  }
   void OnError(Status code, std::string_view text) final { RaiseError(code, text); }
   void OnReadyToSend() final;
   void OnConnectionStatus(std::string_view event, Status code) final;
@@ -126,7 +128,9 @@ class SslTransport : public TcpTransport, private SchannelOwner {
 
   // ssl_transport.cpp
   bool UsesOwnEngine() const { return provider == &engine; }
-  bool IsTlsRunning() const { return session.state == SslState::kHandshaking || session.state == SslState::kEstablished; }
+  bool IsTlsRunning() const {
+    return session.state == SslState::kHandshaking || session.state == SslState::kEstablished;
+  }
   Status ConnectForTls();
   Status StartTls();
   void OnConnectFailed(Status outcome);

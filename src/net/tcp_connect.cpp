@@ -19,7 +19,8 @@ Status ResolveAs(AddressFamily family, std::string_view text, SocketAddress& out
 
 Status TcpTransport::RefuseWhileConnected() {
   if (!HasSocket()) return kOk;
-  return SetError(kAlreadyConnected, "Already connected. If you want to reconnect, close the current connection first.");
+  return SetError(kAlreadyConnected,
+                  "Already connected. If you want to reconnect, close the current connection first.");
 }
 
 Status TcpTransport::Connect(bool connect) {

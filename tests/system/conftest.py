@@ -1,7 +1,7 @@
 """Fixtures that every system test may use. The helpers behind them are in harness/ and can be imported directly.
 
 Files run side by side in one Wine prefix. So each keeps to its own ports, temporary folders and registry keys, and
-one that changes a system-wide setting (the proxy, the trusted roots) takes a prefix of its own: `Wine("proxy")`.
+one that changes a system-wide setting (such as the proxy) takes a prefix of its own: `Wine("proxy")`.
 """
 
 import pytest
@@ -10,6 +10,7 @@ pytest.register_assert_rewrite("harness")
 
 from harness.driver import Driver  # noqa: E402
 from harness.installer import Installer  # noqa: E402
+from harness.pki import Pki  # noqa: E402
 from harness.programs import Wine, windows_program  # noqa: E402
 from harness.registry import Registry  # noqa: E402
 from harness.scripted_http import scripted_http  # noqa: E402
@@ -19,6 +20,14 @@ from harness.scripted_http import scripted_http  # noqa: E402
 def wine():
     """The shared Wine prefix."""
     return Wine()
+
+
+@pytest.fixture(scope="session")
+def pki(wine, tmp_path_factory):
+    """Issues certificates under a root that the shared prefix trusts (see harness/pki.py)."""
+    authority = Pki(tmp_path_factory.mktemp("pki"))
+    with authority.trusted_by(wine):
+        yield authority
 
 
 @pytest.fixture

@@ -10,7 +10,8 @@ struct NamedAlgorithm {
   ALG_ID id;
 };
 
-#define NAMED(id) NamedAlgorithm{#id, id}
+#define NAMED(id) \
+  NamedAlgorithm { #id, id }
 constexpr NamedAlgorithm kAlgorithms[] = {
     NAMED(CALG_3DES),
     NAMED(CALG_3DES_112),

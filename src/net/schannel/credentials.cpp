@@ -10,8 +10,8 @@ constexpr uint32_t kSsl20ToTls13Bits = kSsl20Bits | kSsl30Bits | kTls10Bits | kT
 /// Everything that goes into credentials, as one string. The certificate counts by its bytes, since another one may
 /// come to have its address.
 Status Describe(const SslProviderSettings& settings, PCCERT_CONTEXT certificate, ByteBuffer& out) {
-  TRY(out.AssignAll({settings.SSLProvider, '\0', settings.SSLEnabledCipherSuites, '\0', settings.SSLEnabledProtocols, ' ',
-                     settings.SSLCipherStrength, ' ', int{settings.UseDefaultCredentials}}));
+  TRY(out.AssignAll({settings.SSLProvider, '\0', settings.SSLEnabledCipherSuites, '\0', settings.SSLEnabledProtocols,
+                     ' ', settings.SSLCipherStrength, ' ', int{settings.UseDefaultCredentials}}));
   return certificate != nullptr ? out.Append({certificate->pbCertEncoded, certificate->cbCertEncoded}) : kOk;
 }
 
@@ -51,7 +51,8 @@ SECURITY_STATUS SchannelCredentials::Acquire(const SslProviderSettings& settings
   }
 
   Vector<ALG_ID> algorithms;
-  if (ParseSchannelAlgorithms(settings.SSLEnabledCipherSuites.Text(), algorithms).Failed()) return SEC_E_INSUFFICIENT_MEMORY;
+  if (ParseSchannelAlgorithms(settings.SSLEnabledCipherSuites.Text(), algorithms).Failed())
+    return SEC_E_INSUFFICIENT_MEMORY;
   auto record = NewRecord<SCHANNEL_CRED>(SCHANNEL_CRED_VERSION, settings, certificate);
   record.cSupportedAlgs = algorithms.Count();
   record.palgSupportedAlgs = algorithms.begin();

@@ -20,15 +20,17 @@ Status WriteApplicationProtocols(std::string_view protocols, ByteBuffer& out) {
   }
   if (names.IsEmpty()) return kOk;
   if (names.Length() > UINT16_MAX) return kOutOfRange;
-  const SEC_APPLICATION_PROTOCOLS header{kNamesStart - kListsStart + names.Length(),
-                                         {{SecApplicationProtocolNegotiationExt_ALPN, static_cast<uint16_t>(names.Length())}}};
+  const SEC_APPLICATION_PROTOCOLS header{
+      kNamesStart - kListsStart + names.Length(),
+      {{SecApplicationProtocolNegotiationExt_ALPN, static_cast<uint16_t>(names.Length())}}};
   return out.AssignAll({ByteView(reinterpret_cast<const uint8_t*>(&header), kNamesStart), names});
 }
 
 /// Fails when Windows cannot decode the certificate.
 Status DescribeUnchecked(ByteView der, PlatformVerdict& verdict) {
   constexpr size_t kLineLength = 64;
-  const CertContextHandle certificate(Crypt32Api::CertCreateCertificateContext(X509_ASN_ENCODING, der.data(), der.size()));
+  const CertContextHandle certificate(
+      Crypt32Api::CertCreateCertificateContext(X509_ASN_ENCODING, der.data(), der.size()));
   if (!certificate) return kNoServerCertificate;
   TRY(DescribeCertificateNames(certificate.Get(), verdict));
   TRY(verdict.certificateText.AppendBase64(der, {.lineLength = kLineLength}));
@@ -38,7 +40,8 @@ Status DescribeUnchecked(ByteView der, PlatformVerdict& verdict) {
 /// `accepted` is in PEM or DER.
 bool IsAcceptedCertificate(ByteView der, ByteView accepted) {
   ByteBuffer acceptedDer;
-  return !accepted.empty() && acceptedDer.AssignDecodedPem("BEGIN CERTIFICATE", accepted).Ok() && acceptedDer.Equals(der);
+  return !accepted.empty() && acceptedDer.AssignDecodedPem("BEGIN CERTIFICATE", accepted).Ok() &&
+         acceptedDer.Equals(der);
 }
 
 PeerPolicy PolicyOf(const SslTransport& transport) {
@@ -76,7 +79,8 @@ Status SchannelProvider::OfferApplicationProtocols(ByteBuffer& offer) {
   TRY(WriteApplicationProtocols(transport.ALPNExtension.Text(), offer));
   if (offer.IsEmpty() || SocketLibrary::HasPlatformAlpn) return kOk;
   offer.Clear();
-  Log({"WARNING: The ALPN extension is not supported on this system. The ALPN extension is only supported on Windows "
+  Log(
+      {"WARNING: The ALPN extension is not supported on this system. The ALPN extension is only supported on Windows "
        "8.1/Windows Server 2012 or later."});
   return kOk;
 }
@@ -209,8 +213,8 @@ Status SchannelProvider::ReportNegotiatedValues() {
     TRY(connection.negotiatedProtocol.Assign({chosen.ProtocolId, chosen.ProtocolIdSize}));
   }
 
-  owner.OnTlsNegotiated({texts.version.Text(), texts.cipher.Text(), connection.cipherSuite.Text(), info.dwCipherStrength,
-                         texts.keyExchange.Text(), info.dwExchStrength});
+  owner.OnTlsNegotiated({texts.version.Text(), texts.cipher.Text(), connection.cipherSuite.Text(),
+                         info.dwCipherStrength, texts.keyExchange.Text(), info.dwExchStrength});
   Log({texts.summary});
   return kOk;
 }

@@ -10,14 +10,15 @@ namespace {
 bool IsSecurityLibraryLoaded() {
   using Api = SecurityApi;
   return Api::AcquireCredentialsHandleA && Api::FreeCredentialsHandle && Api::InitializeSecurityContextA &&
-         Api::DeleteSecurityContext && Api::ApplyControlToken && Api::QueryContextAttributesA && Api::FreeContextBuffer &&
-         Api::EncryptMessage && Api::DecryptMessage;
+         Api::DeleteSecurityContext && Api::ApplyControlToken && Api::QueryContextAttributesA &&
+         Api::FreeContextBuffer && Api::EncryptMessage && Api::DecryptMessage;
 }
 
 }  // namespace
 
 Status SchannelProvider::AcquireSchannelCredentials() {
-  if (!IsSecurityLibraryLoaded()) return transport.SetError(kNoSecurityLibrary, "The security library could not be loaded");
+  if (!IsSecurityLibraryLoaded())
+    return transport.SetError(kNoSecurityLibrary, "The security library could not be loaded");
 
   Certificate& local = transport.localCertificate;
   const void* localContext = nullptr;

@@ -14,9 +14,10 @@ Status SchannelProvider::Send(ByteView data, size_t& sent) {
 
   TRY(Flush());
   while (sent < data.size()) {
-    const ByteView piece = data.subspan(sent, std::min<size_t>(data.size() - sent, connection.streamSizes.cbMaximumMessage));
-    const SECURITY_STATUS result =
-        context.Encrypt(piece, connection.streamSizes, connection.encryptionRoom.MutableView(), connection.pendingOutput);
+    const ByteView piece =
+        data.subspan(sent, std::min<size_t>(data.size() - sent, connection.streamSizes.cbMaximumMessage));
+    const SECURITY_STATUS result = context.Encrypt(piece, connection.streamSizes,
+                                                   connection.encryptionRoom.MutableView(), connection.pendingOutput);
     if (result != SEC_E_OK) return transport.SetError(kEncryptionFailed, {"error encrypting data ", Hex(result), '.'});
     sent += piece.size();
     TRY(Flush());

@@ -12,7 +12,8 @@ SecBuffer BufferOver(ULONG type, MutableByteView bytes) { return {bytes.size(), 
 SecBufferDesc ListOf(std::span<SecBuffer> buffers) { return {SECBUFFER_VERSION, buffers.size(), buffers.data()}; }
 
 ByteView BytesOf(const SecBuffer& buffer) {
-  return buffer.pvBuffer != nullptr ? ByteView(static_cast<const uint8_t*>(buffer.pvBuffer), buffer.cbBuffer) : ByteView();
+  return buffer.pvBuffer != nullptr ? ByteView(static_cast<const uint8_t*>(buffer.pvBuffer), buffer.cbBuffer)
+                                    : ByteView();
 }
 
 /// The first buffer of that type after the one that we passed in.
@@ -58,10 +59,9 @@ SchannelOutcome SecurityContext::Initialize(const char* target, std::span<SecBuf
   SecBufferDesc outputs = ListOf({&token, 1});
   ULONG attributes = 0;
   SchannelOutcome outcome;
-  outcome.result = SecurityApi::InitializeSecurityContextA(credentials.Handle(), Handle(), const_cast<char*>(target),
-                                                           kRequirements, 0, SECURITY_NATIVE_DREP,
-                                                           input.empty() ? nullptr : &inputs, 0, newContext, &outputs,
-                                                           &attributes, nullptr);
+  outcome.result = SecurityApi::InitializeSecurityContextA(
+      credentials.Handle(), Handle(), const_cast<char*>(target), kRequirements, 0, SECURITY_NATIVE_DREP,
+      input.empty() ? nullptr : &inputs, 0, newContext, &outputs, &attributes, nullptr);
   const bool isForPeer = SUCCEEDED(outcome.result) || (attributes & ISC_RET_EXTENDED_ERROR) != 0;
   if (isForPeer && outcome.token.Assign(BytesOf(token)).Failed()) outcome.result = SEC_E_INSUFFICIENT_MEMORY;
   if (token.pvBuffer != nullptr) SecurityApi::FreeContextBuffer(token.pvBuffer);
@@ -81,9 +81,9 @@ SECURITY_STATUS SecurityContext::Encrypt(ByteView data, const SecPkgContext_Stre
   if (!exists) return SEC_E_INVALID_HANDLE;
   const MutableByteView body = room.subspan(sizes.cbHeader, data.size());
   std::copy(data.begin(), data.end(), body.begin());
-  SecBuffer buffers[] = {BufferOver(SECBUFFER_STREAM_HEADER, room.first(sizes.cbHeader)), BufferOver(SECBUFFER_DATA, body),
-                         BufferOver(SECBUFFER_STREAM_TRAILER, room.subspan(sizes.cbHeader + data.size(), sizes.cbTrailer)),
-                         kEmptyBuffer};
+  SecBuffer buffers[] = {
+      BufferOver(SECBUFFER_STREAM_HEADER, room.first(sizes.cbHeader)), BufferOver(SECBUFFER_DATA, body),
+      BufferOver(SECBUFFER_STREAM_TRAILER, room.subspan(sizes.cbHeader + data.size(), sizes.cbTrailer)), kEmptyBuffer};
   SecBufferDesc list = ListOf(buffers);
   const SECURITY_STATUS result = SecurityApi::EncryptMessage(&handle, 0, &list, 0);
   if (result != SEC_E_OK) return result;

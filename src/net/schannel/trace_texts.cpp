@@ -38,8 +38,11 @@ constexpr Named kHashes[] = {
 
 // The last is deliberately named so whatever signs it.
 constexpr Named kKeyExchanges[] = {
-    {CALG_RSA_SIGN, "RSA"}, {CALG_RSA_KEYX, "RSA"}, {CALG_DH_EPHEM, "DH Ephemeral"},
-    {CALG_KEA_KEYX, "KEA"}, {CALG_ECDH_EPHEM, "ECDH Ephemeral RSA"},
+    {CALG_RSA_SIGN, "RSA"},
+    {CALG_RSA_KEYX, "RSA"},
+    {CALG_DH_EPHEM, "DH Ephemeral"},
+    {CALG_KEA_KEYX, "KEA"},
+    {CALG_ECDH_EPHEM, "ECDH Ephemeral RSA"},
 };
 
 const Named* Find(std::span<const Named> table, uint32_t value) {
@@ -99,16 +102,17 @@ Status SchannelConnectionInfo(const SecPkgContext_ConnectionInfo* info, Connecti
   if (info == nullptr) return texts.summary.AppendString("Connection info not available.");
 
   const Named* knownHash = Find(kHashes, info->aiHash);
-  const uint32_t hashStrength = info->dwHashStrength == 0 && knownHash != nullptr ? knownHash->bits : info->dwHashStrength;
+  const uint32_t hashStrength =
+      info->dwHashStrength == 0 && knownHash != nullptr ? knownHash->bits : info->dwHashStrength;
   ByteBuffer20 hash;
   TRY(NameOrNumber(knownHash, info->aiHash, hash));
   TRY(NameOrNumber(FindProtocol(info->dwProtocol), info->dwProtocol, texts.version));
   TRY(NameOrNumber(Find(kCiphers, info->aiCipher), info->aiCipher, texts.cipher));
   TRY(NameOrNumber(Find(kKeyExchanges, info->aiExch), info->aiExch, texts.keyExchange));
-  return texts.summary.AppendAll({"Protocol: ", texts.version, " Cipher: ", texts.cipher, " Cipher strength: ",
-                                  info->dwCipherStrength, " Hash: ", hash, " Hash strength: ", hashStrength,
-                                  " Key exchange: ", texts.keyExchange, " Key exchange strength: ", info->dwExchStrength,
-                                  ' '});
+  return texts.summary.AppendAll({"Protocol: ", texts.version, " Cipher: ", texts.cipher,
+                                  " Cipher strength: ", info->dwCipherStrength, " Hash: ", hash,
+                                  " Hash strength: ", hashStrength, " Key exchange: ", texts.keyExchange,
+                                  " Key exchange strength: ", info->dwExchStrength, ' '});
 }
 
 }  // namespace tamble

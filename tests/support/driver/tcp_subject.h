@@ -14,6 +14,8 @@ class TcpSubject : public Quillpost, public Subject {
 
   /// What the progress hook answers.
   Status progressResult;
+  /// What the certificate event answers; negative leaves the transport's proposal.
+  int certificateVerdict = -1;
 
  private:
   Status DataIn(ByteView bytes, bool lineEnded) override;
@@ -25,6 +27,11 @@ class TcpSubject : public Quillpost, public Subject {
     Event("status", {event, code, text});
   }
   void RaiseSslStatus(std::string_view text) override { Event("ssl_status", {text}); }
+  void RaiseServerCertificate(ByteView encoded, std::string_view name, std::string_view issuer, std::string_view status,
+                              bool& accept) override {
+    Event("certificate", {encoded, name, issuer, status, int{accept}});
+    if (certificateVerdict >= 0) accept = certificateVerdict != 0;
+  }
   void Log(int32_t level, std::string_view text, std::string_view type) override { Event("log", {level, text, type}); }
   Status OnSendProgress(int64_t bytesSent) override;
   Status OnBeforeSend(ByteView bytes) override { return SendString("<" + std::to_string(bytes.size()) + ":"); }

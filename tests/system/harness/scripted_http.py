@@ -70,6 +70,10 @@ class Request:
         fields = (line.partition(":") for line in self.lines[1:])
         return next((value.strip() for field, _, value in fields if field.lower() == name.lower()), None)
 
+    def read(self, count):
+        """The next bytes of the body, as they come."""
+        return self._handler.rfile.read(count)
+
     def read_body(self):
         stream = self._handler.rfile
         if self.header("Transfer-Encoding") != "chunked":

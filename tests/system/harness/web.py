@@ -58,9 +58,10 @@ _APACHE_MODULES = ["mpm_event", "authn_core", "authn_file", "authz_core", "authz
 class Site(NamedTuple):
     port: int
     root: Path
+    scheme: str = "http"
 
-    def url(self, path="/", *, scheme="http", host=LOOPBACK):
-        return f"{scheme}://{host}:{self.port}{path}"
+    def url(self, path="/", *, scheme=None, host=LOOPBACK):
+        return f"{scheme or self.scheme}://{host}:{self.port}{path}"
 
 
 @contextlib.contextmanager
@@ -84,6 +85,14 @@ def nginx(*, locations="", listen=""):
         (folder / "nginx.conf").write_text(text)
         with server([tool("nginx"), "-e", "stderr", "-p", folder, "-c", folder / "nginx.conf"], port=site.port):
             yield site
+
+
+@contextlib.contextmanager
+def nginx_tls(identity, *, protocols="TLSv1.2", locations="", listen=""):
+    """`nginx` over TLS, presenting an `Identity` of harness/pki.py. `listen` may be "http2"."""
+    tls = f"ssl_certificate {identity.file}; ssl_certificate_key {identity.file}; ssl_protocols {protocols};"
+    with nginx(locations=f"{tls}\n{locations}", listen=f"ssl {listen}") as site:
+        yield site._replace(scheme="https")
 
 
 @contextlib.contextmanager

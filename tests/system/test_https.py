@@ -1,0 +1,210 @@
+"""HTTPS: the Download command in a real installer, and the HTTP component over each provider of TLS."""
+
+import contextlib
+import gzip
+import hashlib
+import random
+import time
+
+import pytest
+from harness.installer import Matches
+from harness.scripted_http import answer, chunked, head, kept, redirect, scripted_http
+from harness.tcp_peer import TcpPeer, closed_port
+from harness.tls_peer import ALERT, APPLICATION_DATA, ENGINE, ENGINE_13, SCHANNEL, over_tls, record, relay
+from harness.web import nginx_tls
+
+TEXT = b"version 2.0\r\n" * 20
+BULK = random.Random(1).randbytes(5 << 20)
+REFUSED = "Server certificate verification failed. Connection aborted."
+
+each_provider = pytest.mark.parametrize("provider", [SCHANNEL, ENGINE, ENGINE_13], ids=lambda provider: provider.name)
+
+
+@pytest.fixture(scope="module")
+def impostors(pki):
+    """Servers that no client may trust to be 127.0.0.1."""
+    stranger = pki.new_root()
+    return {
+        "unknown root, not sent": pki.issue("127.0.0.1", issuer=stranger),
+        "unknown root, sent": pki.issue("127.0.0.1", issuer=stranger, send_root=True),
+        "self-signed": pki.issue("127.0.0.1", self_signed=True),
+        "expired": pki.issue("127.0.0.1", days=(-9, -2)),
+        "expired issuer": pki.issue("127.0.0.1", issuer=pki.issue("Old", issuer=pki.root, ca=True, days=(-9, -2))),
+        "wrong name": pki.issue("other.test", "127.0.0.2"),
+        "issued by a leaf": pki.issue("127.0.0.1", issuer=pki.issue("other.test")),
+        "forged root": pki.issue(
+            "127.0.0.1", send_root=True,
+            issuer=pki.issue(pki.root.certificate.subject.rfc4514_string()[3:], ca=True, self_signed=True),
+        ),
+    }
+
+
+@pytest.fixture
+def running():
+    """running(context manager) keeps a server up until the test ends."""
+    with contextlib.ExitStack() as stack:
+        yield stack.enter_context
+
+
+def behind_relay(running, pki, provider, edit):
+    """The URL of a body that only the close ends, sent in a record of 1000 bytes after the head, and close_notify."""
+    pieces = [head("200 OK"), b"a" * 1000]
+    script = over_tls(pki.server.context(provider.version), lambda tls: tls.recv(65536) and list(map(tls.sendall, pieces)))
+    origin = running(contextlib.closing(TcpPeer(script)))
+    front = running(contextlib.closing(TcpPeer(relay(origin.port, edit, until=is_close_notify))))
+    return f"https://127.0.0.1:{front.port}/"
+
+
+def is_body(wire):
+    return wire[0] == APPLICATION_DATA and 1000 < len(wire) < 1100
+
+
+def is_close_notify(wire):
+    """TLS 1.3 hides the type, but nothing else is so short."""
+    return wire[0] == ALERT or (wire[0] == APPLICATION_DATA and len(wire) == 24)
+
+
+def flips(index):
+    return lambda wire: wire[:index] + bytes([wire[index] ^ 8]) + wire[index + 1 :] if is_body(wire) else wire
+
+
+def appends(data):
+    return lambda wire: wire + data if is_close_notify(wire) else wire
+
+
+FLIPS_A_BYTE, FLIPS_THE_LENGTH = flips(500), flips(3)
+APPENDS_TEXT, APPENDS_A_RECORD = appends(b"plain text"), appends(record(APPLICATION_DATA, b"plain text" * 9))
+
+
+def test_download_gives_the_exact_body(pki, installer, running, site):
+    web = running(nginx_tls(pki.server, locations="location /until-close { ssi on; ssi_types *; chunked_transfer_encoding off; }"
+                            "location /chunked { ssi on; ssi_types *; }"))
+    for name in ("text", "chunked", "until-close"):
+        (web.root / name).write_bytes(TEXT)
+    site.script["/"] = redirect(web.url("/text", host="localhost"))
+    urls = [web.url(path, host=host) for path in ("/text", "/chunked", "/until-close", "/gzip/text") for host in ("localhost", "127.0.0.1")]
+    installer.check([("Download", [url], ["OK", TEXT]) for url in [*urls, site.url()]])
+
+
+def test_download_refuses_a_false_server_at_once_and_tampering_always(pki, installer, running, impostors, site):
+    sites = [running(scripted_http({"*": answer(TEXT)}, tls=identity.context())) for identity in impostors.values()]
+    plain = running(contextlib.closing(TcpPeer(lambda peer: peer.recv(65536) and peer.sendall(answer(status="400 Bad")))))
+    started = time.monotonic()
+    results = installer.check([
+        *[("Download", [impostor.url()], ["error", REFUSED]) for impostor in sites],
+        ("Download", [f"https://127.0.0.1:{running(closed_port())}/"], ["error", "[10061] Connection refused"]),
+        ("Download", [f"https://127.0.0.1:{plain.port}/"], ["error", Matches(".*handshake.*")]),
+        ("Download", [behind_relay(running, pki, SCHANNEL, FLIPS_A_BYTE)], ["error", Matches("error decrypting data.*")]),
+        ("Download", [behind_relay(running, pki, SCHANNEL, APPENDS_TEXT)], [Matches("OK|error"), Matches(".*")]),
+    ])
+    assert time.monotonic() - started < 55  # One wait for the time-out would take 60 seconds.
+    assert b"plain" not in results[-1][1]
+    assert [impostor.requests for impostor in sites] == [[]] * len(sites)
+
+
+@each_provider
+@pytest.mark.parametrize("own_roots", [False, True], ids=["system", "SSLServerCACerts"])
+def test_no_request_reaches_an_impostor(pki, driver, impostors, provider, own_roots):
+    http = driver.new("http", *provider.settings, *[f"SSLServerCACerts={pki.root.pem.decode()}"] * own_roots)
+    for name, identity in {**impostors, "genuine": pki.server}.items():
+        with scripted_http({"*": answer(TEXT)}, tls=identity.context(provider.version)) as site:
+            result = http.attempt.get(site.url())
+            assert (result.error, len(site.requests)) == (("", 1) if name == "genuine" else (REFUSED, 0)), name
+
+
+@each_provider
+def test_the_ways_to_trust_a_stranger(pki, driver, running, provider):
+    root = pki.new_root()
+    stranger = pki.issue("localhost", issuer=root)
+    site = running(scripted_http({"*": answer(TEXT)}, tls=stranger.context(provider.version)))
+    by_name = f"https://localhost:{site.port}/"
+
+    def client(*settings):
+        return driver.new("http", *provider.settings, *settings)
+
+    own_root = f"SSLServerCACerts={root.pem.decode()}"
+    client(own_root).get(by_name)
+    client(own_root, f"SSLSecurityFlags={-2**31}").get(site.url())
+
+    http = client()
+    http.answer_certificates(1)
+    http.get(site.url())
+    encoded, subject, _, _, proposal = http.events("certificate")[0].values
+    assert (encoded.replace(b"\r", b""), subject, proposal) == (stranger.pem, b"CN=localhost", b"0")
+    assert [event.values[0] for event in http.events("error")] == [b"280"]
+
+    for pinned, error in [(stranger.pem, ""), (stranger.der, ""), (pki.server.pem, REFUSED)]:
+        http = client()
+        http.pin_certificate(pinned)
+        assert http.attempt.get(site.url()).error == error
+
+    http = client(own_root)
+    http.answer_certificates(0)
+    assert http.attempt.get(by_name).error == REFUSED
+
+
+@each_provider
+def test_a_tampered_body_is_never_a_success(pki, driver, running, provider):
+    http = driver.new("http", *provider.settings)
+    http.get(behind_relay(running, pki, provider, lambda wire: wire))
+    assert http.body() == b"a" * 1000
+
+    result = http.attempt.get(behind_relay(running, pki, provider, FLIPS_A_BYTE))
+    assert (result.status, http.body()) == (284 if provider is SCHANNEL else 286, b"")
+    assert result.error.startswith("error decrypting data" if provider is SCHANNEL else "AEAD decrypt failed.")
+    assert http.attempt.get(behind_relay(running, pki, provider, FLIPS_THE_LENGTH)).status == 165
+
+    for edit in (APPENDS_TEXT, APPENDS_A_RECORD):
+        result = http.attempt.get(behind_relay(running, pki, provider, edit))
+        assert http.body() == b"a" * 1000
+        # Wine's Schannel does not report close_notify, so there the bytes behind it count as a broken record.
+        assert result.status == 0 or provider is SCHANNEL
+
+
+@each_provider
+def test_a_large_post_reaches_a_slow_reader(pki, driver, running, provider):
+    def read_slowly(request):
+        digest = hashlib.sha256()
+        for _ in range(10):
+            time.sleep(0.05)
+            digest.update(request.read(len(BULK) // 10))
+        return answer(digest.digest())
+
+    site = running(scripted_http({"/": read_slowly}, tls=pki.server.context(provider.version)))
+    http = driver.new("http", *provider.settings, "OutBufferSize=16384")
+    http.set("PostData", BULK)
+    http.post(site.url())
+    assert http.body() == hashlib.sha256(BULK).digest()
+
+
+@each_provider
+def test_connections_are_kept_and_changed_between_plain_and_secure(pki, driver, running, site, provider):
+    script = {"/": kept(chunked([gzip.compress(TEXT)], "Content-Encoding: gzip")), "/away": kept(redirect(site.url()))}
+    secure = running(scripted_http(script, tls=pki.server.context(provider.version)))
+    site.script["/"] = kept(redirect(secure.url()))
+    http = driver.new("http", *provider.settings, "KeepAlive=1", "FollowRedirects=1")
+    for path in ("/", "/away"):
+        http.get(secure.url(path))
+        assert http.body() == TEXT
+    assert [request.connection for request in secure.requests] == [1, 1, 2]
+
+    http.forget_events()
+    http.set_timeout(-1)
+    http.get(f"https://localhost:{secure.port}/")
+    http.wait_for("end")
+    assert http.body() == TEXT
+
+
+@pytest.mark.parametrize("suite", ["TLS_AES_256_GCM_SHA384", "TLS_CHACHA20_POLY1305_SHA256"])
+@pytest.mark.parametrize("own_ciphers", [False, True], ids=["system", "UseInternalCryptoAPI"])
+def test_our_engine_fetches_from_a_server_of_tls_13_only(pki, driver, running, suite, own_ciphers):
+    web = running(nginx_tls(pki.server, protocols="TLSv1.3"))
+    (web.root / "file").write_bytes(BULK[: 1 << 20])
+    assert driver.new("http").attempt.get(web.url("/file")).status == 276
+
+    http = driver.new("http", f"SSLEnabledProtocols={0x3FC0}", f"SSLEnabledCipherSuites={suite}")
+    http.config(f"UseInternalCryptoAPI={own_ciphers}")
+    result = http.attempt.get(web.url("/file", host="localhost"))
+    http.config("UseInternalCryptoAPI=False")  # It holds for the whole process.
+    assert result[:2] == (0, "")
+    assert (http.body(), http.config("SSLNegotiatedCipherSuite")) == (BULK[: 1 << 20], suite)
