@@ -45,8 +45,7 @@ class SslTransport : public TcpTransport, private SchannelOwner {
   Status LoadCertificate(ByteView encoded);
   /// Lets our own engine resume the session of `other`.
   Status TakeTlsSettings(const SslTransport& other);
-  /// The security context of Windows, for channel bindings. Null unless Windows runs a TLS connection.
-  CtxtHandle* SecurityContextHandle() { return schannel.SecurityContextHandle(); }
+  CtxtHandle* SecurityContextHandle() override { return schannel.SecurityContextHandle(); }
 
   /// The application protocols to offer, and the one that the server chose.
   ByteBuffer20 ALPNExtension;

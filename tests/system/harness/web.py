@@ -96,7 +96,7 @@ def nginx_tls(identity, *, protocols="TLSv1.2", locations="", listen=""):
 
 
 @contextlib.contextmanager
-def apache(configuration, *, modules=(), users=None):
+def apache(configuration, *, modules=(), users=None, env=None):
     """`users` maps names to passwords, which go into the file "users" of the server's folder."""
     with _new_site() as (site, folder):
         names = [*_APACHE_MODULES, *modules]
@@ -108,5 +108,5 @@ def apache(configuration, *, modules=(), users=None):
         (folder / "users").touch()
         for user, password in (users or {}).items():
             run(tool("htpasswd"), "-b", folder / "users", user, password)
-        with server([tool("apache2"), "-DFOREGROUND", "-f", folder / "apache.conf"], port=site.port):
+        with server([tool("apache2"), "-DFOREGROUND", "-f", folder / "apache.conf"], port=site.port, env=env):
             yield site
