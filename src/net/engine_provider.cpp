@@ -1,5 +1,6 @@
 #include "net/engine_provider.h"
 
+#include "net/revocation_fetch.h"
 #include "net/ssl_transport.h"
 
 namespace tamble {
@@ -14,6 +15,7 @@ Status EngineProvider::Start() {
   settings.securityFlags = static_cast<uint32_t>(shared.SSLSecurityFlags);
   settings.allowRenegotiation = shared.SSLEnableRenegotiation;
   settings.reuseSession = shared.ReuseSSLSession;
+  settings.revocationFetch = FetchRevocationData;
   TRY(settings.SetEnabledCipherSuites(shared.SSLEnabledCipherSuites.Text()));
   TRY(settings.serverName.AssignString(transport.ServerName()));
   TRY(settings.alpnText.Assign(transport.ALPNExtension));

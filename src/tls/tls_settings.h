@@ -2,6 +2,7 @@
 
 // What an owner tells the engine before a connection starts, and the checks of the settings behind it.
 
+#include "cert/verify/revocation.h"
 #include "framework/component.h"
 #include "tls/protocol_version.h"
 #include "tls/tls_status.h"
@@ -47,6 +48,9 @@ struct TlsOptions {
   /// Admits the export suites, and Diffie-Hellman groups under 1024 bits.
   bool allowWeakDh = false;
   bool alertsOff = false;
+
+  /// Without it, a revocation check that is switched on refuses every certificate.
+  RevocationFetch revocationFetch = nullptr;
 };
 
 /// All the settings of an engine. The texts are empty until Reset() has run.

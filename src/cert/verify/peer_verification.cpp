@@ -15,6 +15,14 @@ Status Refuse(Status status, ByteBuffer& text) { return Refuse(status, PolicySta
 
 }  // namespace
 
+bool IsAcceptedCertificate(ByteView der, ByteView accepted) {
+  constexpr std::string_view kPemMark = "BEGIN CERTIFICATE";
+  ByteBuffer decoded;
+  return !der.empty() &&
+         (EqualBytes(der, accepted) || (Contains(AsText(accepted), kPemMark) &&
+                                        decoded.AssignDecodedPem(kPemMark, accepted).Ok() && decoded.Equals(der)));
+}
+
 Status VerifyPeerChain(Certificate& peer, const PackedStringList& received, const PeerPolicy& policy,
                        ByteBuffer& text) {
   text.Clear();

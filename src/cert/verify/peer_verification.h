@@ -26,6 +26,9 @@ struct PeerPolicy {
   bool AdmitsHostOf(const X509Certificate& peer) const { return !ChecksHostName() || peer.MatchesHost(serverName); }
 };
 
+/// Whether `der` is the certificate, in PEM or DER, that the user accepts without any check.
+bool IsAcceptedCertificate(ByteView der, ByteView accepted);
+
 /// Checks validity, chain, revocation and host name, and stops at the first that fails. `received` is the DER of what
 /// the peer sent, and `text` says how it went. Every fault of the chain is deliberately kUntrustedRoot.
 Status VerifyPeerChain(Certificate& peer, const PackedStringList& received, const PeerPolicy& policy, ByteBuffer& text);

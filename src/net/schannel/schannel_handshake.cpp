@@ -37,13 +37,6 @@ Status DescribeUnchecked(ByteView der, PlatformVerdict& verdict) {
   return verdict.statusText.AssignString("Parsed");
 }
 
-/// `accepted` is in PEM or DER.
-bool IsAcceptedCertificate(ByteView der, ByteView accepted) {
-  ByteBuffer acceptedDer;
-  return !accepted.empty() && acceptedDer.AssignDecodedPem("BEGIN CERTIFICATE", accepted).Ok() &&
-         acceptedDer.Equals(der);
-}
-
 PeerPolicy PolicyOf(const SslTransport& transport) {
   return {.serverName = transport.ServerName(),
           .securityFlags = static_cast<uint32_t>(transport.sslProvider.SSLSecurityFlags),
