@@ -14,6 +14,7 @@ from harness.pki import Pki  # noqa: E402
 from harness.programs import Wine, windows_program  # noqa: E402
 from harness.registry import Registry  # noqa: E402
 from harness.scripted_http import scripted_http  # noqa: E402
+from harness.verifiers import Verifier  # noqa: E402
 
 
 @pytest.fixture(scope="session")
@@ -28,6 +29,20 @@ def pki(wine, tmp_path_factory):
     authority = Pki(tmp_path_factory.mktemp("pki"))
     with authority.trusted_by(wine):
         yield authority
+
+
+@pytest.fixture(scope="session")
+def private_ca(pki):
+    """A root that the system does not trust, and an intermediate below it."""
+    root = pki.new_root()
+    return root, pki.issue("Private Intermediate", issuer=root, ca=True)
+
+
+@pytest.fixture
+def verify(request, pki, private_ca, driver):
+    """Judges certificates in the way that the test's parameter names (see harness/verifiers.py)."""
+    authority = private_ca if request.param.endswith("configured") else (pki.root, pki.intermediate)
+    return Verifier(driver.new("verifier"), request.param, *authority)
 
 
 @pytest.fixture

@@ -34,7 +34,7 @@ def impostors(pki):
         "issued by a leaf": pki.issue("127.0.0.1", issuer=pki.issue("other.test")),
         "forged root": pki.issue(
             "127.0.0.1", send_root=True,
-            issuer=pki.issue(pki.root.certificate.subject.rfc4514_string()[3:], ca=True, self_signed=True),
+            issuer=pki.issue(pki.root.name, ca=True, self_signed=True),
         ),
     }
 

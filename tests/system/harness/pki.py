@@ -22,7 +22,7 @@ from cryptography.hazmat.primitives.serialization import Encoding
 from .servers import LOOPBACK
 
 LOCAL_NAMES = ("localhost", LOOPBACK, "::1")
-_ROOT_STORE = r"HKCU\Software\Microsoft\SystemCertificates\Root\Certificates"
+_STORES = r"HKCU\Software\Microsoft\SystemCertificates"
 _CERTIFICATE_PROPERTY = 32
 
 
@@ -43,6 +43,7 @@ class Identity:
     def __init__(self, certificate, key, chain, file):
         self.certificate, self.key, self.file = certificate, key, file
         self.chain = [certificate, *chain]
+        self.name = certificate.subject.get_attributes_for_oid(x509.NameOID.COMMON_NAME)[0].value
         self.der, self.pem = certificate.public_bytes(Encoding.DER), certificate.public_bytes(Encoding.PEM)
         key_pem = key.private_bytes(Encoding.PEM, serialization.PrivateFormat.PKCS8, serialization.NoEncryption())
         file.write_bytes(b"".join(link.public_bytes(Encoding.PEM) for link in self.chain) + key_pem)
@@ -69,28 +70,45 @@ class Pki:
         """Its name is unique, so trusting it changes nothing for any other test."""
         return self.issue(f"Test Root {secrets.token_hex(4)}", ca=True, self_signed=True)
 
-    def issue(self, *names, issuer=None, ca=False, self_signed=False, days=(-1, 7), key=None, extensions=(), send_root=False):
+    def issue(
+        self,
+        *names,
+        issuer=None,
+        ca=False,
+        path_length=None,
+        self_signed=False,
+        days=(-1, 7),
+        serial=None,
+        key=None,
+        extensions=(),
+        send_root=False,
+    ):
         """The first name is the common name, and all are the alternative names of a leaf. `days` count from now."""
         key = key or (new_key() if ca else self._leaf_key)
         subject = x509.Name([x509.NameAttribute(x509.NameOID.COMMON_NAME, names[0])])
         issuer = None if self_signed else issuer or self.intermediate
         start, end = (datetime.datetime.utcnow() + datetime.timedelta(days=count) for count in days)
+        serial = serial or x509.random_serial_number()
         builder = x509.CertificateBuilder(
-            issuer.certificate.subject if issuer else subject, subject, key.public_key(), x509.random_serial_number(), start, end
-        ).add_extension(x509.BasicConstraints(ca, None), critical=True)
+            issuer.certificate.subject if issuer else subject, subject, key.public_key(), serial, start, end
+        ).add_extension(x509.BasicConstraints(ca, path_length), critical=True)
         for extension in [*([] if ca else [x509.SubjectAlternativeName(map(_general_name, names))]), *extensions]:
             builder = builder.add_extension(extension, critical=False)
         certificate = builder.sign(issuer.key if issuer else key, hashes.SHA256())
         chain = [link for link in (issuer.chain if issuer else []) if send_root or link.subject != link.issuer]
-        return Identity(certificate, key, chain, self._folder / f"{certificate.serial_number:x}.pem")
+        return Identity(certificate, key, chain, self._folder / f"{secrets.token_hex(8)}.pem")
 
-    @contextlib.contextmanager
     def trusted_by(self, wine):
-        """Keeps the root in that prefix's store. A program that has built a chain before may not notice."""
-        key = f"{_ROOT_STORE}\\{self.root.certificate.fingerprint(hashes.SHA1()).hex().upper()}"
-        blob = struct.pack("<III", _CERTIFICATE_PROPERTY, 1, len(self.root.der)) + self.root.der
-        wine.run("reg", "add", key, "/v", "Blob", "/t", "REG_BINARY", "/d", blob.hex(), "/f")
-        try:
-            yield self
-        finally:
-            wine.run("reg", "delete", key, "/f")
+        return stored(wine, "Root", self.root)
+
+
+@contextlib.contextmanager
+def stored(wine, store, identity):
+    """Keeps a certificate in a store of that prefix. A program that has built a chain before may not notice."""
+    key = rf"{_STORES}\{store}\Certificates\{identity.certificate.fingerprint(hashes.SHA1()).hex().upper()}"
+    blob = struct.pack("<III", _CERTIFICATE_PROPERTY, 1, len(identity.der)) + identity.der
+    wine.run("reg", "add", key, "/v", "Blob", "/t", "REG_BINARY", "/d", blob.hex(), "/f")
+    try:
+        yield
+    finally:
+        wine.run("reg", "delete", key, "/f")

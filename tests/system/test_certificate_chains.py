@@ -1,0 +1,185 @@
+"""Which chains are trusted, by our own verifier and by the platform's."""
+
+import base64
+import contextlib
+import json
+
+import pytest
+from cryptography import x509
+from cryptography.hazmat.primitives import hashes, serialization
+from cryptography.hazmat.primitives.asymmetric import ed25519
+from cryptography.hazmat.primitives.serialization import pkcs12
+from harness.driver import Driver
+from harness.pki import new_key, stored
+from harness.programs import run, tool, windows_path, windows_program
+from harness.verifiers import GOOD, WAYS, Verifier
+
+EXPIRED, UNTRUSTED, INCOMPLETE, WRONG_NAME = 0x800B0101, 0x800B0109, 0x800B010A, 0x800B010F
+NOT_A_CA, BAD_SIGNATURE = 0x80096019, 0x80096004
+IGNORE_VALIDITY, ALLOW_UNKNOWN_CA, IGNORE_NAME = 0x1, 0x10, 0x80000000
+PAST = (-9, -1)
+
+every_way = pytest.mark.parametrize("verify", WAYS, indirect=True)
+own_builder = pytest.mark.parametrize("verify", ["internal, configured", "platform, configured"], indirect=True)
+internal = pytest.mark.parametrize("verify", ["internal"], indirect=True)
+
+
+@pytest.fixture(scope="module")
+def keys():
+    return [new_key() for _ in range(3)]
+
+
+def chains(pki, root, middle, keys):
+    """By name: what the server sends, and the verdicts of the internal verifier and of the platform's policy."""
+
+    def leaf(issuer, **options):
+        return pki.issue("localhost", issuer=issuer, **options)
+
+    def ca(name, issuer=None, key=0, **options):
+        return pki.issue(name, issuer=issuer, self_signed=not issuer, ca=True, key=keys[key], **options)
+
+    good, stranger, expired = leaf(middle), ca("Stranger"), ca("Expired", root, days=PAST)
+    forged = ca(root.name, serial=root.certificate.serial_number)
+    plain = pki.issue("mallory.test", issuer=middle, key=keys[0])
+    last = ca("No CA below", root, path_length=0)
+    too_deep = ca("Too deep", last, key=1)
+    one, two = ca("One", ca("Two", key=1)), ca("Two", ca("One"), key=1)
+    return {
+        "good": ([good, middle], 0, 0),
+        "good, with the root": ([good, middle, root], 0, 0),
+        "good, in disorder": ([good, root, stranger, middle], 0, 0),
+        "path length kept": ([leaf(last), last], 0, 0),
+        "expired leaf": ([leaf(middle, days=PAST), middle], EXPIRED, EXPIRED),
+        "leaf not valid yet": ([leaf(middle, days=(1, 9)), middle], EXPIRED, EXPIRED),
+        "expired intermediate": ([leaf(expired), expired], UNTRUSTED, EXPIRED),
+        "missing intermediate": ([good], UNTRUSTED, INCOMPLETE),
+        "unknown CA": ([leaf(stranger)], UNTRUSTED, INCOMPLETE),
+        "unknown CA, with the root": ([leaf(stranger), stranger], UNTRUSTED, UNTRUSTED),
+        "unknown CA, with a trusted root": ([leaf(stranger), stranger, middle, root], UNTRUSTED, UNTRUSTED),
+        "self-signed": ([leaf(None, self_signed=True)], UNTRUSTED, UNTRUSTED),
+        "forged root": ([leaf(forged), forged], UNTRUSTED, UNTRUSTED),
+        "forged root, not sent": ([leaf(forged)], UNTRUSTED, BAD_SIGNATURE),
+        "flipped signature": ([good.der[:-1] + bytes([good.der[-1] ^ 1]), middle], UNTRUSTED, BAD_SIGNATURE),
+        "leaf as issuer": ([leaf(plain), plain, middle], UNTRUSTED, NOT_A_CA),
+        "path too long": ([leaf(too_deep), too_deep, last], UNTRUSTED, NOT_A_CA),
+        "cycle": ([leaf(one), one, two], UNTRUSTED, UNTRUSTED),
+    }
+
+
+@every_way
+def test_chain_table(verify, pki, keys):
+    verdicts, expected = {}, {}
+    for name, (sent, ours, platforms) in chains(pki, verify.root, verify.intermediate, keys).items():
+        verdicts[name], expected[name] = verify(*sent).status, ours if verify.is_internal else platforms
+        if verify.way == "platform, configured":  # It gives the bits of the chain's status.
+            verdicts[name], expected[name] = verdicts[name] != 0, ours != 0
+    assert verdicts == expected
+
+
+@every_way
+def test_host_names(verify, pki):
+    sent = pki.issue("host.test", "*.wild.test", "127.0.0.1", issuer=verify.intermediate), verify.intermediate
+    mismatch = 275 if verify.is_internal else WRONG_NAME
+    hosts = {"HOST.test": 0, "a.wild.test": 0, "127.0.0.1": 0}
+    hosts |= dict.fromkeys(["other.test", "wild.test", "a.b.wild.test", "127.0.0.2"], mismatch)
+    assert {host: verify(*sent, host=host).status for host in hosts} == hosts
+    assert verify(*sent, host="other.test", flags=IGNORE_NAME) == GOOD
+    assert verify(*sent, host="other.test").text == {
+        "platform": "[0x800b010f] The certificate's CN name does not match the passed value.",
+        "platform, configured": "The certificate's CN name does not match the passed value.",
+    }.get(verify.way, "Server name does not match server certificate")
+    # Overruling the platform about an address must not excuse anything else.
+    assert verify(sent[0], host="127.0.0.1").status != 0
+
+
+@every_way
+def test_each_flag_excuses_only_its_own_fault(verify, pki, keys):
+    stranger = pki.issue("Stranger", ca=True, self_signed=True, key=keys[0])
+    faults = {
+        IGNORE_VALIDITY: [pki.issue("localhost", issuer=verify.intermediate, days=PAST), verify.intermediate],
+        ALLOW_UNKNOWN_CA: [pki.issue("localhost", issuer=stranger), stranger],
+        IGNORE_NAME: [pki.issue("other.test", issuer=verify.intermediate), verify.intermediate],
+    }
+    passed = [(flag, fault) for flag in faults for fault in faults if verify(*faults[fault], flags=flag) == GOOD]
+    assert passed == [(flag, flag) for flag in faults]
+
+
+@own_builder
+def test_configured_trust(verify, pki, keys, tmp_path):
+    sent = pki.issue("localhost", issuer=verify.intermediate), verify.intermediate
+    lonely = pki.issue("localhost", self_signed=True)
+    (tmp_path / "root.der").write_bytes(verify.root.der)
+    file = windows_path(tmp_path / "root.der")
+    assert verify(*sent, trusted=f"{lonely.pem.decode()}; {file}") == GOOD
+    assert verify(*sent, trusted=verify.intermediate.pem) == GOOD
+    assert verify(lonely, trusted=lonely.pem) == GOOD
+    assert verify(pki.server, pki.intermediate) == GOOD  # The system's roots still count.
+    assert verify(*sent, trusted=lonely.pem).status != 0
+    assert verify(*sent, trusted=f"{file};missing.pem").status != 0
+    if verify.is_internal:
+        assert verify(*sent, trusted="", files=f"missing.pem;{file}") == GOOD
+
+    # A root that another CA has signed too leads away from the trusted one, unless it is excluded.
+    stranger = pki.issue("Stranger", ca=True, self_signed=True, key=keys[0])
+    crossed = pki.issue(verify.root.name, issuer=stranger, ca=True, key=verify.root.key)
+    assert verify(*sent, crossed).status != 0
+    assert verify(*sent, crossed, excluded="00," + crossed.certificate.fingerprint(hashes.SHA256()).hex()) == GOOD
+
+
+@own_builder
+def test_pss_and_eddsa_signatures(verify, pki, tmp_path):
+    def signed_anew(issuer, *options):
+        leaf = pki.issue("localhost", self_signed=True).pem
+        return run(tool("openssl"), "x509", "-CA", issuer, "-outform", "DER", *options, input=leaf).stdout
+
+    pss = signed_anew(verify.intermediate.file, "-sigopt", "rsa_padding_mode:pss", "-sigopt", "rsa_pss_saltlen:32")
+    edwards = pki.issue("Edwards", issuer=verify.root, ca=True, key=ed25519.Ed25519PrivateKey.generate())
+    for leaf, issuer in [(pss, verify.intermediate), (signed_anew(edwards.file), edwards)]:
+        assert verify(leaf, issuer) == GOOD
+        assert verify(leaf[:-9] + bytes([leaf[-9] ^ 1]) + leaf[-8:], issuer).status != 0
+
+
+def test_path_length_counts_what_lies_below_the_platforms_part(wine, pki, keys):
+    """Windows knows the upper CA, and takes the lower one for a leaf."""
+    upper = pki.issue("Upper", issuer=pki.root, ca=True, key=keys[0], path_length=0)
+    lower = pki.issue("Lower", issuer=upper, ca=True, key=keys[1])
+    # A process reads the stores only once.
+    command = wine.command(windows_program("test_driver"))
+    with stored(wine, "CA", upper), contextlib.closing(Driver(command)) as driver:
+        verify = Verifier(driver.new("verifier"), "internal", pki.root, upper)
+        assert verify(pki.issue("localhost", issuer=upper)) == GOOD
+        assert verify(pki.issue("localhost", issuer=lower), lower).status == UNTRUSTED
+
+
+@internal
+def test_a_peers_bytes_are_one_der_certificate_and_nothing_else(verify, pki, tmp_path):
+    def disguises(identity):
+        (tmp_path / "certificate").write_bytes(identity.der)
+        return [
+            json.dumps({"kty": "RSA", "n": "AQAB", "e": "AQAB", "x5c": [base64.b64encode(identity.der).decode()]}),
+            pkcs12.serialize_key_and_certificates(b"", None, identity.certificate, None, serialization.NoEncryption()),
+            windows_path(tmp_path / "certificate"),
+            identity.pem,
+            identity.der + b"\0",
+        ]
+
+    assert verify(pki.server, pki.intermediate) == GOOD
+    assert {verify(leaf, pki.intermediate).status for leaf in disguises(pki.server)} <= {446, 447}
+    assert {verify(pki.server, issuer).status for issuer in disguises(pki.intermediate)} == {UNTRUSTED}
+    smuggled = x509.UnrecognizedExtension(x509.ObjectIdentifier("1.2.3.4"), b"\n" + pki.server.pem)
+    assert verify(pki.issue("other.test", extensions=[smuggled]), pki.intermediate).status == 275
+
+
+@internal
+def test_own_chain(verify, pki):
+    def chain(store, flags=0):
+        status, *elements = verify.subject.own_chain(store, flags)
+        return int(status), elements
+
+    direct, lonely = pki.issue("localhost", issuer=pki.root), pki.issue("localhost", self_signed=True)
+    assert chain(direct.pem) == (0, [direct.der, pki.root.der])
+    assert chain(pki.server.file.read_bytes()) == (0, [pki.server.der, pki.intermediate.der, pki.root.der])
+    assert chain(pki.server.pem) == (32, [pki.server.der])
+    assert chain(lonely.pem) == (32, [lonely.der])
+    assert chain(lonely.pem, ALLOW_UNKNOWN_CA) == (0, [lonely.der])
+    assert verify.subject.attempt.own_chain("", 0).status == 272
