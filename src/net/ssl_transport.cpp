@@ -175,6 +175,7 @@ Status SslTransport::CloseInOrder() {
 
 Status SslTransport::ShutdownTls() {
   if (!sslEnabled || !IsConnected() || ssl.GracefullyShutDownSSL) return kOk;
+  TRY(provider->Flush());
   const Status status = provider->SendCloseNotify();
   StopTls();
   return status;

@@ -27,7 +27,7 @@ class SslTransport : public TcpTransport, private SchannelOwner {
   bool IsConnected() const override;
   void CloseSocket() override;
   /// Ends the TLS session, unless `GracefullyShutDownSSL` leaves that to the disconnect. The socket stays open, but
-  /// carries no more data.
+  /// carries no more data. kWouldBlock as long as protected bytes are unsent.
   Status ShutdownTls();
 
   /// As at the TCP level, but for application data.
