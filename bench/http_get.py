@@ -7,9 +7,10 @@ import zlib
 from pathlib import Path
 
 from harness.installer import Installer
+from harness.pki import Pki
 from harness.programs import Wine, windows_program
 from harness.scripted_http import answer, scripted_http
-from harness.web import nginx
+from harness.web import nginx, nginx_tls
 
 MB = 1 << 20
 
@@ -25,14 +26,20 @@ FileClose $3
 """
 
 
-def time_gets():
+def time_gets(site):
+    for what, size, rounds in [("1 KB", 1024, 101), ("64 MB", 64 * MB, 7)]:
+        (site.root / "file").write_bytes(bytes(size))
+        output = Wine().run(windows_program("http_timing"), site.url("/file", host="localhost"), rounds).stdout
+        fetched, ours, peer = map(int, output.split())
+        assert fetched == size
+        yield f"| {site.scheme} GET of {what} | {ours} us | {peer} us (WinINet) | {ours / peer:.2f} |"
+
+
+def time_both_schemes():
     with nginx() as site:
-        for what, size, rounds in [("1 KB", 1024, 101), ("64 MB", 64 * MB, 7)]:
-            (site.root / "file").write_bytes(bytes(size))
-            output = Wine().run(windows_program("http_timing"), site.url("/file"), rounds).stdout
-            fetched, ours, peer = map(int, output.split())
-            assert fetched == size
-            yield f"| GET of {what} | {ours} us | {peer} us (WinINet) | {ours / peer:.2f} |"
+        yield from time_gets(site)
+    with tempfile.TemporaryDirectory() as folder, Pki(Path(folder)).trusted_by(Wine()) as pki, nginx_tls(pki.server) as site:
+        yield from time_gets(site)
 
 
 def measure_bomb():
@@ -53,5 +60,5 @@ def measure_bomb():
 
 
 with contextlib.redirect_stdout(io.StringIO()):  # The servers' own output.
-    rows = [*time_gets(), *measure_bomb()]
+    rows = [*time_both_schemes(), *measure_bomb()]
 print("\n".join(rows))

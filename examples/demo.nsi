@@ -1,5 +1,6 @@
 ; Calls each family of commands and prints the results. It removes what it writes.
-; Build it with: makensis -DPLUGINS=<folder of Tamble2.dll> -DOUTPUT=demo.exe -DURL=<of a short text> demo.nsi
+; Build it with: makensis -DPLUGINS=<folder of Tamble2.dll> -DOUTPUT=demo.exe -DHTTP_URL=<of a short text>
+;                         -DHTTPS_URL=<the same> -DIMPOSTOR_URL=<of a server with a bad certificate> demo.nsi
 
 Unicode false
 !addplugindir /x86-ansi "${PLUGINS}"
@@ -84,7 +85,13 @@ SectionEnd
 
 Section "Download"
   !insertmacro Print "Download"
-  Tamble2::Download "${URL}"
-  !insertmacro Show "Download"
+  Tamble2::Download "${HTTP_URL}"
+  !insertmacro Show "over HTTP"
   !insertmacro Show "latest version"
+  Tamble2::Download "${HTTPS_URL}"
+  !insertmacro Show "over HTTPS"
+  !insertmacro Show "latest version"
+  Tamble2::Download "${IMPOSTOR_URL}"
+  !insertmacro Show "from an impostor"
+  !insertmacro Show "reason"
 SectionEnd

@@ -1,26 +1,30 @@
-"""Compiles demo.nsi against the built plug-in and runs the installer under Wine, with a web server on loopback."""
+"""Compiles demo.nsi against the built plug-in and runs the installer under Wine, with web servers on loopback.
+
+The HTTPS servers get their certificates from two authorities made for this run. Wine trusts one until the run ends.
+"""
 
 import subprocess
-import threading
-from http.server import BaseHTTPRequestHandler, HTTPServer
+import tempfile
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parent.parent
-PLUGINS = ROOT / "build" / "windows"
-INSTALLER = ROOT / "build" / "demo.exe"
+from harness.pki import Pki
+from harness.programs import BUILD, ROOT, Wine
+from harness.scripted_http import answer, scripted_http
 
+INSTALLER = BUILD / "demo.exe"
+SCRIPT = {"/latest": answer(b"2.1.0")}
 
-class LatestVersion(BaseHTTPRequestHandler):
-    def do_GET(self):
-        self.send_response_only(200)
-        self.end_headers()
-        self.wfile.write(b"2.1.0")
-
-
-with HTTPServer(("127.0.0.1", 0), LatestVersion) as server:
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    url = f"http://127.0.0.1:{server.server_port}/latest"
-    defines = [f"-DPLUGINS={PLUGINS}", f"-DOUTPUT={INSTALLER}", f"-DURL={url}"]
-    subprocess.run(["makensis", "-V2", *defines, ROOT / "examples/demo.nsi"], check=True)
-    subprocess.run([ROOT / "scripts/wine-run", INSTALLER], check=True)
-    server.shutdown()
+with tempfile.TemporaryDirectory() as folder:
+    pki = Pki(Path(folder))
+    stranger = pki.issue("127.0.0.1", issuer=pki.new_root())
+    with (
+        pki.trusted_by(Wine()),
+        scripted_http(SCRIPT) as plain,
+        scripted_http(SCRIPT, tls=pki.server.context()) as secure,
+        scripted_http(SCRIPT, tls=stranger.context()) as impostor,
+    ):
+        sites = {"HTTP_URL": plain, "HTTPS_URL": secure, "IMPOSTOR_URL": impostor}
+        defines = [f"-DPLUGINS={BUILD / 'windows'}", f"-DOUTPUT={INSTALLER}"]
+        defines += [f"-D{name}={site.url('/latest')}" for name, site in sites.items()]
+        subprocess.run(["makensis", "-V2", *defines, ROOT / "examples/demo.nsi"], check=True)
+        subprocess.run(Wine().command(INSTALLER), check=True)
