@@ -113,6 +113,14 @@ def test_no_request_reaches_an_impostor(pki, driver, impostors, provider, own_ro
 
 
 @each_provider
+def test_a_server_may_be_named_by_its_ipv6_address(pki, driver, running, provider):
+    http = driver.new("http", *provider.settings)
+    for identity, error in [(pki.server, ""), (pki.issue("localhost", "::2"), REFUSED)]:
+        site = running(scripted_http({"*": answer(TEXT)}, address="::1", tls=identity.context(provider.version)))
+        assert http.attempt.get(site.url()).error == error
+
+
+@each_provider
 def test_the_ways_to_trust_a_stranger(pki, driver, running, provider):
     root = pki.new_root()
     stranger = pki.issue("localhost", issuer=root)

@@ -157,6 +157,18 @@ def test_data_held_back_is_handed_on_when_the_peer_closes(tcp, context, peer):
 
 
 @only(SCHANNEL, ENGINE)
+def test_the_traffic_record_and_the_trace(tcp, context, peer):
+    tcp.config("RecordToString=On")
+    connect(tcp, peer(over_tls(context, answers(b"answer"))))
+    tcp.send("?")
+    tcp.wait_for("data")
+    recorded = tcp.config("RecordToString")
+    assert "answer" in recorded and len(recorded) < 100
+    offered = next(event.values[0] for event in tcp.events("ssl_status") if event.values[0].startswith(b"Cipher Suites:"))
+    assert b";\r\n    TLS_ECDHE_RSA_WITH_AES_128_GCM_SHA256 (0xc02f);\r\n" in offered
+
+
+@only(SCHANNEL, ENGINE)
 @pytest.mark.parametrize("linger", [1, 0])
 def test_unsent_records_hold_up_a_lingering_close(tcp, context, peer, linger):
     may_read = threading.Event()
