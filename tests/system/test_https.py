@@ -158,7 +158,7 @@ def test_a_tampered_body_is_never_a_success(pki, driver, running, provider):
     assert http.body() == b"a" * 1000
 
     result = http.attempt.get(behind_relay(running, pki, provider, FLIPS_A_BYTE))
-    assert (result.status, http.body()) == (284 if provider is SCHANNEL else 286, b"")
+    assert (result.status, http.body()) == (284 if provider is SCHANNEL else 2010, b"")
     assert result.error.startswith("error decrypting data" if provider is SCHANNEL else "AEAD decrypt failed.")
     assert http.attempt.get(behind_relay(running, pki, provider, FLIPS_THE_LENGTH)).status == 165
 

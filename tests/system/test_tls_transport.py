@@ -242,7 +242,7 @@ def test_a_client_certificate_is_presented(tcp, context, peer, pki):
 
 @only(ENGINE)
 def test_a_session_is_resumed_only_when_asked_for(tcp, context, peer):
-    target = peer(over_tls(context, lambda secure: secure.session_reused))
+    target = peer(over_tls(context, lambda secure: read_all(secure) or secure.session_reused))
     for index, reuse in enumerate([False, False, True]):
         tcp.config(f"ReuseSSLSession={reuse}")
         connect(tcp, target)
