@@ -26,10 +26,10 @@ FileClose $3
 """
 
 
-def time_gets(site):
+def time_gets(site, host):
     for what, size, rounds in [("1 KB", 1024, 101), ("64 MB", 64 * MB, 7)]:
         (site.root / "file").write_bytes(bytes(size))
-        output = Wine().run(windows_program("http_timing"), site.url("/file", host="localhost"), rounds).stdout
+        output = Wine().run(windows_program("http_timing"), site.url("/file", host=host), rounds).stdout
         fetched, ours, peer = map(int, output.split())
         assert fetched == size
         yield f"| {site.scheme} GET of {what} | {ours} us | {peer} us (WinINet) | {ours / peer:.2f} |"
@@ -37,9 +37,9 @@ def time_gets(site):
 
 def time_both_schemes():
     with nginx() as site:
-        yield from time_gets(site)
+        yield from time_gets(site, "127.0.0.1")
     with tempfile.TemporaryDirectory() as folder, Pki(Path(folder)).trusted_by(Wine()) as pki, nginx_tls(pki.server) as site:
-        yield from time_gets(site)
+        yield from time_gets(site, "localhost")
 
 
 def measure_bomb():
