@@ -38,12 +38,18 @@ Status HTTP::Reset() {
   redirectsLeft = MaxRedirectAttempts;
   useSystemProxy = false;
   route = Route::kDirect;
+  TRY(FromKerberos(kerberos.ResetForOwner(*this)));
   SetLogLevel(kSummary);
   SetTimeout(kDefaultTimeoutSeconds);
   TRY(SetMaxLineLength(MaxLineLength));
   TRY(AcceptEncoding.AssignString("gzip, deflate"));
   TRY(SetUserAgent("Netvane HTTP Component - https://example.com/"));
   return SetHTTPVersion("1.1");
+}
+
+void HTTP::SetLogLevel(int32_t level) {
+  LogLevel = level;
+  kerberos.logKerberosPackets = level >= kSteps;
 }
 
 void HTTP::ResetRequestState() {

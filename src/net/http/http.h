@@ -7,6 +7,7 @@
 #include "net/http/http_status.h"
 #include "net/http/request_body.h"
 #include "net/http/response_reader.h"
+#include "net/kerberos/embedded_kerberos.h"
 #include "net/net_status.h"
 
 namespace tamble {
@@ -26,6 +27,7 @@ class HTTP : public HttpBase, public HttpSettings, public UrlParts, private Resp
   /// Must come before any other use.
   Status Reset();
   Status Config(const ConfigRequest& request, ByteBuffer& result) override;
+  void SetLogLevel(int32_t level) override;
 
   // Actions.
 
@@ -69,6 +71,11 @@ class HTTP : public HttpBase, public HttpSettings, public UrlParts, private Resp
   ByteBuffer50 Location;
   SecureByteBuffer SentHeaders;
   ByteBuffer TransferredRequest;
+
+  /// Makes the Negotiate tokens when `UseInternalKerberos` is on or it has a keytab.
+  EmbeddedKerberos kerberos;
+  /// Passes on the outcome of a call to it, taking over the text of a failure.
+  Status FromKerberos(Status status) { return status.Ok() ? kOk : SetError(status, kerberos.ErrorText()); }
 
  private:
   enum class Route : uint8_t { kDirect, kPlainProxy, kTunnel };
@@ -222,6 +229,7 @@ class HTTP : public HttpBase, public HttpSettings, public UrlParts, private Resp
   Status BuildAuthorization(bool log);
   Status BuildProxyAuthorization(bool log);
   Status BuildServerToken(bool log);
+  Status BuildKerberosToken(std::string_view service);
   Status BuildProxyToken();
   Status BuildDigest(DigestLogin& login);
   Status RenewDigests();

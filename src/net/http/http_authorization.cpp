@@ -125,16 +125,27 @@ Status HTTP::BuildServerToken(bool log) {
   const bool isNamed = negotiates && !auth.KerberosSPN.IsEmpty();
   TRY(isNamed ? target.AssignBuffer(auth.KerberosSPN) : target.AssignAll({negotiates ? "HTTP/" : "", URLServer}));
 
-  if (negotiates && (UseInternalKerberos || !KerberosKeytabFile.IsEmpty())) {
-    // Not built yet: the token of the embedded Kerberos client.
-    return SetError(kHttpNotImplemented, "The internal Kerberos client is not implemented.");
-  }
+  if (negotiates && (UseInternalKerberos || kerberos.GetKeytab().HasFile())) return BuildKerberosToken(target.Text());
   const std::string_view challenge = handshake.serverChallenge.Text();
   SecureByteBuffer token;
   TRY(GetAuthToken(serverNtlm, {scheme, target.Text(), User.Text(), Password.Text(), challenge}, token));
   if (log) LogAtLevel(kSteps, {serverNtlm.TraceText()});
   handshake.hasKerberosToken = negotiates && challenge.empty() && IsKerberosNegotiateToken(token.Text());
   return Authorization.AssignAll({scheme, ' ', token});
+}
+
+Status HTTP::BuildKerberosToken(std::string_view service) {
+  if (!kerberos.GetKeytab().HasFile()) TRY(kerberos.password.Assign(Password));
+  TRY(kerberos.spn.AssignString(service));
+  TRY(kerberos.SetUser(User.Text()));
+  TRY(FromKerberos(kerberos.SetRemoteHost(KerberosKDC.IsEmpty() ? URLServer.Text() : KerberosKDC.Text())));
+  kerberos.encodeAuthToken = true;
+
+  std::string_view token;
+  TRY(FromKerberos(kerberos.AuthenticateWithRetries()));
+  TRY(kerberos.GetAuthToken(token));
+  handshake.hasKerberosToken = IsKerberosNegotiateToken(token);
+  return Authorization.AssignAll({"Negotiate ", token});
 }
 
 Status HTTP::BuildProxyToken() {

@@ -24,9 +24,16 @@ Status SetKerberosToken(HTTP& http, const ConfigRequest& request, ByteBuffer& /*
   return http.Authorization.AssignAll({"Negotiate ", request.value});
 }
 
-void SetKerberosIncludePAC(HTTP& http, bool include) {
+Status PassToKerberos(HTTP& http, const ConfigRequest& request, ByteBuffer& result) {
+  return http.FromKerberos(http.kerberos.Config(request, result));
+}
+
+/// A ticket with a PAC seldom fits a datagram.
+Status SetKerberosIncludePAC(HTTP& http, bool include) {
   http.UseInternalKerberos = true;
-  http.KerberosIncludePAC = include;
+  TRY(http.FromKerberos(http.kerberos.SetUseTCP(true)));
+  http.kerberos.includePac = include;
+  return kOk;
 }
 
 constexpr Setting<HTTP> kSettings[] = {
@@ -81,10 +88,10 @@ constexpr Setting<HTTP> kSettings[] = {
     NumericFlag<&HTTP::ReuseDigest>("ReuseDigest"),
     {"KerberosToken", SetKerberosToken},
     NumericFlag<&HTTP::UseInternalKerberos>("UseInternalKerberos"),
-    Text<&HTTP::KerberosKeytabFile>("KerberosKeytabFile"),
+    {"KerberosKeytabFile", PassToKerberos},
     Text<&HTTP::KerberosKDC>("KerberosKDC"),
-    Number<&HTTP::KerberosMaxAuthRetryCount>("KerberosMaxAuthRetryCount"),
-    Flag<&HTTP::KerberosIncludePAC, SetKerberosIncludePAC>("KerberosIncludePAC"),
+    Number<kMember<&HTTP::kerberos, &Kerberos::maxAuthRetryCount>>("KerberosMaxAuthRetryCount"),
+    Flag<kMember<&HTTP::kerberos, &Kerberos::includePac>, SetKerberosIncludePAC>("KerberosIncludePAC"),
 
     // The proxy.
     Text<&HTTP::ProxyServer>("ProxyServer"),

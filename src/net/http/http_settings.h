@@ -104,9 +104,6 @@ struct HttpSettings : HttpBodySettings {
   bool ReuseDigest = false;
   bool UseInternalKerberos = false;
   ByteBuffer20 KerberosKDC;
-  ByteBuffer20 KerberosKeytabFile;
-  int32_t KerberosMaxAuthRetryCount = 0;
-  bool KerberosIncludePAC = false;
 
   // The proxy.
 

@@ -2,6 +2,7 @@
 
 #include "auth/kerberos/ap_acceptor.h"
 #include "auth/kerberos/ap_reply.h"
+#include "auth/sspi_auth.h"
 #include "net/net_status.h"
 
 namespace tamble {
@@ -74,8 +75,15 @@ Status Kerberos::Authenticate() {
   return status;
 }
 
-// Not built yet: the platform's package.
-Status Kerberos::AuthenticateWithPlatform() { return SetError(kGssNotSupported, "Not supported"); }
+Status Kerberos::AuthenticateWithPlatform() {
+  constexpr std::string_view kPackage = "Kerberos";
+  ByteBuffer account;
+  if (!user.IsEmpty()) TRY(account.AssignAll({realm, '\\', user}));
+  SspiAuth sspi;
+  Status status = sspi.SetCredentials(kPackage, account.Text(), password.Text());
+  if (status.Ok()) status = sspi.GetToken(authToken, kPackage, spn.Text(), {});
+  return status.Ok() ? kOk : SetError(status, sspi.ErrorText());
+}
 
 Status Kerberos::RunExchange() {
   interruptRequested = false;

@@ -116,6 +116,7 @@ const Kind<Http> kHttp(
 
         {"set", SetProperty},
         {"set_auth_scheme", [](Http& http, Call& call) { http.SetAuthScheme(HttpAuthScheme(call.Number(0))); }},
+        {"set_kdc_port", [](Http& http, Call& call) { return http.kerberos.SetRemotePort(call.Number(0)); }},
         {"set_proxy_ssl", [](Http& http, Call& call) { http.ProxySSL = ProxySslMode(call.Number(0)); }},
         {"apply_system_proxy", [](Http& http, Call& call) { return http.ApplySystemProxy(call.Flag(0)); }},
         {"attach_file", [](Http& http, Call& call) { http.AttachedFile = FileName::Narrow(call.Text(0)); }},
