@@ -1,17 +1,22 @@
-"""The Kerberos component against a real KDC, a scripted one, and the machine's GSS-API library."""
+"""Kerberos against a real KDC, a scripted one, the machine's GSS-API library, Apache and Squid."""
 
 import base64
+import os
 import socket
 import time
 
 import pytest
+from harness.driver import Driver
 from harness.kerberos import ENC_TYPES, REALM, GssPeer, ScriptedKdc, framed, kdc
-from harness.programs import windows_path
+from harness.logins import kerberos_apache
+from harness.programs import windows_path, windows_program
+from harness.scripted_http import answer
 from harness.servers import LOOPBACK, free_port
 
 PASSWORD = "correct h\u00f6rse"
 SERVICE = "HTTP/web.test"
 ALICE = f"alice@{REALM}"
+NEGOTIATE, THROUGH_TUNNEL = 5, 3
 ROADS = pytest.mark.parametrize("road", ["UseTCP=false", "UseTCP=true"])
 
 
@@ -21,7 +26,8 @@ def realm():
         realm.add("alice", PASSWORD)
         realm.add("bob/admin", PASSWORD, preauth=False)
         realm.add(SERVICE, preauth=False)
-        realm.service_keytab = realm.keytab("service", SERVICE)
+        realm.add("HTTP/localhost", preauth=False)
+        realm.service_keytab = realm.keytab("service", SERVICE, "HTTP/localhost")
         for name, value in (realm.env | {"KRB5_KTNAME": str(realm.service_keytab)}).items():
             patch.setenv(name, value)
         yield realm
@@ -337,3 +343,91 @@ def test_the_diagnostic_keywords_run_a_whole_conversation(driver, realm):
     ask(client, "VerifyMic", *key, "c0ffee", mic)
     ask(client, "VerifyMicBlock", *key, "c0", mic, False)
     assert client.attempt.config("TestGSSVerifyMicBlock=" + "\r\n".join([*key, "ffef", mic, "true"])).status == 953
+
+
+# Negotiate.
+
+
+@pytest.fixture(scope="module")
+def web(realm):
+    with kerberos_apache(realm, realm.service_keytab) as site:
+        yield site
+
+
+def negotiate(http, port, user, password, *settings):
+    for setting in ("CodePage=65001", *settings):
+        http.config(setting)
+    http.set_auth_scheme(NEGOTIATE)
+    http.set("User", user)
+    http.set("Password", password)
+    http.set_kdc_port(port)
+
+
+def visitor(http, web):
+    """Gets and posts, and gives the name under which the server knew the user."""
+    http.get(web.url("/page", host="localhost"))
+    http.set("PostData", b"data")
+    http.post(web.url("/page", host="localhost"))
+    assert (http.body(), http.header("X-Length")) == (b"welcome", b"4")
+    return http.header("X-User").decode()
+
+
+@pytest.mark.parametrize("tcp", [False, True])
+@pytest.mark.parametrize("with_keytab", [False, True])
+@pytest.mark.parametrize("user, requests", [("alice", 3), ("bob/admin", 2)])
+def test_negotiate_with_our_own_client(http, realm, scripted, web, user, requests, with_keytab, tcp):
+    choice = f"KerberosKeytabFile={windows_path(realm.keytab('users', user))}" if with_keytab else "UseInternalKerberos=1"
+    road = ["KerberosIncludePAC=true"] if tcp else []
+    negotiate(http, scripted.port, f"{user}@{REALM}", "" if with_keytab else PASSWORD, choice, *road)
+    assert visitor(http, web) == f"{user}@{REALM}"
+    assert (len(scripted.requests), scripted.connections) == (2 * requests, int(tcp))
+
+
+def test_negotiate_tells_what_went_wrong_and_logs_no_token(http, realm, site):
+    site.script["/"] = answer(b"hello")
+    assert http.attempt.config("KerberosKeytabFile=Z:\\no such file")[:2] == (3, "Invalid keytab file")
+    settings = ["KerberosKeytabFile=", "UseInternalKerberos=1", f"KerberosSPN={SERVICE}", "LogLevel=3"]
+    negotiate(http, realm.port, ALICE, "wrong", *settings)
+    status, text, _ = http.attempt.get(site.url("/"))
+    assert (status, "0x18" in text, site.requests) == (952, True, [])
+
+    http.set("Password", PASSWORD)
+    http.config("KerberosKDC=ipv6.test")
+    status, text, _ = http.attempt.get(site.url("/"))
+    assert status > 11000 and str(status) in text
+    http.config("KerberosKDC=ipv4.test")
+    http.get(site.url("/"))
+    scheme, token = site.requests[0].header("Authorization").split()
+    assert (scheme, GssPeer().accept(base64.b64decode(token))) == ("Negotiate", ALICE)
+
+    log = "\n".join(log_of(http))
+    assert "[Kerberos] Sent KRB_AS_REQ\r\n" in log and "[Kerberos] Direction: 1, Description: KRB_TGS_REP" in log
+    assert token[-40:] not in "".join(log.split()) and "correct" not in log
+
+
+@pytest.fixture(scope="module")
+def logged_on(wine, realm):
+    """A driver whose Windows has alice as its logged-on user."""
+    cache = f"FILE:{realm.folder}/logon"
+    realm.kinit("alice", PASSWORD, cache)
+    env = os.environ | realm.env | {"KRB5CCNAME": cache}
+    driver = Driver(wine.command(windows_program("test_driver")), env=env)
+    yield driver
+    driver.close()
+
+
+def test_the_systems_package_makes_the_token(logged_on, web):
+    client = logged_on.new("kerberos", "UsePlatformKerberosAPI=true")
+    client.set_login("", "", SERVICE)
+    assert who_is(client) == ALICE
+    client.set_login(ALICE, "wrong", SERVICE)
+    assert failure(client)[0] != 0
+    client.set_login(ALICE, PASSWORD, SERVICE)
+    assert who_is(client) == ALICE
+    client.set_login("", "", "HTTP/unknown.test")
+    status, text = failure(client)
+    assert status != 0 and text and client.token() == b""
+
+    http = logged_on.new("http")
+    http.set_auth_scheme(NEGOTIATE)
+    assert visitor(http, web) == ALICE

@@ -64,6 +64,18 @@ def ntlm_apache(users):
             yield site
 
 
+def kerberos_apache(realm, keytab):
+    login = f"AuthType GSSAPI\nAuthName site\nGssapiAllowedMech krb5\nGssapiCredStore keytab:{keytab}"
+    return _apache_with(login, "auth_gssapi", realm.env)
+
+
+def kerberos_squid(realm, keytab):
+    """Yields the port of a proxy that takes any user of the realm under Negotiate."""
+    env = " ".join(f"{name}={value}" for name, value in realm.env.items())
+    helper = f"{tool('env')} {env} /usr/lib/squid/negotiate_kerberos_auth -k {keytab} -s GSS_C_NO_NAME"
+    return squid(f"auth_param negotiate program {helper}\nacl known proxy_auth REQUIRED\nhttp_access allow known\n")
+
+
 def digest_parameters(value):
     pairs = re.findall(r'(\w+)=(?:"((?:[^"\\]|\\.)*)"|(\w+))', value or "")
     return {name: re.sub(r"\\(.)", r"\1", quoted) or plain for name, quoted, plain in pairs}
