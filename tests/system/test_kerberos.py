@@ -137,7 +137,8 @@ def test_the_configuration_file_names_the_realm_and_the_kdc(driver, realm):
 
 def test_settings(driver):
     client = driver.new("kerberos")
-    assert client.attempt.config("EncryptionTypes=rc4-hmac, des-cbc-md5")[:2] == (954, "Invalid encryption type:  des-cbc-md5")
+    refusal = client.attempt.config("EncryptionTypes=rc4-hmac, des-cbc-md5")
+    assert refusal[:2] == (954, "Invalid encryption type:  des-cbc-md5")
     assert client.config("EncryptionTypes") == "rc4-hmac"
     assert client.attempt.config("KeytabFile=Z:\\no such file")[:2] == (3, "Invalid keytab file")
     assert client.attempt.config("TimeToLive=1").status == -1
@@ -376,7 +377,8 @@ def visitor(http, web):
 @pytest.mark.parametrize("with_keytab", [False, True])
 @pytest.mark.parametrize("user, requests", [("alice", 3), ("bob/admin", 2)])
 def test_negotiate_with_our_own_client(http, realm, scripted, web, user, requests, with_keytab, tcp):
-    choice = f"KerberosKeytabFile={windows_path(realm.keytab('users', user))}" if with_keytab else "UseInternalKerberos=1"
+    keytab = windows_path(realm.keytab("users", user))
+    choice = f"KerberosKeytabFile={keytab}" if with_keytab else "UseInternalKerberos=1"
     road = ["KerberosIncludePAC=true"] if tcp else []
     negotiate(http, scripted.port, f"{user}@{REALM}", "" if with_keytab else PASSWORD, choice, *road)
     assert visitor(http, web) == f"{user}@{REALM}"

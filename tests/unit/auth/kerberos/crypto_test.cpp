@@ -87,6 +87,50 @@ TEST_CASE("kerberos: an iteration count that is useless or endless is refused") 
   }
 }
 
+TEST_CASE("kerberos: ciphertext stealing gives the values of RFC 3962") {
+  const ByteView text = AsBytes("I would like the General Gau's Chicken, please, and wonton soup.");
+  const std::string first = "97687268d6ecccc0c07b25e25ecfe584";
+  const std::string second = "39312523a78662d5be7fcbcc98ebf5a8";
+  const std::string third = "9dad8bbb96c4cdc03bc103e1a194bbd8";
+  const std::string kCipherTexts[] = {
+      "c6353568f2bf8cb4d8a580362da7ff7f" + first.substr(0, 2),
+      "fc00783e0efdb2c1d445d4c8eff7ed22" + first.substr(0, 30),
+      second + first,
+      first + "b3fffd940c16a18c1b5549d2f838029e" + second.substr(0, 30),
+      first + third + second,
+      first + second + "4807efe836ee89a526730dbc2f7bc840" + third,
+  };
+  const uint8_t iv[16] = {};
+  for (const std::string& expected : kCipherTexts) {
+    CryptoComponent aes;
+    ByteBuffer cipher;
+    REQUIRE_OK(
+        aes.CreateCipher(EngineId::kAes, {.key = AsBytes("chicken teriyaki"), .iv = iv, .mode = CipherMode::kCts}));
+    CHECK_OK(aes.Cipher()->Encrypt(text.first(expected.size() / 2), cipher));
+    CHECK_EQ(ToHex(cipher), expected);
+  }
+}
+
+TEST_CASE("kerberos: the checksum of the DES type gives the values of RFC 3961") {
+  const std::pair<Bytes, std::string> kCases[] = {
+      {"foo", "33bc3273"},
+      {"test0123456789", "d6883eb8"},
+      {"MASSACHVSETTS INSTITVTE OF TECHNOLOGY", "f78041e3"},
+      {BigEndian(0x8000, 2), "4b98833b"},
+      {BigEndian(8, 2), "3288db0e"},
+      {BigEndian(0x80, 2), "2083b8ed"},
+      {BigEndian(0x80, 1), "2083b8ed"},
+      {BigEndian(0x80000000, 4), "3bb659ed"},
+      {BigEndian(1, 4), "96300777"},
+  };
+  Component errors;
+  Checksum checksum;
+  for (const auto& [data, expected] : kCases) {
+    CHECK_OK(KerberosChecksum(kDesCbcMd5, KeyUsage::kTgsChecksum, {}, AsBytes(data), checksum, errors));
+    CHECK_EQ(ToHex(checksum.value), expected);
+  }
+}
+
 TEST_CASE("kerberos: the SHA-2 types encrypt and sum as RFC 8009 shows") {
   const struct {
     EncType type;
