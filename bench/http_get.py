@@ -38,8 +38,10 @@ def time_gets(site, host):
 def time_both_schemes():
     with nginx() as site:
         yield from time_gets(site, "127.0.0.1")
-    with tempfile.TemporaryDirectory() as folder, Pki(Path(folder)).trusted_by(Wine()) as pki, nginx_tls(pki.server) as site:
-        yield from time_gets(site, "localhost")
+    with tempfile.TemporaryDirectory() as folder:
+        pki = Pki(Path(folder))
+        with pki.trusted_by(Wine()), nginx_tls(pki.server) as site:
+            yield from time_gets(site, "localhost")
 
 
 def measure_bomb():
