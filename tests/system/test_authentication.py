@@ -120,6 +120,24 @@ def test_ntlm_versions_with_a_login_that_is_not_ascii(http, peers, settings, ses
     check_login(http, peers(ntlm_samba, "jörg", USERS["jörg"], session_security), "CORP\\jörg")
 
 
+@pytest.mark.parametrize("own_tls", [False, True])
+def test_ntlm_with_extended_protection_over_tls(http, pki, own_tls):
+    """Schannel is asked for its channel bindings, though Wine's NTLM makes no use of them. Our own TLS has none."""
+    log_in(http, NTLM, "CORP\\alice", "secret", [*SYSTEM, "ExtendedProtection=True", f"UseInternalSecurityAPI={own_tls}"])
+    http.answer_certificates(1)
+    with ntlm_samba("alice", "secret", tls=pki.server.context()) as site:
+        check_login(http, site, "CORP\\alice")
+
+
+def test_the_target_of_a_token(driver, site):
+    cases = [(NTLM, "a/b", "127.0.0.1"), (NEGOTIATE, "", "HTTP/127.0.0.1"), (NEGOTIATE, "a/b", "a/b")]
+    for scheme, name, target in cases:
+        http = driver.new("http", "LogLevel=2", f"KerberosSPN={name}")
+        log_in(http, scheme, "alice", "secret", OWN)
+        http.set_url(site.url())
+        assert any(f'server="{target}"'.encode() in event.values[1] for event in http.events("log"))
+
+
 @pytest.mark.parametrize(
     "scheme, challenge, status, text",
     [

@@ -110,7 +110,7 @@ def _ntlm_helper(user, password):
 
 
 @contextlib.contextmanager
-def ntlm_samba(user, password, session_security):
+def ntlm_samba(user, password, session_security=True, tls=None):
     """A server like those above that also takes NTLMv1, with or without extended session security."""
     pipes = {"stdin": subprocess.PIPE, "stdout": subprocess.PIPE, "encoding": "utf-8", "bufsize": 1}
     with subprocess.Popen(_ntlm_helper(user, password), **pipes) as helper:
@@ -128,7 +128,7 @@ def ntlm_samba(user, password, session_security):
                 return answer(b"welcome", f"X-User: {text.encode().decode('latin-1')}", f"X-Length: {len(request.body)}")
             return answer(b"", f"WWW-Authenticate: NTLM {text if verdict == 'TT' else ''}", status="401 Unauthorized")
 
-        with scripted_http({"/page": respond}) as site:
+        with scripted_http({"/page": respond}, tls=tls) as site:
             yield site
 
 
