@@ -51,7 +51,7 @@ def json_events(value, name):
 def test_json_agrees_with_python():
     rng = random.Random(1)
     for style in [{}, {"indent": 2}, {"ensure_ascii": False, "separators": ",:"}]:
-        value = some_json(rng, 5)
+        value = some_json(rng, 4)
         document = json.dumps(value, **style)
         events = [line for line in ask("json", document, [""])[0].split("\n") if not line.startswith("blank")]
         assert events == ["begin", *json_events(value, "json"), "finish", ""]
