@@ -1,6 +1,10 @@
 ; Calls each family of commands and prints the results. It removes what it writes.
-; Build it with: makensis -DPLUGINS=<folder of Tamble2.dll> -DOUTPUT=demo.exe -DHTTP_URL=<of a short text>
-;                         -DHTTPS_URL=<the same> -DIMPOSTOR_URL=<of a server with a bad certificate> demo.nsi
+; Build it with: makensis demo.nsi
+; -DPLUGINS=<folder> says where Tamble2.dll is. The Download section needs -DHTTP_URL=<of a short text>,
+; -DHTTPS_URL=<the same> and -DIMPOSTOR_URL=<of a server with a bad certificate>.
+
+!define /ifndef PLUGINS "..\..\Plugins\x86-ansi"
+!define /ifndef OUTPUT "demo.exe"
 
 Unicode false
 !addplugindir /x86-ansi "${PLUGINS}"
@@ -83,6 +87,7 @@ Section "Files"
   !insertmacro Print "  app.ini: $0"
 SectionEnd
 
+!ifdef HTTP_URL
 Section "Download"
   !insertmacro Print "Download"
   Tamble2::Download "${HTTP_URL}"
@@ -95,3 +100,4 @@ Section "Download"
   !insertmacro Show "from an impostor"
   !insertmacro Show "reason"
 SectionEnd
+!endif

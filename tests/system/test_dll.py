@@ -1,10 +1,11 @@
 """What an installer and the Windows loader see of Tamble2.dll."""
 
 import re
+import zipfile
 
 import pefile
 import pytest
-from harness.programs import ROOT, built, run
+from harness.programs import ROOT, built, run, tool
 
 SYSTEM_LIBRARIES = {
     f"{name}.dll"
@@ -45,3 +46,21 @@ def test_the_demo_runs():
     output = run("/usr/bin/python3", ROOT / "examples/run_demo.py", text=True).stdout
     assert "MY-PRODUCT" in output and "2.1.0" in output
     assert not re.search("error|failed", output, re.IGNORECASE)
+
+
+def test_carries_its_version(dll):
+    version = re.search(r"project\(Tamble VERSION (\S+)", (ROOT / "CMakeLists.txt").read_text())[1]
+    texts = dll.FileInfo[0][0].StringTable[0].entries
+    assert (texts[b"FileVersion"], texts[b"OriginalFilename"]) == (version.encode(), b"Tamble2.dll")
+    assert dll.VS_FIXEDFILEINFO[0].FileVersionMS >> 16 == int(version.split(".")[0])
+
+
+def test_the_example_runs_from_the_unpacked_package(wine, tmp_path):
+    run(tool("cpack"), "--config", built("windows/CPackConfig.cmake"), "-B", tmp_path)
+    (package,) = tmp_path.glob("*.zip")
+    unpacked = tmp_path / "unpacked"
+    zipfile.ZipFile(package).extractall(unpacked)
+    assert (unpacked / "Docs/Tamble2/commands.md").exists()
+
+    run(tool("makensis"), "-V2", unpacked / "Examples/Tamble2/demo.nsi")
+    assert "MY-PRODUCT" in wine.run(unpacked / "Examples/Tamble2/demo.exe", text=True).stdout
