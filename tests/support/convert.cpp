@@ -1,11 +1,13 @@
-// Runs the framework's conversions for tests/system/test_framework.py and test_documents.py.
+// Runs the library's conversions for tests/system/test_framework.py, test_documents.py and test_hpack.py.
 // Each line of input is a conversion's name and hex digits; each line of output is hex digits, or "error".
 
 #include <iostream>
 #include <map>
 
+#include "framework/byte_stream.h"
 #include "framework/compression/stream_compressor.h"
 #include "framework/date_format.h"
+#include "net/http2/hpack.h"
 #include "support/document_events.h"
 
 namespace tamble {
@@ -61,6 +63,32 @@ Status Query(const ByteBuffer& in, ByteBuffer& out) {
   }
 }
 
+// Header blocks. A field is its name and its value, each behind a 16-bit length. The table lasts for the whole run.
+
+Status DecodeHeaders(const ByteBuffer& in, ByteBuffer& out) {
+  static HpackTable table;
+  Hpack::DecodedBlock block;
+  TRY(Hpack::DecodeHeaderBlock(in, table, block));
+  ByteStream fields;
+  for (const HpackEntry& entry : block.fields) {
+    TRY(fields.WriteVector16(entry.name));
+    TRY(fields.WriteVector16(entry.value));
+  }
+  return out.Assign(fields.View());
+}
+
+/// The table's limit comes before the fields.
+Status EncodeHeaders(const ByteBuffer& in, ByteBuffer& out) {
+  static HpackTable table;
+  ByteReader reader(in);
+  table.SetLimit(reader.NextUInt16());
+  HpackEntryList fields;
+  for (ByteView name, value; reader.ReadVector16(name).Ok() && reader.ReadVector16(value).Ok();) {
+    TRY(AppendField({AsText(name), AsText(value)}, fields));
+  }
+  return Hpack::EncodeHeaderBlock(fields, {.namesWithoutIndexing = "secret"}, table, out);
+}
+
 const std::map<std::string, Conversion> kConversions = {
     {"base64", [](const ByteBuffer& in, ByteBuffer& out) { return out.AppendBase64(in); }},
     {"base64url", [](const ByteBuffer& in, ByteBuffer& out) { return out.AppendBase64(in, {.urlSafe = true}); }},
@@ -69,6 +97,8 @@ const std::map<std::string, Conversion> kConversions = {
     {"to-utf16", InPlace<&ByteBufferBase::Utf8ToUtf16Le>},
     {"from-utf16", InPlace<&ByteBufferBase::Utf16BeToUtf8>},
     {"gzip", Gzip},
+    {"from-hpack", DecodeHeaders},
+    {"to-hpack", EncodeHeaders},
     {"xml", Query<LoggedXml>},
     {"json", Query<LoggedJson>},
     {"write-date", WriteDate},

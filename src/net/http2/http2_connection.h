@@ -1,0 +1,133 @@
+#pragma once
+
+#include "net/deadline.h"
+#include "net/http2/http2_frames.h"
+#include "net/http2/http2_owner.h"
+#include "net/http2/http2_settings.h"
+#include "net/http2/http2_stream.h"
+
+namespace tamble {
+
+/// Whether the field has a meaning only in HTTP/1.x, and must not be sent (RFC 7540, 8.1.2.2).
+bool IsConnectionSpecificHeader(HpackField field);
+
+/// The client's end of an HTTP/2 connection (RFC 7540), which runs one request at a time. It has no socket and never
+/// waits. Its failures are set on the component that it is given, and after one it must not carry another request.
+///
+/// Bytes may arrive in the middle of a send. So frames are queued, and the replies to the peer's leave between ours.
+class Http2Connection {
+ public:
+  Http2Connection(const Http2Settings& settings, Http2Owner& owner, Component& errors)
+      : settings(settings), owner(owner), errors(errors) {}
+
+  /// For each new connection.
+  void Reset() { link = {}; }
+  bool IsPrefaceSent() const { return link.prefaceSent; }
+  /// The peer takes no more requests, or a send has broken off.
+  bool IsSpent() const { return link.goingAway || link.sendFailure.Failed(); }
+
+  Status SendPreface();
+  /// Begins a request. Names are sent in lower case, and connection-specific fields not at all.
+  Status OpenStream(const HpackEntryList& fields, bool endStream);
+  /// Whether the request still lacks its end.
+  bool IsRequestOpen() const { return link.stream.MaySendData(); }
+  /// Whether the body must wait until the peer has widened a window.
+  bool IsBlocked() const { return IsRequestOpen() && SendRoom() == 0; }
+  /// Sends one frame from the front of `bytes`, as much as the peer allows, in pieces of `pieceSize`. `endStream` takes
+  /// effect with the last of the bytes.
+  Status SendData(ByteView& bytes, bool endStream, size_t pieceSize);
+  /// Cancels the stream unless it is closed. Whatever still comes for it is dropped.
+  Status CloseStream();
+  /// Sends a PING if the connection has been silent for the keep-alive interval.
+  Status CheckKeepAlive();
+
+  /// Takes received bytes, in pieces of any size.
+  Status OnData(ByteView bytes);
+
+ private:
+  static constexpr uint32_t kInitialWindow = 65535;
+  static constexpr uint32_t kInitialFrameSize = 16384;
+
+  // Log levels.
+  static constexpr int32_t kSummary = 1;
+  static constexpr int32_t kDetail = 3;
+
+  /// The fragments of a header block whose end has not come yet.
+  struct HeaderBlock {
+    /// 0 while there is none.
+    uint32_t streamId = 0;
+    bool endsStream = false;
+    ByteBuffer bytes;
+  };
+
+  /// All that ends with the connection.
+  struct Link {
+    bool prefaceSent = false;
+    bool goingAway = false;
+    uint32_t nextStreamId = 1;
+    Http2Stream stream;
+    Deadline keepAlive;
+
+    SettingsFrame::Values peer = {HpackTable::kMaxLimit, 0, 100, kInitialWindow, kInitialFrameSize, 32768};
+    HpackTable sendingTable;
+    HpackTable receivingTable;
+
+    /// The size of both receive windows, as the preface announced it.
+    uint32_t localWindow = kInitialWindow;
+    int64_t sendWindow = kInitialWindow;
+    int64_t receiveWindow = kInitialWindow;
+
+    /// Received bytes that are not yet a whole frame.
+    ByteBuffer input;
+    HeaderBlock block;
+
+    /// Whole frames that wait for their turn.
+    SecureByteBuffer output;
+    bool sending = false;
+    /// Half a frame may have gone out, so nothing can follow.
+    Status sendFailure;
+  };
+
+  // http2_connection.cpp
+  size_t SendRoom() const;
+  Status SelectFields(const HpackEntryList& fields, HpackEntryList& selected);
+  Status QueueHeaderBlock(ByteView block, bool endStream);
+  Status QueueWindowUpdate(uint32_t streamId, uint32_t increment);
+  Status Queue(const Http2Frame& frame);
+  Status Flush();
+  Status SendInPieces(ByteView frame, size_t pieceSize);
+  Status Send(ByteView bytes);
+  void RenewKeepAlive();
+  void LogFrame(std::string_view direction, FrameType type);
+  Status Refuse(std::string_view text) { return errors.SetError(kHttp2ProtocolError, text); }
+  Status RefuseInState(std::string_view action);
+
+  // http2_reception.cpp
+  Status ReadFrames(ByteReader& in);
+  Status OnFrame(FrameType type, ByteView bytes);
+  template <class Frame>
+  Status Handle(ByteView bytes, Status (Http2Connection::*handler)(const Frame&));
+  Status OnDataFrame(const DataFrame& frame);
+  Status OnHeadersFrame(const HeadersFrame& frame);
+  Status OnPriorityFrame(const PriorityFrame& frame);
+  Status OnRstStreamFrame(const RstStreamFrame& frame);
+  Status OnSettingsFrame(const SettingsFrame& frame);
+  Status OnPushPromiseFrame(const PushPromiseFrame& frame);
+  Status OnPingFrame(const PingFrame& frame);
+  Status OnGoAwayFrame(const GoAwayFrame& frame);
+  Status OnWindowUpdateFrame(const WindowUpdateFrame& frame);
+  Status OnContinuationFrame(const ContinuationFrame& frame);
+  Status OnFragment(ByteView fragment, bool isLast);
+  Status DecodeBlock(ByteView block, HpackEntryList& fields);
+  Status DeliverFields(const HpackEntryList& fields);
+  Status EndStream();
+  Status Consume(uint32_t length, uint32_t streamId, int64_t& window);
+  Status ApplySetting(size_t index, uint32_t value);
+
+  const Http2Settings& settings;
+  Http2Owner& owner;
+  Component& errors;
+  Link link;
+};
+
+}  // namespace tamble

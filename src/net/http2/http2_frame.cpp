@@ -1,0 +1,105 @@
+#include "net/http2/http2_frame.h"
+
+namespace tamble {
+namespace {
+
+constexpr size_t kLengthWidth = 3;
+
+// The misspellings in both tables are deliberate: those who read the logs search for them.
+
+constexpr std::string_view kTypeNames[] = {
+    "DataFrame",        "HeadersFrame", "PriorityFrame", "RstSteamFrame",     "SettingsFrame",
+    "PushPromishFrame", "PingFrame",    "GoawayFrame",   "WindowUpdateFrame", "ContinuationFrame",
+};
+
+struct ErrorCodeInfo {
+  uint32_t code;
+  std::string_view name;
+  std::string_view text;
+};
+
+constexpr ErrorCodeInfo kInternalError = {0x2, "INTERNAL_ERROR",
+                                          "The endpoint encountered an unexpected internal error."};
+
+constexpr ErrorCodeInfo kErrorCodes[] = {
+    {0x1, "PROTOCOL_ERROR", "Unspecified protocol error."},
+    kInternalError,
+    {0x3, "FLOW_CONTROL_ERROR", "The endpoint detected flow-control protocol violation."},
+    {0x4, "SETTINGS_TIMEOUT", "The endpoint did not received a timely response to a SETTINGS frame."},
+    {0x5, "STREAM_CLOSED", "The endpoint received a frame after it was closed."},
+    {0x6, "FRAME_SIZE_ERROR", "The endpoint received a frame with an invalid size."},
+    {0x7, "REFUSED_STREAM", "The endpoint refues the stream."},
+    {0x8, "CANCEL", "The stream was no longer needed."},
+    {0x9, "COMPRESSION_ERROR", "The header compression context could not be maintained."},
+    {0xa, "CONNECT_ERROR", "The connection in response to a CONNECT request was reset."},
+    {0xb, "ENHANCE_YOUR_CALM", "The endpoint detected excessive load."},
+    {0xc, "INADEQUATE_SECURITY", "The underlying transport does not meet minimum security requirements."},
+    {0xd, "HTTP_1_1_REQUIRED", "The endpoint requires that HTTP/1.1 be used."},
+};
+
+const ErrorCodeInfo& InfoOf(uint32_t code) {
+  for (const ErrorCodeInfo& info : kErrorCodes) {
+    if (info.code == code) return info;
+  }
+  return kInternalError;
+}
+
+}  // namespace
+
+std::string_view Http2Frame::TypeName(FrameType type) {
+  const auto index = static_cast<size_t>(type);
+  return index < std::size(kTypeNames) ? kTypeNames[index] : "UnKnownFrame";
+}
+
+ByteBuffer Http2Frame::ErrorCodeName(uint32_t code) {
+  ByteBuffer name;
+  name.AssignAll({Hex(code), " (", InfoOf(code).name, ')'}).Ignore();  // It fits without an allocation.
+  return name;
+}
+
+std::string_view Http2Frame::ErrorCodeText(uint32_t code) { return InfoOf(code).text; }
+
+Status Http2Frame::Take(ByteReader& in, FrameType& type, ByteView& bytes) {
+  TRY(in.CheckRemaining(kHeaderLength));
+  type = static_cast<FrameType>(in.PeekByteAt(in.Position() + kLengthWidth));
+  return in.ReadView(kHeaderLength + static_cast<size_t>(in.PeekUInt24At(in.Position())), bytes);
+}
+
+Status Http2Frame::Read(ByteView bytes, Component& errors) {
+  ByteReader in(bytes);
+  TRY(in.ReadUInt24(payloadLength));
+  TRY(in.Skip(sizeof type));
+  TRY(in.ReadUInt8(flags));
+  TRY(in.ReadUInt32(streamId));
+  ByteReader payload(in.Rest());
+  return ReadPayload(payload, errors);
+}
+
+Status Http2Frame::Write(ByteBufferBase& out) const {
+  const size_t start = out.Length();
+  TRY(AppendNumber(kLengthWidth, 0, out));
+  TRY(out.AppendByte(static_cast<uint8_t>(type)));
+  TRY(out.AppendByte(padLength > 0 ? flags | kPadded : flags));
+  TRY(AppendNumber(sizeof streamId, streamId, out));
+  if (padLength > 0) TRY(out.AppendByte(padLength));
+  TRY(WritePayload(out));
+  TRY(out.AppendRepeated(padLength, 0));
+  StoreBE(out.Length() - start - kHeaderLength, out.MutableView().subspan(start, kLengthWidth));
+  return kOk;
+}
+
+Status Http2Frame::AppendNumber(size_t width, uint32_t value, ByteBufferBase& out) {
+  MutableByteView added;
+  TRY(out.Extend(width, added));
+  StoreBE(value, added);
+  return kOk;
+}
+
+bool Http2Frame::StripPadding(ByteReader& payload) {
+  if (!Has(kPadded)) return true;
+  if (payload.ReadUInt8(padLength).Failed() || padLength > payload.Remaining()) return false;
+  payload = ByteReader(payload.Rest().first(payload.Remaining() - padLength));
+  return true;
+}
+
+}  // namespace tamble

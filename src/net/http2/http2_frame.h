@@ -1,0 +1,77 @@
+#pragma once
+
+#include "framework/byte_reader.h"
+#include "framework/component.h"
+#include "net/http2/http2_status.h"
+
+namespace tamble {
+
+enum class FrameType : uint8_t {
+  kData,
+  kHeaders,
+  kPriority,
+  kRstStream,
+  kSettings,
+  kPushPromise,
+  kPing,
+  kGoAway,
+  kWindowUpdate,
+  kContinuation,
+};
+
+/// What all frames share (RFC 7540, 4.1). A frame owns no bytes: its views point into what it was read from, or to
+/// what the writer gave it.
+class Http2Frame {
+ public:
+  static constexpr size_t kHeaderLength = 9;
+
+  static constexpr uint8_t kEndStream = 0x01;
+  static constexpr uint8_t kAck = 0x01;
+  static constexpr uint8_t kEndHeaders = 0x04;
+  static constexpr uint8_t kPadded = 0x08;
+  static constexpr uint8_t kPriority = 0x20;
+
+  // The error codes of RST_STREAM and GOAWAY that we act on or send.
+
+  static constexpr uint32_t kNoError = 0;
+  static constexpr uint32_t kCancel = 8;
+
+  static std::string_view TypeName(FrameType type);
+  static ByteBuffer ErrorCodeName(uint32_t code);
+  static std::string_view ErrorCodeText(uint32_t code);
+
+  /// Takes the bytes of the next frame, and tells its type; kNotEnoughData until all of them are there.
+  static Status Take(ByteReader& in, FrameType& type, ByteView& bytes);
+
+  /// `bytes` are one whole frame of this type. A refusal is set on `errors`.
+  Status Read(ByteView bytes, Component& errors);
+  /// Appends the frame.
+  Status Write(ByteBufferBase& out) const;
+
+  bool Has(uint8_t flag) const { return (flags & flag) != 0; }
+
+  const FrameType type;
+  uint8_t flags = 0;
+  /// A received one deliberately keeps its reserved bit.
+  uint32_t streamId = 0;
+  /// Set by Read only. It counts the padding.
+  uint32_t payloadLength = 0;
+  /// Only DATA, HEADERS and PUSH_PROMISE may have padding.
+  uint8_t padLength = 0;
+
+ protected:
+  explicit Http2Frame(FrameType type) : type(type) {}
+  ~Http2Frame() = default;
+
+  static Status AppendNumber(size_t width, uint32_t value, ByteBufferBase& out);
+
+  /// Narrows a payload to what lies between the pad length and the padding; false if that takes more than there is.
+  bool StripPadding(ByteReader& payload);
+
+ private:
+  virtual Status ReadPayload(ByteReader& payload, Component& errors) = 0;
+  /// All but the pad length and the padding.
+  virtual Status WritePayload(ByteBufferBase& out) const = 0;
+};
+
+}  // namespace tamble

@@ -1,0 +1,245 @@
+// What an Http2Connection makes of the frames that it receives. The misspellings in the texts are deliberate.
+
+#include "net/http2/hpack.h"
+#include "net/http2/http2_connection.h"
+
+namespace tamble {
+namespace {
+
+constexpr uint32_t kLargestFrameSize = 0xFFFFFF;
+constexpr uint32_t kPingLength = 8;
+constexpr uint32_t kWindowUpdateLength = 4;
+
+constexpr std::string_view kSettingNames[SettingsFrame::kCount] = {
+    "HEADER_TABLE_SIZE",   "ENABLE_PUSH",    "MAX_CONCURRENT_STREAMS",
+    "INITIAL_WINDOW_SIZE", "MAX_FRAME_SIZE", "MAX_HEADER_LIST_SIZE",
+};
+
+/// Fields end up in header lines, also in those of later requests, where these would forge others (RFC 7540, 10.3).
+bool FitsOneLine(HpackField field) {
+  constexpr std::string_view kBreaks("\r\n\0", 3);
+  return !field.name.empty() && field.name.find_first_of(kBreaks) == kNotFound &&
+         field.value.find_first_of(kBreaks) == kNotFound;
+}
+
+bool IsInterimStatus(int32_t status) { return status / 100 == 1 && status != 101; }
+
+}  // namespace
+
+Status Http2Connection::OnData(ByteView bytes) {
+  RenewKeepAlive();
+  TRY(link.input.Append(bytes));
+  ByteReader in(link.input);
+  const Status status = ReadFrames(in);
+  if (in.Position() > 0) link.input.RemoveFront(in.Position());
+  TRY(status);
+  return Flush();
+}
+
+Status Http2Connection::ReadFrames(ByteReader& in) {
+  FrameType type{};
+  for (ByteView bytes; Http2Frame::Take(in, type, bytes).Ok();) TRY(OnFrame(type, bytes));
+  return kOk;
+}
+
+template <class Frame>
+Status Http2Connection::Handle(ByteView bytes, Status (Http2Connection::*handler)(const Frame&)) {
+  Frame frame;
+  TRY(frame.Read(bytes, errors));
+  return (this->*handler)(frame);
+}
+
+Status Http2Connection::OnFrame(FrameType type, ByteView bytes) {
+  LogFrame("Received", type);
+  if (link.block.streamId != 0 && type != FrameType::kContinuation) {
+    return Refuse("PROTOCOL_ERROR: Receive another Frame in the middle of a header block.");
+  }
+  switch (type) {
+    case FrameType::kData: return Handle(bytes, &Http2Connection::OnDataFrame);
+    case FrameType::kHeaders: return Handle(bytes, &Http2Connection::OnHeadersFrame);
+    case FrameType::kPriority: return Handle(bytes, &Http2Connection::OnPriorityFrame);
+    case FrameType::kRstStream: return Handle(bytes, &Http2Connection::OnRstStreamFrame);
+    case FrameType::kSettings: return Handle(bytes, &Http2Connection::OnSettingsFrame);
+    case FrameType::kPushPromise: return Handle(bytes, &Http2Connection::OnPushPromiseFrame);
+    case FrameType::kPing: return Handle(bytes, &Http2Connection::OnPingFrame);
+    case FrameType::kGoAway: return Handle(bytes, &Http2Connection::OnGoAwayFrame);
+    case FrameType::kWindowUpdate: return Handle(bytes, &Http2Connection::OnWindowUpdateFrame);
+    case FrameType::kContinuation: return Handle(bytes, &Http2Connection::OnContinuationFrame);
+  }
+  return kOk;  // An extension (RFC 7540, 5.5).
+}
+
+// The answer's frames. Those of other streams are dropped, but they still count for the window and the table.
+
+Status Http2Connection::OnDataFrame(const DataFrame& frame) {
+  if (frame.streamId == 0) return Refuse("PROTOCOL_ERROR: Receive Data Frame with StreamIdentifier is 0.");
+  if (link.stream.Owns(frame.streamId)) {
+    if (!link.stream.MayReceiveData() || !link.stream.answered) return Refuse("PROTOCOL_ERROR");
+    TRY(owner.OnHttp2Data(frame.data));
+    if (frame.Has(Http2Frame::kEndStream)) TRY(EndStream());
+    TRY(Consume(frame.payloadLength, frame.streamId, link.stream.receiveWindow));
+  }
+  return Consume(frame.payloadLength, 0, link.receiveWindow);
+}
+
+/// Takes from a receive window, and fills it up once it is half used.
+Status Http2Connection::Consume(uint32_t length, uint32_t streamId, int64_t& window) {
+  window -= length;
+  if (length == 0 || window > link.localWindow / 2) return kOk;
+  return QueueWindowUpdate(streamId, static_cast<uint32_t>(link.localWindow - std::exchange(window, link.localWindow)));
+}
+
+Status Http2Connection::OnHeadersFrame(const HeadersFrame& frame) {
+  if (frame.streamId == 0) return Refuse("PROTOCOL_ERROR");
+  if (link.stream.Owns(frame.streamId) && !link.stream.MayReceiveHeaders()) return RefuseInState("Receive Headers");
+  link.block.streamId = frame.streamId;
+  link.block.endsStream = frame.Has(Http2Frame::kEndStream);
+  return OnFragment(frame.fragment, frame.Has(Http2Frame::kEndHeaders));
+}
+
+Status Http2Connection::OnContinuationFrame(const ContinuationFrame& frame) {
+  if (frame.streamId == 0) return Refuse("PROTOCOL_ERROR: Receive Continuation Frame with StreamIdentifier is 0.");
+  if (frame.streamId != link.block.streamId) return RefuseInState("Receive Continuation");
+  return OnFragment(frame.fragment, frame.Has(Http2Frame::kEndHeaders));
+}
+
+Status Http2Connection::OnFragment(ByteView fragment, bool isLast) {
+  TRY(link.block.bytes.Append(fragment));
+  if (!isLast) return kOk;
+  const HeaderBlock block = std::exchange(link.block, {});
+  HpackEntryList fields;
+  TRY(DecodeBlock(block.bytes, fields));
+  if (!link.stream.Owns(block.streamId)) return kOk;
+  TRY(DeliverFields(fields));
+  return block.endsStream ? EndStream() : kOk;
+}
+
+Status Http2Connection::DecodeBlock(ByteView block, HpackEntryList& fields) {
+  Hpack::DecodedBlock decoded;
+  if (const Status status = Hpack::DecodeHeaderBlock(block, link.receivingTable, decoded); status.Failed()) {
+    return errors.SetError(status, Http2Frame::ErrorCodeText(kHttp2CompressionError.Code()));
+  }
+  for (const uint32_t size : decoded.sizeUpdates) {
+    owner.LogHttp2(kSummary, {"HTTP/2 Headers frame received. SETTINGS_HEADER_TABLE_SIZE : ", size, '.'}, "Info");
+  }
+  fields = std::move(decoded.fields);
+  return kOk;
+}
+
+Status Http2Connection::DeliverFields(const HpackEntryList& fields) {
+  bool statusSeen = false;
+  for (const HpackEntry& entry : fields) {
+    const HpackField field = entry.Field();
+    if (!FitsOneLine(field)) return Refuse("PROTOCOL_ERROR: Receive Headers Frame with a malformed field.");
+    if (field.name == ":status") {
+      if (std::exchange(statusSeen, true) || link.stream.answered) {
+        return Refuse("PROTOCOL_ERROR: Receive Headers Frame with a second status.");
+      }
+      link.stream.answered = !IsInterimStatus(ParseInt(field.value));
+    }
+    TRY(owner.OnHttp2Header(field));
+  }
+  return statusSeen ? owner.OnHttp2HeadEnd() : kOk;
+}
+
+Status Http2Connection::EndStream() {
+  link.stream.OnEndStreamReceived();
+  return owner.OnHttp2StreamEnd();
+}
+
+Status Http2Connection::OnRstStreamFrame(const RstStreamFrame& frame) {
+  if (frame.streamId == 0) return Refuse("PROTOCOL_ERROR: Receive RstStream Frame with StreamIdentifier is 0.");
+  if (!link.stream.Owns(frame.streamId)) return kOk;
+  if (link.stream.peerClosed) return RefuseInState("Receive RstStream");
+  link.stream.OnResetReceived();
+  Status reason;
+  if (frame.errorCode != Http2Frame::kNoError) {
+    reason = errors.SetError(kHttp2StreamReset,
+                             {"HTTP/2 Protocol Error: Stream reset. ", Http2Frame::ErrorCodeText(frame.errorCode),
+                              " Error code ", Http2Frame::ErrorCodeName(frame.errorCode), '.'});
+  }
+  owner.OnHttp2StreamReset(reason);
+  return kOk;
+}
+
+Status Http2Connection::OnPriorityFrame(const PriorityFrame& frame) {
+  return frame.streamId == 0 ? Refuse("PROTOCOL_ERROR") : kOk;
+}
+
+Status Http2Connection::OnPushPromiseFrame(const PushPromiseFrame& /*frame*/) {
+  return Refuse("PROTOCOL_ERROR: Receive PushPromise Frame, but enable accept PushPromise ia false.");
+}
+
+// The connection's own frames, which may come whatever the stream's state.
+
+Status Http2Connection::OnSettingsFrame(const SettingsFrame& frame) {
+  if (frame.Has(Http2Frame::kAck)) {
+    if (frame.payloadLength == 0) return kOk;
+    return errors.SetError(
+        kHttp2FrameSizeError,
+        {"FRAME_SIZE_ERROR: Receive Settings Frame with Ack Flags but payloadLen is ", frame.payloadLength, " not 0."});
+  }
+  for (size_t index = 0; index < SettingsFrame::kCount; ++index) {
+    if (frame.values[index] != SettingsFrame::kAbsent) TRY(ApplySetting(index, frame.values[index]));
+  }
+  SettingsFrame reply;
+  reply.flags = Http2Frame::kAck;
+  return Queue(reply);
+}
+
+Status Http2Connection::ApplySetting(size_t index, uint32_t value) {
+  if (index == SettingsFrame::kMaxFrameSize && (value < kInitialFrameSize || value > kLargestFrameSize)) {
+    return errors.SetError(kHttp2ProtocolError,
+                           {"PROTOCOL_ERROR: Receive Settings Frame with MaxFrameSize ", value, '.'});
+  }
+  const uint32_t previous = std::exchange(link.peer[index], value);
+  if (index == SettingsFrame::kHeaderTableSize) link.sendingTable.SetLimit(std::min(value, HpackTable::kMaxLimit));
+  // This may leave the window negative (RFC 7540, 6.9.2).
+  if (index == SettingsFrame::kInitialWindowSize) link.stream.sendWindow += int64_t{value} - previous;
+  owner.LogHttp2(kSummary,
+                 {"HTTP / 2 Settings frame received. HTTP2_SETTINGS_", kSettingNames[index], " : ",
+                  static_cast<int32_t>(value), '.'},
+                 "Info");
+  return kOk;
+}
+
+Status Http2Connection::OnPingFrame(const PingFrame& frame) {
+  if (frame.streamId != 0) return Refuse("PROTOCOL_ERROR: Receive Ping Frame with StreamIdentifier is not 0.");
+  if (frame.payloadLength != kPingLength) {
+    return errors.SetError(kHttp2FrameSizeError,
+                           {"FRAME_SIZE_ERROR: Receive Ping Frame with PadLen ", frame.payloadLength,
+                            " differet from Ping Frame PadLen should be ", kPingLength, '.'});
+  }
+  if (frame.Has(Http2Frame::kAck)) return kOk;
+  PingFrame reply;
+  reply.flags = Http2Frame::kAck;
+  reply.opaqueData = frame.opaqueData;
+  return Queue(reply);
+}
+
+// It deliberately fails no request: the close that follows does, if the answer is incomplete by then.
+Status Http2Connection::OnGoAwayFrame(const GoAwayFrame& frame) {
+  if (frame.streamId != 0) return Refuse("PROTOCOL_ERROR: Receive GoAway Frame with StreamIdentifier is not 0.");
+  link.goingAway = true;
+  if (frame.lastStreamId != link.stream.id || frame.errorCode == Http2Frame::kNoError) return kOk;
+  const std::string_view detail =
+      frame.debugData.empty() ? Http2Frame::ErrorCodeText(frame.errorCode) : AsText(frame.debugData);
+  owner.LogHttp2(
+      kSummary,
+      {"HTTP/2 GOAWAY frame received. (Error: ", Http2Frame::ErrorCodeName(frame.errorCode), '-', detail, ')'}, "Info");
+  return kOk;
+}
+
+Status Http2Connection::OnWindowUpdateFrame(const WindowUpdateFrame& frame) {
+  if (frame.payloadLength != kWindowUpdateLength) {
+    return errors.SetError(kHttp2FrameSizeError,
+                           {"FRAME_SIZE_ERROR: Receive WindowUpdate Frame with PadLen ", frame.payloadLength,
+                            " differet from PadLen should be ", kWindowUpdateLength, '.'});
+  }
+  if (frame.increment == 0) return Refuse("PROTOCOL_ERROR: Receive WindowUpdata Frame with WindowIncrement is 0.");
+  if (frame.streamId == 0) link.sendWindow += frame.increment;
+  if (link.stream.Owns(frame.streamId)) link.stream.sendWindow += frame.increment;
+  return kOk;
+}
+
+}  // namespace tamble

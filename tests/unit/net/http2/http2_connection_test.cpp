@@ -1,0 +1,213 @@
+#include "support/http2_recorder.h"
+#include "support/test.h"
+
+namespace tamble {
+namespace {
+
+using enum FrameType;
+
+constexpr uint8_t kAck = 1;
+constexpr uint8_t kEndStream = 1;
+constexpr uint8_t kEndHeaders = 4;
+constexpr uint8_t kPadded = 8;
+
+std::string Bytes(std::string_view hex) { return std::string(AsText(FromHex(hex))); }
+
+std::string Frame(FrameType type, uint8_t flags, uint32_t streamId, const std::string& payload = {}) {
+  uint8_t header[] = {0, 0, 0, static_cast<uint8_t>(type), flags, 0, 0, 0, 0};
+  StoreBE(payload.size(), {header, 3});
+  StoreBE32(streamId, header + 5);
+  return std::string(AsText(header)) + payload;
+}
+
+std::string Head(uint32_t streamId, uint8_t flags = 0) {
+  return Frame(kHeaders, kEndHeaders | flags, streamId, "\x88");
+}
+std::string Settings(std::string_view hex) { return Frame(kSettings, 0, 0, Bytes(hex)); }
+std::string Update(uint32_t streamId, std::string_view hex) { return Frame(kWindowUpdate, 0, streamId, Bytes(hex)); }
+
+void CheckSent(Http2Recorder& client, const std::string& expected) {
+  CHECK_EQ(ToHex(AsBytes(std::exchange(client.sent, {}))), ToHex(AsBytes(expected)));
+}
+
+/// A client whose first request is under way.
+void Start(Http2Recorder& client, bool endStream = true) {
+  REQUIRE_OK(client.Request(endStream));
+  client.sent.clear();
+}
+
+TEST_CASE("HTTP/2 sends its preface first, numbers its streams and starts afresh after a reset") {
+  Http2Recorder client;
+  const std::string preface = "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n" +
+                              Settings("0002 00000000 0003 00000064 0004 00200000") + Update(0, "00200000");
+  CHECK_OK(client.Receive(Settings("0001 00000000 0009 00000001 ffff")));
+  CHECK_EQ(client.log, "HTTP / 2 Settings frame received. HTTP2_SETTINGS_HEADER_TABLE_SIZE : 0.\n");
+  CHECK_OK(client.Request(true));
+  CheckSent(client, preface + Frame(kSettings, kAck, 0) + Frame(kHeaders, 5, 1, "\x20\x82"));
+
+  // A frame that is half here outlasts the change of streams.
+  const std::string ping = Frame(kPing, 0, 0, "12345678");
+  CHECK_OK(client.Receive(Head(1, kEndStream) + ping.substr(0, 11)));
+  CHECK_OK(client.connection.CloseStream());
+  CHECK_OK(client.Request(false, {"TE", "gzip"}));
+  CHECK_OK(client.Receive(ping.substr(11) + ping.substr(0, 4)));
+  CheckSent(client,
+            Frame(kRstStream, 0, 1, Bytes("00000008")) + Frame(kHeaders, 4, 3) + Frame(kPing, kAck, 0, "12345678"));
+
+  client.connection.Reset();
+  CHECK_OK(client.Request(true, {":METHOD", "GET"}));
+  CHECK_OK(client.Receive(Head(1)));
+  CheckSent(client, preface + Frame(kHeaders, 5, 1, "\x82"));
+}
+
+TEST_CASE("HTTP/2 hands on an answer however it is cut up") {
+  const std::pair<std::string, const char*> kCases[] = {
+      {Head(1) + Frame(FrameType{10}, 0, 1, "?") + Frame(kData, kPadded, 1, Bytes("02 6162 0000")) +
+           Frame(kData, kEndStream, 1, "c"),
+       ":status=200;|abc$"},
+      // A string that spans fragments, and an end that waits for the last of them.
+      {Frame(kHeaders, kEndStream, 1, Bytes("88 40 0178 03 61")) + Frame(kContinuation, 0, 1, "b") +
+           Frame(kContinuation, kEndHeaders, 1, "c\xbe"),
+       ":status=200;x=abc;x=abc;|$"},
+      {Frame(kHeaders, kEndHeaders, 1, Bytes("08 03 313033")) + Head(1) + Frame(kHeaders, 5, 1, Bytes("00 0174 0176")),
+       ":status=103;|:status=200;|t=v;$"},
+      // Another stream's frames fill the table and nothing else.
+      {Frame(kHeaders, 5, 3, Bytes("8d 40 0178 0179")) + Frame(kData, kEndStream, 3, "no") +
+           Frame(kRstStream, 0, 3, Bytes("00000002")) + Frame(kHeaders, kEndHeaders, 1, "\x88\xbe"),
+       ":status=200;x=y;|"},
+      {Head(1) + Frame(kRstStream, 0, 1, Bytes("00000008")), ":status=200;|!162"},
+      {Frame(kRstStream, 0, 1, Bytes("00000000")) + Settings("") + Update(1, "00000001"), "!0"},
+  };
+  for (const auto& [wire, expected] : kCases) {
+    for (const size_t pieceSize : {wire.size(), size_t{1}}) {
+      Http2Recorder client;
+      Start(client);
+      for (size_t at = 0; at < wire.size(); at += pieceSize) CHECK_OK(client.Receive(wire.substr(at, pieceSize)));
+      CHECK_EQ(client.answer, expected);
+    }
+  }
+}
+
+TEST_CASE("HTTP/2 refuses what breaks the protocol") {
+  struct Case {
+    std::string wire;
+    int32_t code;
+    std::string textEnd;
+  };
+  const std::string reset = Frame(kRstStream, 0, 1, Bytes("00000000"));
+  const Case kCases[] = {
+      {Frame(kData, 0, 0), 1, "Data Frame with StreamIdentifier is 0."},
+      {Frame(kData, 0, 1, "before the head"), 1, "PROTOCOL_ERROR"},
+      {Head(1) + reset + Frame(kData, 0, 1), 1, "PROTOCOL_ERROR"},
+      {Frame(kData, kPadded, 1, Bytes("04 000000")), 1, "Data Frame with PadLength 4 more than dataLen -1."},
+      {Frame(kHeaders, 0x28, 1, Bytes("02 0000000000")), 1, "HeadersFrame have padLength more than dataLength"},
+      {Head(0), 1, "PROTOCOL_ERROR"},
+      {Head(1, kEndStream) + Head(1), 1, "Headers Frame with error state HALFCLOSED_REMOTE."},
+      {Head(1) + Head(1), 1, "a second status."},
+      {Frame(kHeaders, kEndHeaders, 1, Bytes("88 00 0178 03 610a62")), 1, "a malformed field."},
+      {Frame(kHeaders, kEndHeaders, 7, "\x80"), 9, "The header compression context could not be maintained."},
+      {Frame(kHeaders, 0, 1) + Frame(kData, 0, 1), 1, "in the middle of a header block."},
+      {Frame(kHeaders, 0, 1) + Frame(kContinuation, kEndHeaders, 3), 1, "Continuation Frame with error state OPENED."},
+      {Frame(kContinuation, kEndHeaders, 0), 1, "Continuation Frame with StreamIdentifier is 0."},
+      {Frame(kPriority, 0, 0), 1, "PROTOCOL_ERROR"},
+      {reset + reset + reset, 1, "RstStream Frame with error state CLOSED."},
+      {Frame(kSettings, kAck, 0, "x"), 6, "Ack Flags but payloadLen is 1 not 0."},
+      {Settings("0005 00003fff"), 1, "MaxFrameSize 16383."},
+      {Settings("0005 01000000"), 1, "MaxFrameSize 16777216."},
+      {Settings("0002 00000001") + Frame(kPushPromise, kEndHeaders, 1, Bytes("00000002")), 1, "PushPromise ia false."},
+      {Frame(kPing, 0, 0, "1234567"), 6, "PadLen 7 differet from Ping Frame PadLen should be 8."},
+      {Frame(kPing, 0, 1, "12345678"), 1, "Ping Frame with StreamIdentifier is not 0."},
+      {Frame(kGoAway, 0, 1), 1, "GoAway Frame with StreamIdentifier is not 0."},
+      {Update(1, "000001"), 6, "PadLen 3 differet from PadLen should be 4."},
+      {Update(0, "00000000"), 1, "WindowIncrement is 0."},
+  };
+  for (const Case& test : kCases) {
+    Http2Recorder client;
+    Start(client, false);
+    const Status status = client.Receive(test.wire);
+    INFO(ToHex(AsBytes(test.wire)), " ", client.errors.ErrorText());
+    CHECK_EQ(status.Code(), test.code);
+    CHECK(client.errors.ErrorText().ends_with(test.textEnd));
+  }
+}
+
+TEST_CASE("HTTP/2 fills its receive windows once they are half used") {
+  Http2Recorder client;
+  client.settings.HTTP2LocalWindowSize = 100;
+  Start(client);
+  client.settings.HTTP2LocalWindowSize = 1 << 20;  // The server knows nothing of this.
+  CHECK_OK(client.Receive(Head(1) + Frame(kData, 0, 1, std::string(48, 'x'))));
+  CheckSent(client, "");
+  CHECK_OK(client.Receive(Frame(kData, kPadded, 1, Bytes("01 00"))));
+  CheckSent(client, Update(1, "00000032"));
+  CHECK_OK(client.Receive(Frame(kData, 0, 9, std::string(65535, 'x'))));
+  CheckSent(client, Update(0, "00000032"));
+}
+
+TEST_CASE("HTTP/2 keeps a body within the peer's frame size and both its windows") {
+  Http2Recorder client;
+  Start(client, false);
+  const std::string whole(70000, 'x');
+  ByteView body = AsBytes(whole);
+  const auto sendsAfter = [&](const std::string& wire) {
+    CHECK_OK(client.Receive(wire));
+    std::vector<size_t> lengths;
+    while (!body.empty() && !client.connection.IsBlocked()) {
+      client.sent.clear();
+      REQUIRE_OK(client.connection.SendData(body, true, 1000));
+      lengths.push_back(client.sent.size() - Http2Frame::kHeaderLength);
+      CHECK_EQ(client.sent[4], body.empty() ? kEndStream : 0);
+    }
+    return lengths;
+  };
+  using Lengths = std::vector<size_t>;
+  CHECK(sendsAfter(Settings("0004 00004e20")) == Lengths{16384, 3616});
+  CHECK(sendsAfter(Settings("0004 00000000") + Update(1, "00004e20") + Update(3, "00010000")).empty());
+  CHECK(sendsAfter(Settings("0005 00008000") + Update(1, "00010000")) == Lengths{32768, 12767});
+  CHECK(sendsAfter(Update(0, "00010000")) == Lengths{4465});
+  CHECK_EQ(client.progress, 70000);
+  CHECK_EQ(client.connection.SendData(body, true, 1000), kHttp2ProtocolError);
+  CHECK_EQ(client.errors.ErrorText(), "PROTOCOL_ERROR: Send Data Frame with error state HALFCLOSED_LOCAL.");
+}
+
+TEST_CASE("HTTP/2 never puts a reply in the middle of a frame or of a header block") {
+  Http2Recorder client;
+  REQUIRE_OK(client.connection.SendPreface());
+  client.sent.clear();
+  const auto ping = [&] { CHECK_OK(client.Receive(Frame(kPing, 0, 0, "12345678"))); };
+  const std::string pong = Frame(kPing, kAck, 0, "12345678");
+
+  client.duringSend = ping;
+  const std::string value(16384, '&');  // Its code is the byte 0xf8.
+  CHECK_OK(client.Request(false, {"accept", value}));
+  CheckSent(client, Frame(kHeaders, 0, 1, Bytes("53 ff817f") + std::string(16380, '\xf8')) +
+                        Frame(kContinuation, kEndHeaders, 1, Bytes("f8f8f8f8")) + pong);
+
+  client.duringSend = ping;
+  ByteView body = AsBytes("abcdef");
+  CHECK_OK(client.connection.SendData(body, true, 2));
+  CheckSent(client, Frame(kData, kEndStream, 1, "abcdef") + pong);
+}
+
+TEST_CASE("HTTP/2 pings after each interval of silence, and notes a GOAWAY") {
+  Http2Recorder client;
+  client.settings.HTTP2KeepaliveInterval = 30;
+  client.now = 0xFFFFF000;
+  Start(client);
+  for (int second = 1; second <= 100; ++second) {
+    client.now += 1000;
+    if (second == 50) CHECK_OK(client.Receive(Frame(kPing, kAck, 0, "12345678")));
+    CHECK_OK(client.connection.CheckKeepAlive());
+  }
+  CheckSent(client, Frame(kPing, 0, 0, "00006918") + Frame(kPing, 0, 0, "00012C68"));
+
+  CHECK_FALSE(client.connection.IsSpent());
+  CHECK_OK(client.Receive(Frame(kGoAway, 0, 0, Bytes("00000001 00000002"))));
+  CHECK(client.connection.IsSpent());
+  CHECK_EQ(client.log,
+           "HTTP/2 GOAWAY frame received. (Error: 0x2 (INTERNAL_ERROR)-The endpoint encountered an unexpected internal "
+           "error.)\n");
+}
+
+}  // namespace
+}  // namespace tamble
