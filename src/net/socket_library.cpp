@@ -81,6 +81,5 @@ void CancelBlockingCall() {
 uint32_t GetWindowsMajorVersion() { return WindowsVersion().dwMajorVersion; }
 
 bool IsWindows7OrLater() { return IsWindowsAtLeast(_WIN32_WINNT_WIN7); }
-bool IsWindows81OrLater() { return IsWindowsAtLeast(_WIN32_WINNT_WINBLUE); }
 
 }  // namespace tamble

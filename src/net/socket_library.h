@@ -32,6 +32,5 @@ void CancelBlockingCall();
 uint32_t GetWindowsMajorVersion();
 
 bool IsWindows7OrLater();
-bool IsWindows81OrLater();
 
 }  // namespace tamble

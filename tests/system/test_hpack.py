@@ -29,7 +29,8 @@ def test_the_stories_decode():
     for story in stories:
         cases = json.loads(story.read_text())["cases"]
         fields = [[(n.encode(), v.encode()) for header in case["headers"] for n, v in header.items()] for case in cases]
-        assert convert("from-hpack", [bytes.fromhex(case["wire"]) for case in cases]) == list(map(packed, fields)), story
+        wires = [bytes.fromhex(case["wire"]) for case in cases]
+        assert convert("from-hpack", wires) == list(map(packed, fields)), story
 
 
 def test_we_decode_what_python_encodes():

@@ -35,6 +35,7 @@ Status HTTP::Reset() {
   static_cast<HttpSettings&>(*this) = {};
   ResetRequestState();
   ResetTransferState();
+  http2.Reset();
   redirectsLeft = MaxRedirectAttempts;
   useSystemProxy = false;
   route = Route::kDirect;
@@ -146,7 +147,12 @@ Status HTTP::CheckInterrupt() { return run.interrupted ? SetError(kWaitFailed, "
 Status HTTP::SetHTTPVersion(std::string_view version) {
   TRY(HTTPVersion.AssignString(version));
   TRY(CheckHTTPVersion());
-  return HTTPVersion.Equals("2.0") ? ALPNExtension.AssignString("h2") : kOk;
+  return ALPNExtension.AssignString(ProtocolsToOffer());
+}
+
+Status HTTP::SetAllowHTTPFallback(bool allow) {
+  AllowHTTPFallback = allow;
+  return HTTPVersion.Equals("2.0") ? ALPNExtension.AssignString(ProtocolsToOffer()) : kOk;
 }
 
 Status HTTP::CheckHTTPVersion() {
@@ -155,7 +161,7 @@ Status HTTP::CheckHTTPVersion() {
     return SetError(kHttpInvalidVersion, "Invalid HTTP version. Please use a supported HTTP version (1.0, 1.1, 2.0).");
   }
   // The system's TLS offers application protocols only from Windows 8.1.
-  sslProvider.SetReason(SslProviderSettings::kHttp2OnOldWindows, isHttp2 && !IsWindows81OrLater());
+  sslProvider.SetReason(SslProviderSettings::kHttp2OnOldWindows, isHttp2 && !SocketLibrary::HasPlatformAlpn);
   return kOk;
 }
 

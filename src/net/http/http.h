@@ -7,6 +7,7 @@
 #include "net/http/http_status.h"
 #include "net/http/request_body.h"
 #include "net/http/response_reader.h"
+#include "net/http2/http2_connection.h"
 #include "net/kerberos/embedded_kerberos.h"
 #include "net/net_status.h"
 
@@ -19,7 +20,11 @@ enum class HttpAction : uint8_t { kInterrupt, kGet, kPost, kHead, kReset, kPut, 
 ///
 /// A positive Timeout bounds each wait and 0 waits for ever. With a negative one an action only starts connecting, and
 /// the answer comes through the events, without redirects or further tries.
-class HTTP : public HttpBase, public HttpSettings, public UrlParts, private ResponseReader::Listener {
+class HTTP : public HttpBase,
+             public HttpSettings,
+             public UrlParts,
+             private ResponseReader::Listener,
+             private Http2Owner {
  public:
   HTTP() = default;
   ~HTTP() override { output.Close(); }
@@ -37,12 +42,16 @@ class HTTP : public HttpBase, public HttpSettings, public UrlParts, private Resp
   Status DoAction(HttpAction action);
   /// Makes the running action end with kWaitFailed.
   Status Interrupt() override;
+  /// Also sends the keep-alive PING of HTTP/2 when it is due.
+  bool ProcessEvents(int32_t waitMillis) override;
 
   // Setters.
 
   /// Splits the URL into the UrlParts, `User` and `Password`, and builds `Authorization` from the last two.
   Status SetURL(std::string_view url, bool isRedirect = false);
+  /// These two set `ALPNExtension` to match.
   Status SetHTTPVersion(std::string_view version);
+  Status SetAllowHTTPFallback(bool allow);
   Status SetMaxLineLength(int32_t length);
   Status SetUserAgent(std::string_view text);
   /// A name takes the place of `DownloadStream`.
@@ -95,7 +104,7 @@ class HTTP : public HttpBase, public HttpSettings, public UrlParts, private Resp
   struct Exchange {
     bool busySending = false;
     bool bodyHeldBack = false;
-    /// The server has answered other than 2xx before it had the whole body.
+    /// The server has answered other than 2xx, or has ended the HTTP/2 stream, before it had the whole body.
     bool uploadRefused = false;
     int64_t sentBeforePart = 0;
     int64_t sentAtLastPoll = 0;
@@ -182,6 +191,8 @@ class HTTP : public HttpBase, public HttpSettings, public UrlParts, private Resp
   Status SendBodyParts();
   Status SendBodyPart(const RequestBody::Part& part);
   Status OnBodyProgress(int64_t count);
+  /// Fails once the answer has made the rest of the body pointless.
+  Status CheckUploadWanted();
   void RaiseUploadTransfer(int64_t count, ByteView text);
   Status OnSendProgress(int64_t bytesSent) override { return OnBodyProgress(exchange.sentBeforePart + bytesSent); }
   Status OnBeforeSend(ByteView bytes) override { return SendChunkHeader(bytes.size()); }
@@ -208,6 +219,8 @@ class HTTP : public HttpBase, public HttpSettings, public UrlParts, private Resp
   Status JudgeClose(Status reason);
   /// Ends the wait, once for each request. A failure's text is the component's error text.
   void EndOfResponse(Status outcome);
+  /// The same for a failure in what was received, which also raises Error.
+  void FailResponse(Status failure);
   bool IsRedirectAnswer() const { return IsRedirection() && !Location.IsEmpty(); }
 
   // http_completion.cpp
@@ -241,8 +254,30 @@ class HTTP : public HttpBase, public HttpSettings, public UrlParts, private Resp
   Status SettleProxyForUrl();
 
   // http_http2.cpp
-  Status ChooseProtocol(bool& useHttp2);
+  std::string_view ProtocolsToOffer() const;
+  bool SpeaksHttp2() const;
+  Status SettleProtocol();
   Status SendHttp2Request();
+  Status BuildHttp2HeaderList(HpackEntryList& list);
+  Status UploadHttp2Data(const RequestBody::Part& part, bool isFinal);
+  Status SendHttp2Data(ByteView bytes, bool isFinal);
+  void CloseHttp2Stream();
+  Status SendHttp2Bytes(ByteView bytes) override;
+  uint32_t Http2TickCount() const override { return GetTickCount(); }
+  void LogHttp2(int32_t level, TextPieces message, std::string_view type) override { LogAtLevel(level, message, type); }
+  void OnHttp2RequestField(HpackField field) override { LogField(field, ": ", "RequestHeaders"); }
+  Status OnHttp2Progress(int64_t count) override;
+  void LogField(HpackField field, std::string_view separator, std::string_view type);
+
+  // http_http2_response.cpp
+  Status ReadHttp2Frames(ByteView bytes);
+  Status OnHttp2Header(HpackField field) override;
+  Status OnHttp2HeadEnd() override;
+  Status OnHttp2Data(ByteView bytes) override { return exchange.awaitingResponse ? ReceiveBody(bytes) : kOk; }
+  Status OnHttp2StreamEnd() override;
+  void OnHttp2StreamReset(Status reason) override;
+  Status CheckHttp2Answer(bool streamEnded);
+  Status FinishHttp2Answer(bool streamEnded);
 
   // http_wininet.cpp
   Status RunWinInetAction(HttpAction action);
@@ -267,6 +302,7 @@ class HTTP : public HttpBase, public HttpSettings, public UrlParts, private Resp
 
   RequestBody body{*this, *this};
   ResponseReader reader{*this, *this, *this};
+  Http2Connection http2{*this, *this, *this};
   ContentDecoder decoder{*this};
   FileHandle outputFile;
   FileOrStream output;

@@ -104,7 +104,7 @@ constexpr Setting<HTTP> kSettings[] = {
     Flag<&HTTP::UseProxyAutoConfigURL>("UseProxyAutoConfigURL"),
 
     // HTTP/2.
-    Flag<&HTTP::AllowHTTPFallback>("AllowHTTPFallback"),
+    Flag<&HTTP::AllowHTTPFallback, &HTTP::SetAllowHTTPFallback>("AllowHTTPFallback"),
     Text<&HTTP::HTTP2HeadersWithoutIndexing>("HTTP2HeadersWithoutIndexing"),
     Number<&HTTP::HTTP2LocalWindowSize>("HTTP2LocalWindowSize"),
     Number<&HTTP::HTTP2KeepaliveInterval>("HTTP2KeepaliveInterval"),

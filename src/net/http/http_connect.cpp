@@ -44,6 +44,7 @@ Status HTTP::ConnectForRequest() {
   }
 
   negotiatedProtocol.Clear();
+  http2.Reset();
   if (run.asynchronous) return SslTransport::SetConnected(true);
   exchange.busySending = true;
   const Status status = BlockingConnect();
@@ -76,6 +77,7 @@ Status HTTP::PrepareTransport(Route chosen) {
   const bool toProxy = chosen == Route::kPlainProxy;
   const bool secure = toProxy ? ProxySSL == ProxySslMode::kAlways : IsHttps();
   if (chosen != route || secure != IsSSLEnabled()) DropConnection();
+  if (http2.IsPrefaceSent() && (http2.IsSpent() || !SpeaksHttp2())) DropConnection();
 
   // The firewall comes first, because with one the transport leaves the server's name for it to resolve.
   if (chosen == Route::kTunnel) {

@@ -23,7 +23,9 @@ Status HTTP::SendRequest(std::string_view verb) {
   }
   if (run.asynchronous) return IsConnected() ? SendWithoutWaiting() : kOk;
   TRY(SendOnConnection());
-  return FinishRequest(WaitForResponse());
+  const Status outcome = WaitForResponse();
+  CloseHttp2Stream();
+  return outcome == kHttp2StreamReset ? outcome : FinishRequest(outcome);
 }
 
 void HTTP::NotifyConnected(Status outcome) {
@@ -44,10 +46,9 @@ Status HTTP::SendWithoutWaiting() {
 
 Status HTTP::SendOnConnection() {
   if (Logs(kData)) LogAtLevel(kData, {"Remote Host IP: ", GetTargetAddressText()});
-  bool useHttp2 = false;
-  Status status = ChooseProtocol(useHttp2);
+  Status status = SettleProtocol();
   if (status.Ok()) status = PrepareRequestBody();
-  if (status.Ok()) status = useHttp2 ? SendHttp2Request() : SendHttp1Request();
+  if (status.Ok()) status = SpeaksHttp2() ? SendHttp2Request() : SendHttp1Request();
   body.Close();
   if (status.Failed()) TRY(SettleSendFailure(status));
   if (!exchange.awaitingResponse) CloseUnlessKept();

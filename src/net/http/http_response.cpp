@@ -6,6 +6,7 @@
 namespace tamble {
 
 Status HTTP::DataIn(ByteView bytes, bool /*lineEnded*/) {
+  if (SpeaksHttp2()) return ReadHttp2Frames(bytes);
   while (exchange.awaitingResponse && !bytes.empty()) TRY(ReadResponse(bytes));
   if (bytes.empty()) return kOk;
   if (StatusCode == kSwitchingProtocols) return Quillpost::DataIn(bytes, false);
@@ -20,8 +21,8 @@ Status HTTP::ReadResponse(ByteView& bytes) {
   Status status = reader.Read(piece);
   bytes = bytes.subspan(offered - piece.size());
   if (status.Ok() && reader.IsComplete()) status = FinishBody();
-  if (status.Failed() || reader.IsComplete()) EndOfResponse(status);
-  if (status.Failed() && status != kWaitFailed) RaiseError(status, exchange.failureText.Text());
+  if (status.Failed()) FailResponse(status);
+  if (reader.IsComplete()) EndOfResponse(status);
   delivering = false;
   return status;
 }
@@ -44,7 +45,7 @@ Status HTTP::JudgeClose(Status reason) {
   if (IsRedirectAnswer()) return kOk;
   // A failure of TLS, unlike one of the socket, comes with a text that says more than ours could.
   if (reason.Failed() && reason.Code() < WSABASEERR && !ErrorText().empty()) return reason;
-  TRY(reader.CheckEndOfInput());
+  TRY(SpeaksHttp2() ? CheckHttp2Answer(false) : reader.CheckEndOfInput());
   // A body that only the close ends is whole only after an orderly one (RFC 9112, 8).
   if (reason.Failed()) return SetIncompleteResponseError(*this);
   return FinishBody();
@@ -58,11 +59,18 @@ void HTTP::EndOfResponse(Status outcome) {
   if (outcome.Failed()) {
     exchange.failure = outcome;
     exchange.failureText.AssignString(ErrorText()).Ignore();
+  }
+  if (outcome.Failed() && outcome != kHttp2StreamReset) {
     DropConnection();
   } else if (!exchange.busySending || exchange.uploadRefused) {
     CloseUnlessKept();
   }
   if (!IsRedirectAnswer()) Raise(&HttpEventSink::OnEndTransfer, TransferDirection::kResponse);
+}
+
+void HTTP::FailResponse(Status failure) {
+  EndOfResponse(failure);
+  if (failure != kWaitFailed) RaiseError(failure, exchange.failureText.Text());
 }
 
 Status HTTP::OnStatusLine() {

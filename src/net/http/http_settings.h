@@ -2,6 +2,7 @@
 
 #include "framework/file_or_stream.h"
 #include "net/http/url.h"
+#include "net/http2/http2_settings.h"
 
 namespace tamble {
 
@@ -43,10 +44,11 @@ struct HttpBodySettings {
 
 /// The settings of an HTTP component, with their defaults; see docs/settings.md. They may be written directly, except
 /// for those for which HTTP has a setter.
-struct HttpSettings : HttpBodySettings {
+struct HttpSettings : HttpBodySettings, Http2Settings {
   // The request line.
 
   ByteBuffer20 HTTPVersion;
+  bool AllowHTTPFallback = true;
   /// Replaces the action's verb unless it is empty.
   ByteBuffer20 HTTPMethod;
   bool HTTPMethodOverride = false;
@@ -116,13 +118,6 @@ struct HttpSettings : HttpBodySettings {
   SecureByteBuffer ProxyAuthorization;
   bool FallBackToHTTPProxy = true;
   bool UseProxyAutoConfigURL = true;
-
-  // HTTP/2.
-
-  bool AllowHTTPFallback = true;
-  ByteBuffer20 HTTP2HeadersWithoutIndexing;
-  int32_t HTTP2LocalWindowSize = 0x200000;
-  int32_t HTTP2KeepaliveInterval = 0;
 
   // WinINet.
 

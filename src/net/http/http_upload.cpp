@@ -1,4 +1,4 @@
-// Sending a request's body over HTTP/1.x.
+// Sending a request's body.
 
 #include <cmath>
 
@@ -50,13 +50,14 @@ Status HTTP::SendBodyParts() {
     if (part.bytes.empty()) break;
     TRY(SendBodyPart(part));
   }
-  return UseChunkedEncoding ? SendBuffer(AsBytes("0\r\n\r\n"), false, false) : kOk;
+  return UseChunkedEncoding && !SpeaksHttp2() ? SendBuffer(AsBytes("0\r\n\r\n"), false, false) : kOk;
 }
 
 Status HTTP::SendBodyPart(const RequestBody::Part& part) {
   const auto length = static_cast<int64_t>(part.bytes.size());
   if (part.isWhole && DebugTrace) RaiseUploadTransfer(length, part.bytes);
-  TRY(SendInPieces(part.bytes, part.sendSize, UseChunkedEncoding));
+  TRY(SpeaksHttp2() ? UploadHttp2Data(part, body.IsUsedUp())
+                    : SendInPieces(part.bytes, part.sendSize, UseChunkedEncoding));
   exchange.sentBeforePart += length;
   if (part.isWhole || recordRequest) LogAtLevel(kData, {part.bytes}, "RequestBody");
   return recordRequest ? TransferredRequest.Append(part.bytes) : kOk;
@@ -68,6 +69,10 @@ Status HTTP::OnBodyProgress(int64_t count) {
     exchange.sentAtLastPoll = count;
     if (!ProcessEvents(0)) return kWaitFailed;
   }
+  return CheckUploadWanted();
+}
+
+Status HTTP::CheckUploadWanted() {
   TRY(CheckInterrupt());
   return exchange.uploadRefused ? kHttpProtocolError : exchange.failure;
 }

@@ -27,6 +27,8 @@ class RequestBody {
   /// Leaves out a stream without a size only when the body is chunked.
   int64_t Length() const { return length; }
   Status Next(Part& part);
+  /// Whether the last part is known to have been taken.
+  bool IsUsedUp() const { return inMemory.empty() && sourceLeft == 0; }
   void Close();
 
   /// A stream cannot be read again, so such a body cannot be sent again. Closing does not change this.

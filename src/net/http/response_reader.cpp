@@ -24,6 +24,8 @@ int32_t ParseHexChunkSize(std::string_view line) {
   return size;
 }
 
+Status SetNoResponseError(Component& errors) { return errors.SetError(kHttpNoResponse, "Connection closed."); }
+
 Status SetIncompleteResponseError(Component& errors) {
   return errors.SetError(kHttpResponseIncomplete,
                          "Connection was closed before all data was received. Http response data is incomplete.");
@@ -52,7 +54,7 @@ Status ResponseReader::Read(ByteView& input) {
 }
 
 Status ResponseReader::CheckEndOfInput() const {
-  if (head.StatusLine.IsEmpty()) return errors.SetError(kHttpNoResponse, "Connection closed.");
+  if (head.StatusLine.IsEmpty()) return SetNoResponseError(errors);
   if (state == State::kComplete || state == State::kBodyUntilClose) return kOk;
   if (state == State::kHeader || state == State::kSizedBody) return SetIncompleteResponseError(errors);
   return errors.SetError(kHttpChunkedEncodingError,

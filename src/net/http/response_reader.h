@@ -73,7 +73,8 @@ class ResponseReader {
   int64_t bytesLeft = 0;
 };
 
-/// Sets the failure of an answer that ended before all of it had come.
+/// These set the failure of an answer that ended before its status, or before all of it had come.
+Status SetNoResponseError(Component& errors);
 Status SetIncompleteResponseError(Component& errors);
 
 }  // namespace tamble

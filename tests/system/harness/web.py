@@ -96,6 +96,15 @@ def nginx_tls(identity, *, protocols="TLSv1.2", locations="", listen=""):
 
 
 @contextlib.contextmanager
+def nghttpd(identity, *options):
+    """A server that speaks only HTTP/2, and answers an upload with its body."""
+    with _new_site() as (site, _):
+        place = [f"--address={LOOPBACK}", f"--htdocs={site.root}", site.port, identity.file, identity.file]
+        with server([tool("nghttpd"), "--echo-upload", *options, *place], port=site.port):
+            yield site._replace(scheme="https")
+
+
+@contextlib.contextmanager
 def apache(configuration, *, modules=(), users=None, env=None):
     """`users` maps names to passwords, which go into the file "users" of the server's folder."""
     with _new_site() as (site, folder):

@@ -1,0 +1,65 @@
+// Taking in an answer over HTTP/2. It may be complete before its stream is, and what comes after that is passed over.
+
+#include "net/http/http.h"
+
+namespace tamble {
+
+Status HTTP::ReadHttp2Frames(ByteView bytes) {
+  delivering = true;
+  const Status status = http2.OnData(bytes);
+  if (status.Failed()) {
+    if (exchange.awaitingResponse) FailResponse(status);
+    DropConnection();
+  }
+  delivering = false;
+  return status;
+}
+
+Status HTTP::OnHttp2Header(HpackField field) {
+  if (!exchange.awaitingResponse) return kOk;
+  TRY(TransferredHeaders.AppendAll({field.name, ": ", field.value, "\r\n"}));
+  TRY(AddField(field.name, field.value));
+  LogField(field, ":", "ResponseHeaders");
+  return ParseResponseHeaders(field.name, field.value);
+}
+
+Status HTTP::OnHttp2HeadEnd() {
+  if (!exchange.awaitingResponse) return kOk;
+  if (IsInterim()) {
+    ClearResponseHead();
+    Location.Clear();
+    return kOk;
+  }
+  TRY(OnHeadEnd());
+  return HasBody(currentMethod.Text()) && contentLength != 0 ? kOk : FinishHttp2Answer(true);
+}
+
+Status HTTP::OnHttp2StreamEnd() {
+  LogAtLevel(kSteps, {"Response Received"});
+  return exchange.awaitingResponse ? FinishHttp2Answer(true) : kOk;
+}
+
+void HTTP::OnHttp2StreamReset(Status reason) {
+  // Without an error, it is how a server that has answered declines the rest of the body (RFC 7540, 8.1).
+  if (reason.Ok() && exchange.busySending) exchange.uploadRefused = true;
+  if (!exchange.awaitingResponse) return;
+  if (reason.Ok()) reason = FinishHttp2Answer(false);
+  if (reason.Failed()) FailResponse(reason);
+}
+
+/// Without the end of its stream, only its announced length can show that a body is whole.
+Status HTTP::CheckHttp2Answer(bool streamEnded) {
+  if (StatusLine.IsEmpty()) return SetNoResponseError(*this);
+  if (IsRedirectAnswer() || !HasBody(currentMethod.Text())) return kOk;
+  const bool isWhole = contentLength < 0 ? streamEnded : BytesTransferred >= contentLength;
+  return isWhole ? kOk : SetIncompleteResponseError(*this);
+}
+
+Status HTTP::FinishHttp2Answer(bool streamEnded) {
+  TRY(CheckHttp2Answer(streamEnded));
+  TRY(FinishBody());
+  EndOfResponse(kOk);
+  return kOk;
+}
+
+}  // namespace tamble

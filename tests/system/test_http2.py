@@ -1,0 +1,235 @@
+"""The HTTP component over HTTP/2: against nginx and nghttpd, and against a server that misbehaves."""
+
+import gzip
+import random
+
+import pytest
+from harness.programs import windows_path
+from harness.scripted_http2 import (
+    ACK, DATA, END_HEADERS, END_STREAM, HEADERS, PING, PUSH_PROMISE, RST_STREAM, Frame, scripted_http2,
+)
+from harness.tls_peer import ENGINE_13, SCHANNEL
+from harness.web import nghttpd, nginx_tls
+
+DOWNLOAD = random.Random(1).randbytes(10 << 20)
+UPLOAD = DOWNLOAD[: 1 << 20]
+INCOMPLETE = (165, "Connection was closed before all data was received. Http response data is incomplete.")
+CANCELLED = (162, "HTTP/2 Protocol Error: Stream reset. The stream was no longer needed. Error code 0x8 (CANCEL).")
+
+each_provider = pytest.mark.parametrize("provider", [SCHANNEL, ENGINE_13], ids=lambda provider: provider.name)
+
+
+@pytest.fixture
+def client(pki, driver):
+    return lambda *settings: driver.new("http", "HTTPVersion=2.0", *settings)
+
+
+@pytest.fixture(scope="module")
+def web(pki):
+    locations = "add_header X-Protocol $server_protocol always; location = /old { return 302 /text; }"
+    with nginx_tls(pki.server, protocols="TLSv1.2 TLSv1.3", listen="http2", locations=locations) as site:
+        (site.root / "big").write_bytes(DOWNLOAD)
+        (site.root / "text").write_bytes(b"hello" * 100)
+        yield site
+
+
+def outcome(result):
+    return result.status, result.error
+
+
+@each_provider
+def test_nginx(client, web, provider, tmp_path):
+    http = client("KeepAlive=1", "FollowRedirects=1", *provider.settings)
+    http.drop_sink()
+    http.get(web.url("/big"))
+    assert (http.config("StatusLine"), http.header("X-Protocol")) == ("HTTP/2.0 200 OK", b"HTTP/2.0")
+    assert http.body() == DOWNLOAD
+    connection = http.header("X-Connection")
+
+    (tmp_path / "upload").write_bytes(UPLOAD)
+    http.attach_file(windows_path(tmp_path / "upload"))
+    http.put(web.url(f"/{provider.name}"))
+    assert (web.root / provider.name).read_bytes() == UPLOAD
+
+    http.get(web.url("/gzip/text"))
+    assert (http.body(), http.header("Content-Encoding")) == (b"hello" * 100, b"gzip")
+    http.head(web.url("/big"))
+    assert outcome(http.attempt.get(web.url("/none"))) == (151, "HTTP protocol error. 404 Not Found.")
+    assert http.attempt.post(web.url("/text")).error.startswith("HTTP protocol error. 405")
+    assert http.header("X-Connection") == connection
+    http.get(web.url("/old"))
+    assert http.body() == b"hello" * 100
+
+    # A kept HTTP/2 connection does not outlast a change of the version.
+    for version in ("1.1", "2.0"):
+        http.config(f"HTTPVersion={version}")
+        http.get(web.url("/text"))
+        assert http.header("X-Protocol").decode() == f"HTTP/{version}"
+        http.config("KeepAlive=0")
+        http.get(web.url("/text"))
+
+
+@each_provider
+def test_nghttpd_with_small_windows_padding_trailers_and_no_table(pki, client, provider):
+    options = ["-w14", "-W15", "-b40", "-c0", "--trailer=x-last: word", "--push=/big=/other", "--no-content-length"]
+    with nghttpd(pki.server, *options) as site:
+        (site.root / "big").write_bytes(DOWNLOAD)
+        (site.root / "other").write_bytes(b"pushed")
+        http = client("KeepAlive=1", "HTTP2LocalWindowSize=100000", "TcpNoDelay=1", *provider.settings)
+        http.drop_sink()
+        http.get(site.url("/big"))
+        assert http.body() == DOWNLOAD
+        assert http.header("x-last") == b"word"
+        http.config(f"OtherHeaders=X-Long: {'~' * 20000}")
+        http.set("PostData", UPLOAD)
+        http.post(site.url("/"))
+        assert http.body() == UPLOAD
+
+
+def test_each_kind_of_body_arrives_whole(pki, client):
+    with nghttpd(pki.server) as site:
+        http = client("KeepAlive=1")
+        http.post(site.url())
+        assert http.body() == b""
+
+        http.set("PostData", b"a" * 1000)
+        http.forget_events()
+        http.post(site.url())
+        assert [event.values[:3] for event in http.events("transfer")][0] == [b"0", b"1000", b"91"]
+
+        for setting, unpack in [("UseChunkedEncoding=1", bytes), ("CompressHTTPRequest=1", gzip.decompress)]:
+            http.config(setting)
+            http.upload_stream(UPLOAD[:70000], 0)
+            http.post(site.url())
+            assert unpack(http.body()) == b"a" * 1000 + UPLOAD[:70000]
+
+
+@each_provider
+def test_a_server_without_http2(pki, client, provider):
+    with nginx_tls(pki.server, protocols="TLSv1.2 TLSv1.3") as site:
+        (site.root / "text").write_bytes(b"hello")
+        http = client(*provider.settings)
+        http.get(site.url("/text"))
+        assert (http.body(), http.config("NegotiatedHTTPVersion")) == (b"hello", "1.1")
+        traces = [event.values[0] for event in http.events("ssl_status")]
+        assert b"Server does not support ALPN protocol h2. Falling back to HTTP/1.1" in traces
+        assert (b"Using internal security API." in traces) == (provider is not SCHANNEL)
+        http.config("AllowHTTPFallback=False")
+        assert http.config("ALPNExtension") == "h2"
+        http.config("ALPNExtension=http/1.1")
+        assert http.attempt.get(site.url("/text")).status == 161
+
+
+@each_provider
+def test_three_requests_a_reset_and_a_ping_share_a_connection(pki, client, provider):
+    def script(peer):
+        peer.request()
+        peer.send(peer.head(200), peer.data(b"one", END_STREAM))
+        peer.request()
+        peer.send(peer.head(404), peer.reset(8))
+        peer.request()
+        ping = peer.wait_for(PING)
+        late = Frame(DATA, END_STREAM, 3, b"two")
+        peer.send(ping._replace(flags=ACK), peer.head(200), late, peer.go_away(), peer.data(b"three", END_STREAM))
+        peer.wait_for_close()
+        return [(frame.kind, frame.stream) for frame in peer.frames if frame.stream]
+
+    with scripted_http2(pki.server.context(provider.version), script) as site:
+        http = client("KeepAlive=1", "HTTP2KeepaliveInterval=1", *provider.settings)
+        http.get(site.url)
+        assert outcome(http.attempt.get(site.url)) == CANCELLED
+        http.get(site.url)
+        assert http.body() == b"three"
+        http.get(site.url)  # After the GOAWAY, on a new connection.
+        assert http.body() == b"one"
+        assert site.outcome() == [(HEADERS, 1), (RST_STREAM, 1), (HEADERS, 3), (HEADERS, 5), (RST_STREAM, 5)]
+
+
+def test_fields_events_and_logs(pki, client):
+    def script(peer):
+        fields = peer.request()
+        peer.send(peer.head(103, {"content-length": "0"}))
+        peer.send(peer.head(200, {"set-cookie": "a=b"}), peer.data(b"hi", END_STREAM))
+        peer.wait_for_close()
+        return fields
+
+    with scripted_http2(pki.server.context(), script) as site:
+        others = "OtherHeaders=TE: trailers\r\nUpgrade: x\r\nX-Folded: a\r\n  b"
+        http = client("LogLevel=3", "UserAgent=", "TransferredRequest=on", "Authorization=Bearer hunter2", others)
+        http.get(site.url + "p?q")
+        assert site.outcome() == [
+            (":method", "GET"), (":scheme", "https"), (":path", "/p?q"), (":authority", f"127.0.0.1:{site.port}"),
+            ("authorization", "Bearer hunter2"), ("accept-encoding", "gzip, deflate"),
+            ("te", "trailers"), ("x-folded", "a b"),
+        ]
+    assert http.config("SentHeaders").startswith(":method: GET\r\n:scheme: https\r\n")
+    assert http.config("TransferredHeaders") == ":status: 200\r\nset-cookie: a=b\r\n"
+    names = [event.name for event in http.events("status", "cookie", "start", "transfer", "end")]
+    assert names == ["status", "status", "cookie", "start", "transfer", "end"]
+    lines = [event.values[1] for event in http.events("log")]
+    assert {b"authorization: ******", b":status:200", b"Received HTTP/2 Frame type is DataFrame(0)."} <= set(lines)
+    assert not any(b"hunter2" in line for line in lines)
+
+
+def test_a_broken_answer_fails_the_request(pki, client):
+    refused_push = "PROTOCOL_ERROR: Receive PushPromise Frame, but enable accept PushPromise ia false."
+    for frames, closes, expected in [
+        (lambda p: [], True, (10057, "Connection closed.")),
+        (lambda p: [p.head(200), p.data(b"cut")], True, INCOMPLETE),
+        (lambda p: [p.head(200), p.data(b"cut"), p.go_away()], True, INCOMPLETE),
+        (lambda p: [p.head(200), p.data(b"cut"), p.reset(0)], False, INCOMPLETE),
+        (lambda p: [p.head(200, {"content-length": "4"}), p.data(b"cut", END_STREAM)], False, INCOMPLETE),
+        (lambda p: [p.head(200), p.data(b"cut"), p.reset(8)], False, CANCELLED),
+        (lambda p: [Frame(HEADERS, END_HEADERS, 1, b"\x88\xff\x00")], False,
+         (9, "The header compression context could not be maintained.")),
+        (lambda p: [Frame(PUSH_PROMISE, END_HEADERS, 1, b"\0\0\0\2")], False, (1, refused_push)),
+        (lambda p: [p.head(200), p.data(b"whole", END_STREAM), Frame(PING, 0, 0, bytes(8))], True, (0, "")),
+    ]:
+        def script(peer):
+            peer.request()
+            peer.send(*frames(peer))
+            if not closes:
+                peer.wait_for_close()
+
+        with scripted_http2(pki.server.context(), script) as site:
+            assert outcome(client("KeepAlive=1").attempt.get(site.url)) == expected
+
+
+def test_an_upload_that_the_server_does_not_take(pki, client):
+    def post(frames, timeout=20):
+        def script(peer):
+            peer.request()
+            peer.wait_for(DATA)
+            if frames:
+                peer.send(*frames(peer))
+                peer.wait_for_close()
+
+        with scripted_http2(pki.server.context(), script) as site:
+            http = client("KeepAlive=1")
+            http.set_timeout(timeout)
+            http.set("PostData", UPLOAD)
+            return outcome(http.attempt.post(site.url))
+
+    assert post(lambda p: [p.head(403, flags=END_STREAM)]) == (151, "HTTP protocol error. 403 Forbidden.")
+    assert post(lambda p: [p.head(200, flags=END_STREAM), p.reset(0)]) == (0, "")
+    assert post(lambda p: [p.reset(8)]) == CANCELLED
+    assert post(lambda p: [p.head(200, flags=END_STREAM), p.reset(8)]) == (
+        151, "Cannot upload PostData: PROTOCOL_ERROR: Send Data Frame with error state CLOSED.",
+    )
+    assert post(lambda p: [p.head(100)], timeout=2) == (301, "Timeout.")
+    assert post(None)[0] in (151, 10057)  # A send or a wait may be the first to notice the close.
+
+
+def test_an_interrupt_and_asynchronous_use(client, web):
+    http = client("KeepAlive=1")
+    http.on("transfer", "interrupt")
+    assert outcome(http.attempt.get(web.url("/big"))) == (301, "Interrupted.")
+    http.set("PostData", UPLOAD)
+    assert outcome(http.attempt.put(web.url("/never"))) == (301, "Interrupted.")
+    assert not (web.root / "never").exists()
+
+    http = client()
+    http.set_timeout(-1)
+    http.get(web.url("/text"))
+    http.wait_for("disconnected")
+    assert (http.body(), http.events("error")) == (b"hello" * 100, [])
