@@ -39,7 +39,7 @@ class Component {
   uint32_t LogDebugOption = 0;
   ByteBuffer20 Tag;
 
-  /// The bit of LogDebugOption that adds the raw socket data, secrets included, to the debug log.
+  /// The bit of LogDebugOption that adds the socket data to the debug log, with only logins masked.
   static constexpr uint32_t kLogSocketData = 1;
 
   // Running.

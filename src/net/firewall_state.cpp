@@ -1,5 +1,12 @@
 #include "net/firewall_state.h"
 
+#include "auth/digest_auth.h"
+#include "net/http/kept_error.h"
+#include "net/http/log_masking.h"
+#include "net/proxy/challenge_tunnel.h"
+#include "net/proxy/connect_tunnel.h"
+#include "net/proxy/internet_settings.h"
+#include "net/proxy/socks_tunnel.h"
 #include "net/resolver.h"
 #include "net/tcp_transport.h"
 
@@ -83,55 +90,141 @@ Status FirewallState::SetPassword(std::string_view text) {
 }
 
 Status FirewallState::SetAutoDetect(bool on) {
-  // Not built yet: reading the system's proxy settings.
-  if (on) return transport.SetError(kFirewallError, "The system's proxy settings are not available.");
   settings.autoDetect = on;
-  SetType(kNone);
-  return SetHost("");
+  const ByteBuffer list = on ? ReadSystemProxyList() : ByteBuffer();
+  Adopt(ChooseFirewall(list.Text()));
+  return kOk;
 }
+
+void FirewallState::Adopt(const FirewallChoice& choice) {
+  const KeptError kept(transport);
+  settings.port = 0;
+  SetPort(choice.address.port).Ignore();
+  SetType(choice.type);
+  SetHost(choice.address.host).Ignore();
+}
+
+// The connection's events.
 
 void FirewallState::BeginConnection(bool bypass) {
   bypassed = bypass;
-  settingUp = false;
+  failed = false;
+  tunnel.reset();
 }
 
-bool FirewallState::IsTunnelUp() const { return transport.link.connected && !IsSettingUp(); }
+bool FirewallState::IsTunnelUp() const { return transport.link.connected && !IsSettingUp() && !failed; }
 
 bool FirewallState::UsesLineReplies() const {
   return Type() != kHttpNtlm && Type() != kHttpNegotiate && Type() != kHttpDigest;
 }
 
 void FirewallState::ConnectComplete(Status outcome) {
-  settingUp = IsInUse() && outcome.Ok();
-  if (IsInUse()) {
-    transport.OnConnectionStatus(outcome.Ok() ? "Firewall connection complete." : "Firewall connection failed.",
-                                 outcome);
+  if (!IsInUse()) return transport.OnConnectResult(outcome);
+  if (outcome.Failed()) {
+    transport.OnConnectionStatus("Firewall connection failed.", outcome);
+    return transport.OnConnectResult(outcome);
   }
-  if (!IsInUse() || outcome.Failed()) return transport.OnConnectResult(outcome);
-  if (settingUp) StartTunnel();  // Unless the handler of the event has closed the connection.
+  if (Tunnel::Create(Type(), *this, transport, tunnel).Failed()) return Fail();
+  transport.OnConnectionStatus("Firewall connection complete.", outcome);
+  if (IsSettingUp()) StartTunnel();
 }
 
-// Not built yet: the tunnels' requests, and the reading of their replies in DataIn.
-void FirewallState::StartTunnel() { Fail("Firewall error. Tunnels are not available."); }
+void FirewallState::StartTunnel() {
+  if (tunnel->Start().Failed()) return Fail();
+  constexpr int32_t kStepsLevel = 2;
+  if (Type() == kHttpNtlm || Type() == kHttpNegotiate) {
+    transport.Log(kStepsLevel, transport.proxyNtlm.TraceText(), "Info");
+  }
+  SendRequest();
+}
+
+void FirewallState::SendRequest() {
+  if (!IsSettingUp() || tunnel->request.IsEmpty()) return;
+  const SecureByteBuffer request = std::move(tunnel->request);
+  if (transport.SendPlain(request).Failed() && IsSettingUp()) Fail();
+}
 
 Status FirewallState::DataIn(ByteView bytes, bool lineEnded) {
-  if (!IsSettingUp()) return transport.OnDataIn(bytes, lineEnded);
-  transport.OnFirewallReply(bytes);
-  return kFirewallError;
+  if (!IsSettingUp()) return failed ? kFirewallError : transport.OnDataIn(bytes, lineEnded);
+  while (IsSettingUp() && !tunnel->IsOpen() && !bytes.empty()) {
+    if (ReadReply(bytes).Failed()) Fail();
+    SendRequest();
+  }
+  if (!IsSettingUp()) return kFirewallError;
+  if (!tunnel->IsOpen()) return kOk;
+
+  tunnel.reset();
+  if (!transport.receiveBuffer.Write(bytes)) return kWritePastEnd;
+  transport.OnConnectResult(kOk);
+  return kOk;
+}
+
+Status FirewallState::ReadReply(ByteView& bytes) {
+  const size_t lineEnd = UsesLineReplies() ? kNotFound : AsText(bytes).find('\n');
+  const size_t offered = lineEnd == kNotFound ? bytes.size() : lineEnd + 1;
+  ByteView piece = bytes.first(offered);
+  transport.OnFirewallReply(lineEnd == kNotFound ? piece : AsBytes(TrimmedBack(AsText(piece), "\r\n")));
+  const Status status = IsSettingUp() ? tunnel->Read(piece) : kOk;
+  bytes = bytes.subspan(offered - piece.size());
+  return status;
 }
 
 void FirewallState::Disconnected(Status reason) {
-  settingUp = false;
+  tunnel.reset();
   if (IsInUse()) transport.OnConnectionStatus("Firewall host disconnected.", reason);
   transport.OnDisconnected(reason);
 }
 
-void FirewallState::Fail(std::string_view text) {
-  transport.OnError(kFirewallError, text);
-  settingUp = false;
-  if (!text.empty()) transport.SetErrorText(text);
+void FirewallState::Fail() {
+  const ByteBuffer report = tunnel ? std::move(tunnel->failureReport) : ByteBuffer();
+  tunnel.reset();
+  failed = true;
+  const KeptError keptToTheEnd(transport);
+  {
+    const KeptError keptForTheResult(transport);
+    transport.OnError(kFirewallError, report.Text());
+  }
   transport.OnConnectResult(kFirewallError);
   transport.Connect(false).Ignore();
+}
+
+// What a tunnel asks of its owner.
+
+TunnelTarget FirewallState::Target() const {
+  return {transport.RemoteHostName(), transport.GetRemotePort(), User(), Password(), settings.userAgent.Text()};
+}
+
+Status FirewallState::ResolveRemoteHost(IPv4Bytes& address) {
+  SocketAddress resolved;
+  TRY(transport.CheckSocketCall(LookUpIPv4(transport.RemoteHostName(), resolved)));
+  std::ranges::copy(resolved.Bytes().first(address.size()), address.begin());
+  return kOk;
+}
+
+Status FirewallState::MakeAuthorization(std::string_view challenge, ByteBuffer& value) {
+  if (Type() == kHttpDigest) return MakeDigest(challenge, value);
+  const std::string_view scheme = GetSchemeName(Type());
+  ByteBuffer proxy;
+  TRY(proxy.AssignAll({Type() == kHttpNegotiate ? "HTTP/" : "", Host()}));
+  SecureByteBuffer token;
+  TRY(transport.GetAuthToken(transport.proxyNtlm, {scheme, proxy.Text(), User(), Password(), challenge}, token));
+  return value.AssignAll({scheme, ' ', token});
+}
+
+Status FirewallState::MakeDigest(std::string_view challenge, ByteBuffer& value) {
+  ByteBuffer uri;
+  TRY(DigestUri().empty() ? AppendTunnelAuthority(Target(), uri) : uri.AssignString(DigestUri()));
+  DigestAuth digest;
+  TRY(digest.ParseChallenge(challenge));
+  TRY(digest.SetCredentials(User(), Password()));
+  TRY(digest.SetRequest("CONNECT", uri.Text(), {}));
+  const Status status = digest.BuildAuthorization(value, false);
+  return status.Ok() ? kOk : transport.SetError(status, digest.ErrorText());
+}
+
+Status FirewallState::AppendMasked(ByteView sent, ByteBufferBase& out) const {
+  if (IsSettingUp() && Type() == kSocks5) return Socks5Tunnel::AppendMasked(sent, out);
+  return AppendMaskedHeaders(AsText(sent), out);
 }
 
 }  // namespace tamble

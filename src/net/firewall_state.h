@@ -1,25 +1,15 @@
 #pragma once
 
+#include "net/proxy/proxy_list.h"
 #include "net/socket_address.h"
 
 namespace tamble {
 
 class TcpTransport;
 
-enum class FirewallType : uint8_t {
-  kNone = 0,
-  kHttp = 1,
-  kSocks4 = 2,
-  kSocks5 = 3,
-  kHttpNtlm = 4,
-  kHttpNegotiate = 5,
-  kHttpDigest = 6,
-  kSocks4A = 10,
-};
-
 /// A transport's firewall: its settings, and the tunnel through it. Every connection event of the transport passes
 /// through here, and goes on upward once there is no tunnel left to set up.
-class FirewallState {
+class FirewallState final : private TunnelOwner {
  public:
   explicit FirewallState(TcpTransport& transport) : transport(transport) {}
 
@@ -56,17 +46,19 @@ class FirewallState {
   bool AutoDetect() const { return settings.autoDetect; }
   /// Takes the firewall from the system's settings, or forgets it.
   Status SetAutoDetect(bool on);
+  /// Takes a firewall that the system names. One that cannot be resolved fails the connection, not this call.
+  void Adopt(const FirewallChoice& choice);
 
   // The present connection.
 
   /// Forgets the last connection, and says whether the coming one goes around the firewall. The settings stay.
   void BeginConnection(bool bypass);
   bool IsInUse() const { return Type() != FirewallType::kNone && !bypassed; }
-  bool IsSettingUp() const { return settingUp; }
+  bool IsSettingUp() const { return tunnel != nullptr; }
   /// Connected, with no tunnel left to set up.
   bool IsTunnelUp() const;
-  /// Deliberately false for the very types whose replies come through the transport's line buffer.
-  bool UsesLineReplies() const;
+  /// Appends bytes that are being sent as a log may show them, without the credentials in them.
+  Status AppendMasked(ByteView sent, ByteBufferBase& out) const;
 
   void ConnectComplete(Status outcome);
   Status DataIn(ByteView bytes, bool lineEnded);
@@ -85,14 +77,26 @@ class FirewallState {
     bool autoDetect = false;
   };
 
+  /// Deliberately false for the very types whose replies are read, and logged, line by line.
+  bool UsesLineReplies() const;
   void StartTunnel();
-  /// Reports kFirewallError and closes the connection. Without a text, the transport's error text stays.
-  void Fail(std::string_view text = {});
+  Status ReadReply(ByteView& bytes);
+  void SendRequest();
+  /// Reports kFirewallError, with the transport's error text, and closes the connection.
+  void Fail();
+
+  TunnelTarget Target() const override;
+  Status ResolveRemoteHost(IPv4Bytes& address) override;
+  Status MakeAuthorization(std::string_view challenge, ByteBuffer& value) override;
+  Status MakeDigest(std::string_view challenge, ByteBuffer& value);
 
   TcpTransport& transport;
   Settings settings;
   bool bypassed = false;
-  bool settingUp = false;
+  /// The proxy gave no tunnel, so whatever else it sends before the close is not the far end's.
+  bool failed = false;
+  /// Only while it is being set up. A handler of any event may close the connection, and so end it.
+  std::unique_ptr<Tunnel> tunnel;
 };
 
 }  // namespace tamble

@@ -139,7 +139,12 @@ Status SocketBase::ReceiveBytes(MutableByteView room, size_t& count) {
 
 Status SocketBase::RecordData(TrafficDirection direction, ByteView bytes) {
   if ((LogDebugOption & kLogSocketData) != 0) {
-    LogDebugData(direction == TrafficDirection::kSent ? "SEND" : "RECEIVE", bytes).Ignore();
+    SecureByteBuffer masked;
+    if (direction == TrafficDirection::kReceived) {
+      LogDebugData("RECEIVE", bytes).Ignore();
+    } else if (AppendForLog(bytes, masked).Ok()) {
+      LogDebugData("SEND", masked).Ignore();
+    }
   }
   return record.Add(direction, bytes);
 }

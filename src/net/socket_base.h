@@ -84,6 +84,7 @@ class SocketBase : public Component, public SocketSettings {
   /// Both are refused while a socket exists.
   Status SetUseWindowsMessages(bool use) override;
   Status SetUseIOCP(bool use);
+  bool UsesWindowsMessages() const { return useWindowsMessages; }
   bool UsesIOCP() const { return engine != nullptr; }
 
   // The socket.
@@ -136,6 +137,8 @@ class SocketBase : public Component, public SocketSettings {
   Status ReceiveBytes(MutableByteView room, size_t& count);
   /// Puts the socket into a flow until it is released, if the QOS settings ask for one.
   Status SetupQosFlow(const SocketAddress& destination);
+  /// Appends bytes that were sent as the debug log may show them.
+  virtual Status AppendForLog(ByteView sent, ByteBufferBase& out) const { return out.Append(sent); }
   /// Whether a read event would be acted on. While it would not, polling does not look for one.
   virtual bool WantsReadEvents() const { return true; }
   /// Has a read event reported once other events have had their turn.

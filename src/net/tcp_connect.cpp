@@ -1,5 +1,6 @@
 // How a TcpTransport chooses its target and its address family, and connects.
 
+#include "net/proxy/internet_settings.h"
 #include "net/proxy_exceptions.h"
 #include "net/resolver.h"
 #include "net/tcp_transport.h"
@@ -42,10 +43,10 @@ Status TcpTransport::Connect(bool connect) {
   return StartAttempt(remote.Of(FamilyInUse()));
 }
 
-// Not built yet: the system's bypass list, which counts too while `FirewallAutoDetect` is on.
 bool TcpTransport::ShouldBypassFirewall() const {
-  return firewall.Type() != FirewallType::kNone &&
-         ProxyExceptionMatch(ProxyExceptionsList.Text(), ServerName(), GetRemotePort());
+  if (firewall.Type() == FirewallType::kNone) return false;
+  return ProxyExceptionMatch(ProxyExceptionsList.Text(), ServerName(), GetRemotePort()) ||
+         (firewall.AutoDetect() && IsProxyBypassed(ServerName(), GetRemotePort()));
 }
 
 Status TcpTransport::StartAttempt(const SocketAddress& address) {

@@ -74,7 +74,7 @@ Status TcpTransport::ReadSocket(size_t& count) {
 
   const ByteView bytes = room.first(count);
   Record(TrafficDirection::kReceived, bytes);
-  if (firewall.IsSettingUp() && firewall.UsesLineReplies()) return DeliverReceived(bytes, false);
+  if (firewall.IsSettingUp()) return DeliverReceived(bytes, false);
   return receiveBuffer.CommitWrite(count) ? kOk : kWritePastEnd;
 }
 

@@ -136,6 +136,7 @@ class TcpTransport : public SocketBase, public TcpSettings {
   /// A tunnel's requests and replies pass through these two, so that they can be logged.
   virtual Status SendPlain(ByteView bytes) { return SendRaw(bytes, SendWhen::kConnected); }
   virtual void OnFirewallReply(ByteView /*bytes*/) {}
+  Status AppendForLog(ByteView sent, ByteBufferBase& out) const override { return firewall.AppendMasked(sent, out); }
 
   /// Runs OnReceive unless it is running already, and then any close that had to wait for it.
   Status Receive(ReceiveMode mode);

@@ -5,6 +5,8 @@
 #include <objbase.h>
 
 #include "crypto/platform/cng_api.h"
+#include "net/http/wininet_api.h"
+#include "net/proxy/winhttp_proxy_api.h"
 #include "net/socket_library.h"
 
 namespace tamble {
@@ -14,11 +16,14 @@ HINSTANCE ModuleHandle = nullptr;
 
 /// A library that is missing never refuses the load: whatever needs it fails later, with a status of its own.
 void ProcessAttachInit() {
+  WinInetApi::Load();
+  WinHttpProxyApi::Load();
   SocketLibrary::Init(ModuleHandle);
   CngApi::LoadAll();
 }
 
 void ProcessDetachCleanup() {
+  WinInetApi::Unload();
   SocketLibrary::Cleanup();
   CngApi::UnloadAll();
 }

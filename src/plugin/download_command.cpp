@@ -9,7 +9,7 @@ constexpr int32_t kIdleTimeoutSeconds = 60;
 
 Status Fetch(HTTP& http, std::string_view url) {
   TRY(http.Reset());
-  http.ApplySystemProxy(true).Ignore();  // Where no proxy can be found, the server is asked directly.
+  TRY(http.ApplySystemProxy(true));
   http.MaxTransferredData = kMaxResultLength;
   http.FollowRedirects = RedirectPolicy::kAlways;
   http.SetTimeout(kIdleTimeoutSeconds);

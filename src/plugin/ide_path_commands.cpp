@@ -1,9 +1,9 @@
 // Commands that register a library's folders with Delphi and C++Builder. They push nothing, so failures are silent.
 
 #include "framework/path.h"
+#include "framework/platform/registry_key.h"
 #include "plugin/command.h"
 #include "plugin/list_item.h"
-#include "plugin/registry_key.h"
 
 namespace tamble {
 namespace {

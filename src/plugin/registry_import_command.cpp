@@ -1,8 +1,8 @@
 // RegImport: keys and string values from text in a subset of the REGEDIT4 form.
 
 #include "framework/line_buffer.h"
+#include "framework/platform/registry_key.h"
 #include "plugin/command.h"
-#include "plugin/registry_key.h"
 
 namespace tamble {
 namespace {

@@ -1,8 +1,8 @@
 // Commands that add an item to a list in a registry string, such as PATH, or remove one.
 
+#include "framework/platform/registry_key.h"
 #include "plugin/command.h"
 #include "plugin/list_item.h"
-#include "plugin/registry_key.h"
 
 namespace tamble {
 namespace {

@@ -1,7 +1,7 @@
 // Commands on single values and keys, most of them in the 64-bit view that a 32-bit installer does not see.
 
+#include "framework/platform/registry_key.h"
 #include "plugin/command.h"
-#include "plugin/registry_key.h"
 
 namespace tamble {
 namespace {

@@ -113,7 +113,7 @@ Status HTTP::RunAction() {
   }
   const std::string_view verb = VerbOf(run.action);
   if (verb.empty()) return kOk;
-  if (UseWinInet) return RunWinInetAction(run.action);
+  if (UseWinInet) return RunWinInetAction(verb);
   return SendRequest(HTTPMethod.IsEmpty() ? verb : HTTPMethod.Text());
 }
 

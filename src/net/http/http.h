@@ -13,6 +13,8 @@
 
 namespace tamble {
 
+class WinInetTransfer;
+
 enum class HttpAction : uint8_t { kInterrupt, kGet, kPost, kHead, kReset, kPut, kDelete, kPatch };
 
 /// The HTTP client. Reset it, set its properties and run an action; the status, headers and body of the answer are
@@ -33,6 +35,7 @@ class HTTP : public HttpBase,
   Status Reset();
   Status Config(const ConfigRequest& request, ByteBuffer& result) override;
   void SetLogLevel(int32_t level) override;
+  intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
   // Actions.
 
@@ -214,7 +217,11 @@ class HTTP : public HttpBase,
   Status ReceiveBody(ByteView bytes);
   Status DeliverBody(ByteView bytes);
   Status ChooseOutput();
+  Status OpenOutput();
   Status StoreBody(ByteView bytes);
+  Status KeepInMemory(ByteView bytes);
+  /// -1 without a Content-Length.
+  int32_t PercentOfBody(int64_t count) const;
   Status FinishBody();
   Status JudgeClose(Status reason);
   /// Ends the wait, once for each request. A failure's text is the component's error text.
@@ -252,6 +259,9 @@ class HTTP : public HttpBase,
 
   // http_system_proxy.cpp
   Status SettleProxyForUrl();
+  Status TakeProxyFromRegistry();
+  bool DiscoverProxyForUrl();
+  bool TakeProxyFromScriptList(std::string_view url, std::string_view list);
 
   // http_http2.cpp
   std::string_view ProtocolsToOffer() const;
@@ -280,7 +290,8 @@ class HTTP : public HttpBase,
   Status FinishHttp2Answer(bool streamEnded);
 
   // http_wininet.cpp
-  Status RunWinInetAction(HttpAction action);
+  class WinInetAction;
+  Status RunWinInetAction(std::string_view verb);
 
   Run run;
   Exchange exchange;
@@ -295,6 +306,8 @@ class HTTP : public HttpBase,
   /// A redirect has left the server for which the caller's Authorization and Cookie values were meant.
   bool credentialsWithheld = false;
   bool useSystemProxy = false;
+  /// Only while its worker runs.
+  WinInetTransfer* winInetTransfer = nullptr;
   /// That of the present or last connection.
   Route route = Route::kDirect;
   /// `UseIPv6` is on only because the host is an IPv6 address.

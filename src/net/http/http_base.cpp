@@ -47,19 +47,15 @@ void HttpBase::RaiseServerCertificate(ByteView encoded, std::string_view subject
 }
 
 Status HttpBase::SendPlain(ByteView bytes) {
-  LogFirewallBytes(bytes, "FirewallRequest").Ignore();
+  SecureByteBuffer masked;
+  if (Logs(kSummary) && AppendForLog(bytes, masked).Ok()) LogFirewallBytes(masked, "FirewallRequest").Ignore();
   return Quillpost::SendPlain(bytes);
 }
 
 Status HttpBase::LogFirewallBytes(ByteView bytes, std::string_view type) {
   if (!Logs(kSummary)) return kOk;
-  SecureByteBuffer masked;
-  TRY(AppendMaskedHeaders(AsText(bytes), masked));
-  if (firewall.Type() == FirewallType::kSocks5 && !firewall.Password().empty()) {
-    TRY(masked.ReplaceAllText(firewall.Password(), kMask));
-  }
   ByteBuffer printable;
-  TRY(AppendPrintable(masked, printable));
+  TRY(AppendPrintable(bytes, printable));
   LogAtLevel(kSummary, {printable}, type);
   return kOk;
 }

@@ -3,6 +3,7 @@
 #include "net/http/http.h"
 #include "net/http/kept_error.h"
 #include "net/http/log_masking.h"
+#include "net/proxy/internet_settings.h"
 #include "net/proxy_exceptions.h"
 
 namespace tamble {
@@ -53,7 +54,7 @@ Status HTTP::ConnectForRequest() {
 }
 
 bool HTTP::IsProxyBypassedForUrl() const {
-  // Not built yet: with `useSystemProxy`, the system's bypass list counts too.
+  if (useSystemProxy && IsProxyBypassed(URLServer.Text(), URLPort, URLScheme.Text())) return true;
   return ProxyExceptionMatch(ProxyExceptionsList.Text(), URLServer.Text(), URLPort, URLScheme.Text());
 }
 
@@ -82,7 +83,8 @@ Status HTTP::PrepareTransport(Route chosen) {
   // The firewall comes first, because with one the transport leaves the server's name for it to resolve.
   if (chosen == Route::kTunnel) {
     TRY(SetUpTunnel());
-  } else if (toProxy || route == Route::kTunnel) {
+  } else if (toProxy || (useSystemProxy ? IsProxyBypassedForUrl() : route == Route::kTunnel)) {
+    // The system's firewall is chosen anew for each URL, and the transport would not see a bypass by scheme.
     firewall.SetType(FirewallType::kNone);
   }
   route = chosen;

@@ -137,15 +137,22 @@ Status HTTP::DeliverBody(ByteView bytes) {
   TRY(ChooseOutput());
   TRY(StoreBody(bytes));
   if (!IsChallenge()) {
-    const int64_t percent = contentLength > 0 ? std::min<int64_t>(BytesTransferred * 100 / contentLength, 100) : -1;
-    RaiseTransfer(TransferDirection::kResponse, BytesTransferred, static_cast<int32_t>(percent), bytes);
+    RaiseTransfer(TransferDirection::kResponse, BytesTransferred, PercentOfBody(BytesTransferred), bytes);
   }
   return CheckInterrupt();
+}
+
+int32_t HTTP::PercentOfBody(int64_t count) const {
+  return contentLength > 0 ? static_cast<int32_t>(std::min<int64_t>(count * 100 / contentLength, 100)) : -1;
 }
 
 Status HTTP::ChooseOutput() {
   // The answer to a request without its body is not the one that the caller asked for.
   if (std::exchange(exchange.outputChosen, true) || !IsSuccess() || exchange.bodyHeldBack) return kOk;
+  return OpenOutput();
+}
+
+Status HTTP::OpenOutput() {
   if (LocalFile.IsEmpty()) {
     output.SetStream(DownloadStream, CloseStreamAfterTransfer);
     return kOk;
@@ -159,10 +166,12 @@ Status HTTP::ChooseOutput() {
 }
 
 Status HTTP::StoreBody(ByteView bytes) {
-  if (output.IsOpen()) {
-    const Status status = output.WriteAll(bytes);
-    return status.Ok() ? kOk : SetError(status, "Error writing to LocalFile.");
-  }
+  if (!output.IsOpen()) return KeepInMemory(bytes);
+  const Status status = output.WriteAll(bytes);
+  return status.Ok() ? kOk : SetError(status, "Error writing to LocalFile.");
+}
+
+Status HTTP::KeepInMemory(ByteView bytes) {
   if (MaxTransferredData > 0) {
     const int64_t room = MaxTransferredData - static_cast<int64_t>(TransferredData.Length());
     bytes = bytes.first(static_cast<size_t>(std::clamp<int64_t>(room, 0, static_cast<int64_t>(bytes.size()))));

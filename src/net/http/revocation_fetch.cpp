@@ -9,7 +9,7 @@ Status FetchRevocationData(std::string_view url, std::string_view contentType, B
   const auto http = MakeUnique<HTTP>();
   TRY(http ? http->Reset() : kOutOfMemory);
   http->UseWinInet = true;
-  http->ApplySystemProxy(true).Ignore();  // Giving up here would let a lenient check pass untried.
+  TRY(http->ApplySystemProxy(true));
   http->FollowRedirects = RedirectPolicy::kAlways;
   http->SetTimeout(kTimeoutSeconds);
   TRY(http->ContentType.AssignString(contentType));

@@ -9,6 +9,8 @@
 #include <cstdio>
 
 #include "crypto/platform/cng_api.h"
+#include "net/http/wininet_api.h"
+#include "net/proxy/winhttp_proxy_api.h"
 #include "net/socket_library.h"
 #include "support/driver/driver.h"
 
@@ -84,6 +86,8 @@ int main() {
     return EXCEPTION_EXECUTE_HANDLER;  // Ends the process, where a debugger would keep the test waiting.
   });
 
+  WinInetApi::Load();
+  WinHttpProxyApi::Load();
   SocketLibrary::Init(GetModuleHandleA(nullptr));
   CngApi::LoadAll();
   driver::InstallTestNames();

@@ -12,8 +12,8 @@ struct HeldLibraries {
     for (const HMODULE library : libraries) FreeLibrary(library);
   }
 
-  const HMODULE libraries[4] = {LoadLibraryA("bcrypt.dll"), LoadLibraryA("crypt32.dll"), LoadLibraryA("ncrypt.dll"),
-                                LoadLibraryA("secur32.dll")};
+  const HMODULE libraries[5] = {LoadLibraryA("bcrypt.dll"), LoadLibraryA("crypt32.dll"), LoadLibraryA("ncrypt.dll"),
+                                LoadLibraryA("secur32.dll"), LoadLibraryA("wininet.dll")};
 };
 
 /// A download that is refused still makes a window and a socket.

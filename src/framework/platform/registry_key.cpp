@@ -1,4 +1,4 @@
-#include "plugin/registry_key.h"
+#include "framework/platform/registry_key.h"
 
 #include "framework/wide_text.h"
 
