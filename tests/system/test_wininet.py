@@ -1,0 +1,124 @@
+"""The HTTP component with UseWinInet, against nginx and a scripted server."""
+
+import random
+import time
+
+import pytest
+from harness.programs import windows_path
+from harness.proxies import tinyproxy
+from harness.scripted_http import answer, head, redirect, scripted_http
+from harness.servers import free_port
+from harness.web import nginx
+
+BULK = random.Random(1).randbytes(100_000)
+
+
+@pytest.fixture
+def http(pki, driver):
+    """The root must be trusted before WinINet builds its first chain."""
+    return driver.new("http", "UseWinInet=True")
+
+
+@pytest.mark.parametrize("messages", [True, False])
+def test_nginx_takes_and_gives_files(http, messages, tmp_path):
+    http.config(f"UseWindowsMessages={messages}")
+    with nginx(locations='location = /form { return 200 "$request_method $content_length"; }') as web:
+        (tmp_path / "file").write_bytes(BULK)
+        http.set("PostData", "start")
+        http.attach_file(windows_path(tmp_path / "file"))
+        http.put(web.url("/stored"))
+        http.post(web.url("/form"))
+        assert http.body() == b"POST 100005"
+        http.reset_transfer()
+        http.get(web.url("/stored"))
+        assert http.body() == b"start" + BULK
+        http.head(web.url("/stored"))
+        assert (http.body(), http.header("Content-Length")) == (b"", b"100005")
+        assert http.attempt.get(web.url("/missing"))[:2] == (151, "404 Not Found")
+        assert b"nginx" in http.body()
+
+
+def test_the_request_has_the_settings_and_the_answer_raises_its_events(http, site):
+    padding = "x" * 3000
+    site.script = {"/old": redirect("/new"), "/new": answer(b"hello", "Set-Cookie: a=b", f"A: {padding}", f"B: {padding}")}
+    for name in ("Accept", "From", "Referer", "Pragma"):
+        http.set(name, name.lower())
+    for setting in ("HTTPVersion=1.0", "OtherHeaders=Pragma: other\r\nCookie: c=d", "UserAgent=agent"):
+        http.config(setting)
+    http.get(site.url("/old"))
+    request = site.requests[0]
+    assert request.lines[0] == "GET /old HTTP/1.0"
+    expected = {"Accept": "accept", "From": "from", "Referer": "referer", "Cookie": "c=d", "User-Agent": "agent"}
+    assert {name: request.header(name) for name in expected} == expected
+
+    events = [event for event in http.events() if event.name not in ("ssl_status", "log")]
+    assert " ".join(event.name for event in events) == (
+        "connected start end header header cookie header header start transfer end disconnected"
+    )
+    assert events[-3].values == [b"1", b"5", b"100", b"hello"] and http.events("ssl_status")
+    http.get(site.url("/new"))
+    assert (http.config("StatusLine"), http.config("StatusCode")) == ("HTTP/1.1 200 OK", "0")
+    assert http.config("TransferredHeaders").count(padding) == 2
+
+
+def test_only_a_success_goes_to_the_local_file(http, site, tmp_path):
+    site.script = {"/": answer(b"body"), "/error": answer(b"page", status="500 Oops")}
+    file = tmp_path / "file"
+    http.config(f"LocalFile={windows_path(file)}")
+    http.get(site.url())
+    assert http.attempt.get(site.url("/error"))[:2] == (151, "500 Oops")
+    http.config("Append=True")
+    http.config("MaxTransferredData=3")
+    http.get(site.url())
+    assert (file.read_bytes(), http.body()) == (b"bodybody", b"bod")
+
+
+def test_failures_have_their_codes(driver, site, tmp_path):
+    site.script = {"/": answer(b"body"), "/cut": answer(BULK)[:-1]}
+    nowhere = windows_path(tmp_path / "no" / "file")
+    for settings, url, code, text in [
+        ([], "ftp://host/", 153, "Specified URLScheme is invalid."),
+        ([], "", 152, "No server specified in URL"),
+        ([], f"http://127.0.0.1:{free_port()}/", 12029, "Internet Cannot Connect."),
+        ([], site.url("/cut"), 165, "Connection was closed before all data was received."),
+        ([f"LocalFile={nowhere}"], site.url(), 302, "Can't open local file for writing."),
+    ]:
+        status, error, _ = driver.new("http", "UseWinInet=True", *settings).attempt.get(url)
+        assert (status, error[: len(text)]) == (code, text)
+    http = driver.new("http", "UseWinInet=True")
+    http.download_stream(True)
+    assert http.attempt.get(site.url()).error == "Error writing to LocalFile"
+    http.attach_file(nowhere)
+    assert http.attempt.post(site.url())[:2] == (302, "Can't open attached file for reading.")
+
+
+@pytest.mark.parametrize("event", ["transfer", "header", "ssl_status"])
+def test_a_handler_interrupts_the_transfer_and_the_next_one_works(http, site, event):
+    def trickles(request):
+        request.send(head("200 OK"))
+        while True:
+            request.send(bytes(2000))
+            time.sleep(0.01)
+
+    site.script = {"/": answer(b"body", "A: b"), "/endless": trickles}
+    http.on(event, "interrupt")
+    assert http.attempt.get(site.url("/endless" if event != "header" else "/"))[:2] == (301, "Interrupted.")
+    assert len(http.events(event)) == 1
+    http.drop_sink()
+    http.get(site.url())
+    assert http.body() == b"body"
+
+
+def test_https_is_verified(driver, pki):
+    for identity, code in [(pki.server, 0), (pki.issue("other.test"), 12038)]:
+        with scripted_http({"*": answer(b"body")}, tls=identity.context()) as site:
+            assert driver.new("http", "UseWinInet=True").attempt.get(f"https://localhost:{site.port}/").status == code
+
+
+def test_a_named_proxy_is_used(http, site):
+    site.script["*"] = answer(b"body")
+    with tinyproxy() as proxy:
+        http.config("ProxyServer=127.0.0.1")
+        http.config(f"ProxyPort={proxy.port}")
+        http.get(site.url())
+    assert "tinyproxy" in site.requests[0].header("Via")
