@@ -109,6 +109,4 @@ class Certificate : public Component {
   std::unique_ptr<PlatformCertificate> platform;
 };
 
-using CertificateList = ObjectArray<Certificate>;
-
 }  // namespace tamble
