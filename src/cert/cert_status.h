@@ -11,6 +11,8 @@ inline constexpr Status kNoKey{144};
 inline constexpr Status kInvalidStore{202};
 inline constexpr Status kStoreNotOpened{271};
 inline constexpr Status kCertificateNotFound{272};
+/// A PuTTY, SSH or XML key that cannot be read, or not with that password.
+inline constexpr Status kBadKeyFile{280};
 inline constexpr Status kCertificateNotEncoded{282};
 inline constexpr Status kNoPrivateKey{290};
 /// A length, an identifier or a closing that the DER writer cannot produce.

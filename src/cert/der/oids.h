@@ -8,6 +8,7 @@ namespace tamble::oid {
 
 // Public keys and signatures.
 inline constexpr std::string_view kRsaEncryption = "1.2.840.113549.1.1.1";
+inline constexpr std::string_view kRsaOaep = "1.2.840.113549.1.1.7";
 inline constexpr std::string_view kMgf1 = "1.2.840.113549.1.1.8";
 inline constexpr std::string_view kRsaPss = "1.2.840.113549.1.1.10";
 inline constexpr std::string_view kMd2WithRsa = "1.2.840.113549.1.1.2";
@@ -50,9 +51,14 @@ inline constexpr std::string_view kDesEde3Cbc = "1.2.840.113549.3.7";
 inline constexpr std::string_view kAes128Cbc = "2.16.840.1.101.3.4.1.2";
 inline constexpr std::string_view kAes256Cbc = "2.16.840.1.101.3.4.1.42";
 
-// Content types (RFC 5652), and the bags and attributes of PKCS #12 (RFC 7292).
+// Content types and attributes (RFC 5652), and the bags and attributes of PKCS #12 (RFC 7292).
 inline constexpr std::string_view kData = "1.2.840.113549.1.7.1";
+inline constexpr std::string_view kSignedData = "1.2.840.113549.1.7.2";
+inline constexpr std::string_view kEnvelopedData = "1.2.840.113549.1.7.3";
 inline constexpr std::string_view kEncryptedData = "1.2.840.113549.1.7.6";
+inline constexpr std::string_view kContentType = "1.2.840.113549.1.9.3";
+inline constexpr std::string_view kMessageDigest = "1.2.840.113549.1.9.4";
+inline constexpr std::string_view kSigningTime = "1.2.840.113549.1.9.5";
 inline constexpr std::string_view kKeyBag = "1.2.840.113549.1.12.10.1.1";
 inline constexpr std::string_view kShroudedKeyBag = "1.2.840.113549.1.12.10.1.2";
 inline constexpr std::string_view kCertBag = "1.2.840.113549.1.12.10.1.3";

@@ -7,7 +7,7 @@ namespace tamble {
 namespace {
 
 constexpr size_t kPemSaltLength = 8;
-constexpr uint8_t kZeroIv[8] = {};
+constexpr uint8_t kZeroIv[16] = {};
 
 struct NamedCipher {
   std::string_view name;
@@ -58,6 +58,10 @@ Status PemEncryption::DeriveKeyAndIv(size_t keyLength, size_t ivLength, ByteBuff
   return kOk;
 }
 
+bool IsOlderPemCipher(std::string_view name) {
+  return name == "DES-EDE3-CBC" || name == "3des-cbc" || name == "DES-EDE3-CFB" || name == "AES-128-CBC";
+}
+
 Status DecryptWithPassword(const PemEncryption& encryption, ByteBufferBase& data) {
   return encryption.cipher.empty() ? kUnknownAlgorithm : DecryptWithPasswordInto(data, encryption, data);
 }
@@ -73,7 +77,7 @@ Status DecryptWithPasswordInto(ByteView input, PemEncryption encryption, ByteBuf
 
   ByteView iv = encryption.iv.empty() ? encryption.salt : encryption.iv;
   if (pbes1) iv = derivedIv;
-  if (encryption.zeroIv) iv = kZeroIv;
+  if (encryption.zeroIv) iv = ByteView(kZeroIv).first(cipher->IvLength());
   return Run(*cipher, {.key = key, .iv = iv, .direction = CipherDirection::kDecrypt}, input, out);
 }
 

@@ -22,9 +22,12 @@ struct PemEncryption {
   int32_t iterations = 0;
   /// Without one the salt serves, except under PBES1 (a digest with DES or RC2), which derives it.
   ByteView iv;
-  /// The rule of SSH.com keys: an IV of eight zeros, and the password first in the hash chain.
+  /// The rule of SSH.com keys: an IV of zeros, and the password first in the hash chain.
   bool zeroIv = false;
 };
+
+/// Triple DES and AES-128: all that SSH.com keys and PemReadBody decrypt.
+bool IsOlderPemCipher(std::string_view name);
 
 Status DecryptWithPassword(const PemEncryption& encryption, ByteBufferBase& data);
 /// Replaces `out`. An empty cipher name stands for triple DES in CBC mode.

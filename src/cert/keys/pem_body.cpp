@@ -7,8 +7,6 @@
 namespace tamble {
 namespace {
 
-constexpr std::string_view kDecryptedCiphers[] = {"DES-EDE3-CBC", "3des-cbc", "DES-EDE3-CFB", "AES-128-CBC"};
-
 /// Narrows the text to what lies between the block's first and last line.
 Status CutOutBlock(std::string_view& text, std::string_view label, bool strict) {
   const size_t begin = text.find(label);
@@ -43,10 +41,7 @@ Status PemReadBody(ByteBufferBase& out, std::string_view label, std::string_view
   TRY(out.Base64DecodeInPlace());
 
   const std::string_view dekInfo = FindPemHeader(headers, "DEK-Info");
-  for (const std::string_view cipher : kDecryptedCiphers) {
-    if (cipher == SplitAtChar(dekInfo, ',').before) return DecryptPemBody(dekInfo, password, out);
-  }
-  return kOk;
+  return IsOlderPemCipher(SplitAtChar(dekInfo, ',').before) ? DecryptPemBody(dekInfo, password, out) : kOk;
 }
 
 }  // namespace tamble

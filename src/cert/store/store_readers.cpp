@@ -2,11 +2,19 @@
 
 #include "cert/keys/pem.h"
 #include "cert/keys/pkcs8.h"
+#include "cert/ssh/ppk.h"
+#include "cert/ssh/ssh_keys.h"
+#include "cert/store/jwk.h"
+#include "cert/store/p7b_content.h"
 #include "cert/store/pfx_content.h"
+#include "cert/store/security_key.h"
+#include "cert/store/xml_key_values.h"
 #include "crypto/crypto_status.h"
 
 namespace tamble {
 namespace {
+
+using Kind = CertStoreEntry::Kind;
 
 Status ReadCertificate(StoreInput& input) {
   X509Certificate certificate;
@@ -43,8 +51,62 @@ Status ReadRsaPrivateKey(StoreInput& input) {
   return status.Ok() || ReadPkcs8(input, !input.password.empty()).Ok() ? kOk : status;
 }
 
-// Not built yet: PKCS #7, XML key values, PuTTY keys, JSON Web Keys, SSH keys and security-key blocks.
-Status NotBuiltYet(StoreInput&) { return kStoreNotOpened; }
+/// One entry of several certificates, and perhaps the key of the first.
+Status AddCollection(CertStore& store, Kind kind, X509CertificateList certificates, const KeyStore* key = nullptr) {
+  CertStoreEntry* entry = store.AddEntry(kind);
+  if (entry == nullptr) return kOutOfMemory;
+  entry->certificates = std::move(certificates);
+  return key != nullptr ? entry->keys.AppendCopy(*key) : kOk;
+}
+
+Status ReadPkcs7(StoreInput& input) {
+  P7bContent p7b;
+  TRY(ReadP7b(input.bytes, p7b));
+  TRY(p7b.OrderByIssuer());
+  return AddCollection(input.store, Kind::kP7b, std::move(p7b.certificates));
+}
+
+Status ReadXml(StoreInput& input) {
+  X509CertificateList certificates;
+  KeyStoreList keys;
+  TRY(ReadXmlKeyValues(AsText(input.bytes), certificates, keys));
+  for (const X509Certificate& certificate : certificates) TRY(input.store.AddCertificate(certificate));
+  for (const KeyStore& key : keys) TRY(input.store.AddKey(key));
+  return kOk;
+}
+
+Status ReadPuttyKey(StoreInput& input) {
+  KeyStore key;
+  const Status status = ReadPpk(key, AsText(input.bytes), input.password, input.errorText);
+  input.endsLoad = !input.errorText.empty() || status == kRefusedInFipsMode;
+  return status.Ok() ? input.store.AddKey(key) : status;
+}
+
+Status ReadJsonWebKey(StoreInput& input) {
+  JwkSet set;
+  TRY(ReadJwk(set, AsText(input.bytes)));
+  return AddCollection(input.store, Kind::kJwkSet, std::move(set.certificates), &set.key);
+}
+
+Status ReadSshPublic(StoreInput& input) {
+  KeyStore key;
+  TRY(ReadSshPublicKey(input.bytes, key));
+  return input.store.AddKey(key);
+}
+
+template <auto kRead>
+Status ReadSshPrivate(StoreInput& input) {
+  KeyStore key;
+  TRY(kRead(key, input.bytes, input.password));
+  return input.store.AddKey(key);
+}
+
+Status ReadSecurityKey(StoreInput& input) {
+  input.endsLoad = true;
+  SecurityKeyCertificate token;
+  TRY(ReadSecurityKeyBlock(token, input.wholeText));
+  return AddCollection(input.store, Kind::kSecurityKey, std::move(token.certificates), &token.key);
+}
 
 using enum StoreContent;
 using enum StoreType;
@@ -54,29 +116,30 @@ constexpr StoreFormat kP7bFormat{kP7bData, kP7bFile};
 constexpr StoreReader kBinaryReaders[] = {
     {{}, "binary ASN.1 input data as PFX certificate", {kPfxData, kPfxFile}, ReadPfxIntoStore},
     {{}, "binary ASN.1 input data as X509 certificate", kPemFormat, ReadCertificate, kCertificate},
-    {{}, "binary ASN.1 input data as P7B certificate", kP7bFormat, NotBuiltYet, kCertificates},
+    {{}, "binary ASN.1 input data as P7B certificate", kP7bFormat, ReadPkcs7, kCertificates},
 };
 
 constexpr StoreReader kTextReaders[] = {
-    {{}, "ASCII input data as XML", {kXmlData, kXmlFile}, NotBuiltYet},
-    {{}, "ASCII input data as PPK", {kPpkData, kPpkFile}, NotBuiltYet},
-    {{}, "ASCII input data as JWK", {kJwkData, kJwkFile}, NotBuiltYet},
+    {{}, "ASCII input data as XML", {kXmlData, kXmlFile}, ReadXml},
+    {{}, "ASCII input data as PPK", {kPpkData, kPpkFile}, ReadPuttyKey},
+    {{}, "ASCII input data as JWK", {kJwkData, kJwkFile}, ReadJsonWebKey},
 };
 
 constexpr StoreReader kSshLineReader{
-    {}, "ASCII input data as Openssh public key", {kSshPublicKeyData, kSshPublicKeyFile}, NotBuiltYet};
+    {}, "ASCII input data as Openssh public key", {kSshPublicKeyData, kSshPublicKeyFile}, ReadSshPublic};
 
 constexpr StoreReader kPemReaders[] = {
     {kCertificateLabel, "PEM(CERTIFICATE) as X509 certificate", kPemFormat, ReadCertificate, kCertificate, true},
-    {"PKCS7", "PEM(PKCS7) as P7B certificate", kP7bFormat, NotBuiltYet, kCertificates, true},
-    {"PKCS #7 SIGNED DATA", "PEM(PKCS7) as P7B certificate", kP7bFormat, NotBuiltYet, kCertificates, true},
+    {"PKCS7", "PEM(PKCS7) as P7B certificate", kP7bFormat, ReadPkcs7, kCertificates, true},
+    {"PKCS #7 SIGNED DATA", "PEM(PKCS7) as P7B certificate", kP7bFormat, ReadPkcs7, kCertificates, true},
     {kPrivateKeyLabel, "PEM(PRIVATE KEY) as KeyStore", kPemFormat, ReadPlainPkcs8, kPrivateKey, true},
     {"ENCRYPTED PRIVATE KEY", "PEM(PRIVATE KEY) as KeyStore", kPemFormat, ReadEncryptedPkcs8, kPrivateKey, true},
     {kPublicKeyLabel, "PEM(PUBLIC KEY) as KeyStore", kPemFormat, ReadPublicKey, kOther, true},
-    {"SSH2 ENCRYPTED PRIVATE KEY", "PEM(SSH2 ENCRYPTED PRIVATE KEY) as KeyStore", kPemFormat, NotBuiltYet, kOther,
-     true},
-    {"SSH2 PUBLIC KEY", "PEM(SSH2 PUBLIC KEY) as KeyStore", kPemFormat, NotBuiltYet, kOther, true},
-    {"OPENSSH PRIVATE KEY", "PEM(OPENSSH PRIVATE KEY) as KeyStore", kPemFormat, NotBuiltYet, kOther, true},
+    {"SSH2 ENCRYPTED PRIVATE KEY", "PEM(SSH2 ENCRYPTED PRIVATE KEY) as KeyStore", kPemFormat,
+     ReadSshPrivate<ReadSshComPrivateKey>, kOther, true},
+    {"SSH2 PUBLIC KEY", "PEM(SSH2 PUBLIC KEY) as KeyStore", kPemFormat, ReadSshPublic, kOther, true},
+    {"OPENSSH PRIVATE KEY", "PEM(OPENSSH PRIVATE KEY) as KeyStore", kPemFormat, ReadSshPrivate<ReadOpenSshPrivateKey>,
+     kOther, true},
     {"RSA PRIVATE KEY", "PEM(RSA PRIVATE KEY) as KeyStore", kPemFormat, ReadRsaPrivateKey, kPrivateKey},
     {"DSA PRIVATE KEY", "PEM(DSA PRIVATE KEY) as KeyStore", kPemFormat,
      ReadParts<KeyType::kDsa, &KeyStore::dsa, ReadDsaPrivateKey>, kPrivateKey},
@@ -86,7 +149,7 @@ constexpr StoreReader kPemReaders[] = {
      ReadParts<KeyType::kRsa, &KeyStore::rsa, ReadRsaPkcs1PublicKey>},
     {"DSA PUBLIC KEY", "PEM(DSA PUBLIC KEY) as KeyStore", kPemFormat,
      ReadParts<KeyType::kDsa, &KeyStore::dsa, ReadDsaPublicKey>},
-    {"SECURITY KEY", "PEM(SECURITY KEY) as PKCS#11 Certificate", {kSecurityKey, kSecurityKey}, NotBuiltYet},
+    {kSecurityKeyLabel, "PEM(SECURITY KEY) as PKCS#11 Certificate", {kSecurityKey, kSecurityKey}, ReadSecurityKey},
 };
 
 }  // namespace

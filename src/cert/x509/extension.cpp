@@ -1,6 +1,6 @@
 #include "cert/x509/extension.h"
 
-#include "cert/der/asn1_node.h"
+#include "cert/der/asn1_list.h"
 
 namespace tamble {
 
@@ -21,13 +21,7 @@ Status ReadExtension(ByteView element, X509Extension& extension) {
 }
 
 Status ReadExtensionList(ByteView sequence, X509ExtensionList& extensions) {
-  Asn1Node list;
-  TRY(list.Parse(sequence));
-  for (const BerElement& element : list) {
-    X509Extension* extension = extensions.AppendNew();
-    TRY(extension != nullptr ? ReadExtension(element.Bytes(), *extension) : kOutOfMemory);
-  }
-  return kOk;
+  return ReadAsn1List(sequence, ReadExtension, extensions);
 }
 
 Status WriteExtension(const X509Extension& extension, DerWriter& writer) {

@@ -103,6 +103,11 @@ Status ParseX509Certificate(ByteView der, X509Certificate& certificate) {
   return certificate.Decode();
 }
 
+Status AppendParsedCertificate(ByteView der, X509CertificateList& certificates) {
+  X509Certificate* certificate = certificates.AppendNew();
+  return certificate != nullptr ? ParseX509Certificate(der, *certificate) : kOutOfMemory;
+}
+
 Status ParseSingleCertificate(ByteView der, X509Certificate& certificate) {
   return IsSingleBerElement(der) ? ParseX509Certificate(der, certificate) : kDerBadElement;
 }

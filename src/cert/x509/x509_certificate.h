@@ -71,6 +71,8 @@ using X509CertificateList = ObjectArray<X509Certificate>;
 
 /// After a failure the record is partly filled, and not to be used.
 Status ParseX509Certificate(ByteView der, X509Certificate& certificate);
+/// The same into a new last element of the list.
+Status AppendParsedCertificate(ByteView der, X509CertificateList& certificates);
 /// For a stranger's bytes: one certificate, and nothing after it.
 Status ParseSingleCertificate(ByteView der, X509Certificate& certificate);
 Status ParseTbsCertificate(ByteView der, TbsCertificate& tbs);

@@ -19,6 +19,24 @@ inline std::string Fixture(const std::string& name) {
   return std::string(contents.Text());
 }
 
+inline std::string Base64Of(std::string_view bytes) {
+  ByteBuffer text;
+  REQUIRE_OK(text.AppendBase64(AsBytes(bytes), {.lineLength = 76}));
+  return std::string(text.Text());
+}
+
+/// The text with the first `part`, which must be there, replaced.
+inline std::string Replaced(std::string text, std::string_view part, std::string_view replacement) {
+  REQUIRE(Contains(text, part));
+  return text.replace(text.find(part), part.size(), replacement);
+}
+
+inline std::string DerElement(uint8_t tag, std::string_view content) {
+  DerWriter writer;
+  REQUIRE_OK(DerAppendElement(writer, AsBytes(content), tag));
+  return std::string(writer.output.Text());
+}
+
 inline CertStore StoreOf(std::string_view contents) {
   CertStore store;
   REQUIRE_OK(store.Load(AsBytes(contents), {.password = kFixturePassword}));
@@ -36,6 +54,20 @@ inline X509Certificate FixtureCertificate(const std::string& name) {
   X509Certificate certificate;
   REQUIRE_OK(ParseX509Certificate(AsBytes(Fixture(name)), certificate));
   return certificate;
+}
+
+/// Checks that the two are the halves of one key, and that the private half works.
+inline void CheckKeyPair(const KeyStore& key, const KeyStore& publicKey) {
+  KeyStore exported;
+  ByteBuffer signature;
+  REQUIRE_OK(key.ExportPublicKey(exported));
+  CHECK(exported.Equals(publicKey));
+  REQUIRE_OK(key.SignMessage(AsBytes("message"), {"SHA256"}, signature));
+  CHECK_OK(publicKey.VerifyMessage(signature, AsBytes("message"), {"SHA256"}));
+}
+
+inline std::string_view AttributeOf(const KeyStore& key, std::string_view name) {
+  return key.attributeValues.At(key.attributeNames.IndexOf(name));
 }
 
 inline Status VerifySignatureOf(const X509Certificate& certificate, const KeyStore& issuerKey) {

@@ -1,7 +1,9 @@
 #!/bin/sh
-# Has openssl write the keys and certificates that the certificate tests read into the folder $1.
+# Has openssl, puttygen and ssh-keygen write the keys and certificates that the tests read into the folder $1.
 # Everything that is encrypted has the password "secret", unless its name says otherwise.
+# shellcheck disable=SC2086 # $legacy holds several options.
 set -eu
+source=$(realpath "$(dirname "$0")")
 rm -rf "$1"
 mkdir -p "$1"
 cd "$1"
@@ -69,5 +71,53 @@ $self_signed -key ec.key -subj '/C=US/O=Acme, Inc./CN=server' -set_serial 0xf3 -
   -addext 'extendedKeyUsage=serverAuth,clientAuth' \
   -addext 'crlDistributionPoints=URI:http://a/1.crl,URI:http://b/2.crl' \
   -addext 'authorityInfoAccess=OCSP;URI:ldap://no/,caIssuers;URI:http://ca/,OCSP;URI:https://ocsp/'
+
+# A chain, and PKCS #7 messages around it.
+issue() { openssl req -x509 -new -days 3650 -key "$2.key" -subj "/CN=$1" -CA "$3.crt" -CAkey "$4.key" -set_serial 0xf3; }
+issue middle ed25519 ec ec >middle.crt
+issue leaf rsa middle ed25519 >leaf.crt
+cat ec.crt dsa.crt middle.crt >others.pem
+printf 'database=index\ndefault_md=sha256\n' >ca.cnf
+: >index
+openssl ca -gencrl -config ca.cnf -name default -crldays 1 -cert ec.crt -keyfile ec.key -out ec.crl
+openssl crl2pkcs7 -in ec.crl -certfile others.pem -certfile leaf.crt -out chain.p7b.pem
+openssl crl2pkcs7 -nocrl -certfile others.pem -certfile leaf.crt -outform DER -out chain.p7b
+openssl crl2pkcs7 -in ec.crl -outform DER -out crl-only.p7b
+
+seq 2000 >message
+sign="openssl cms -sign -binary -in message -signer leaf.crt -inkey rsa.key -outform DER"
+$sign -nodetach -out signed.cms
+$sign -nodetach -stream -out signed-stream.cms
+$sign -keyid -noattr -out signed-keyid.cms
+$sign -nocerts -out signed-nocerts.cms
+encrypt="openssl cms -encrypt -binary -aes128 -in message -outform DER -recip leaf.crt"
+$encrypt -out enveloped.cms
+$encrypt -stream -keyid -keyopt rsa_padding_mode:oaep -keyopt rsa_oaep_md:sha256 -keyopt rsa_mgf1_md:sha384 \
+  -keyopt rsa_oaep_label:0102 -out enveloped-oaep.cms
+
+# SSH keys. puttygen imports no EdDSA key from openssl, so those two are keys of their own.
+printf secret >password
+for type in rsa dsa ec; do puttygen $type.traditional.pem -C note -o $type.v3.ppk; done
+for type in ed25519 ed448; do puttygen -q -t $type -C note --new-passphrase /dev/null -o $type.v3.ppk; done
+for type in rsa dsa ec ed25519 ed448; do
+  puttygen $type.v3.ppk -L -o $type.ssh-line
+  puttygen $type.v3.ppk -p -o $type.ssh-block
+  puttygen $type.v3.ppk -O private-openssh-new -o $type.openssh
+  puttygen $type.v3.ppk --reencrypt --ppk-param version=2 -o $type.v2.ppk
+  encrypt="puttygen $type.v3.ppk -P --new-passphrase password"
+  $encrypt --ppk-param version=2 -o $type.v2-aes.ppk
+  for kdf in argon2d argon2i argon2id; do
+    $encrypt --ppk-param kdf=$kdf,memory=32,passes=2,parallelism=2 -o $type.v3-$kdf.ppk
+  done
+done
+for type in rsa dsa; do
+  puttygen $type.v3.ppk -O private-sshcom -o $type.sshcom
+  puttygen $type.v3.ppk -P --new-passphrase password -O private-sshcom -o $type.sshcom-3des
+done
+reencrypt() { install -m 600 "$1.openssh" "$1.openssh-$2" && ssh-keygen -q -p -N secret -a 1 -Z "$2" -f "$1.openssh-$2"; }
+for type in rsa dsa ec ed25519; do reencrypt $type aes256-ctr >&2; done
+for cipher in aes256-cbc aes128-ctr aes256-gcm@openssh.com; do reencrypt ed25519 $cipher >&2; done
+
+cp "$source"/jwk/*.json .
 
 touch complete

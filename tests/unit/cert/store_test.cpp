@@ -14,12 +14,6 @@ std::vector<Kind> KindsOf(const CertStore& store) {
   return kinds;
 }
 
-std::string Base64Of(const std::string& bytes) {
-  ByteBuffer text;
-  REQUIRE_OK(text.AppendBase64(AsBytes(bytes), {.lineLength = 76}));
-  return std::string(text.Text());
-}
-
 TEST_CASE("the loader detects the format and joins keys with their certificates") {
   using enum StoreType;
   const struct {

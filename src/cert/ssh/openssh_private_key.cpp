@@ -1,0 +1,97 @@
+#include "cert/ssh/ssh_fields.h"
+#include "cert/ssh/ssh_keys.h"
+#include "crypto/crypto_status.h"
+#include "crypto/kdf/bcrypt_pbkdf.h"
+
+namespace tamble {
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr std::string_view kMagic = "openssh-key-v1\0"sv;
+
+/// How the private section is protected.
+struct Protection {
+  Status Read(ByteReader& in) {
+    ByteView optionBytes;
+    TRY(ReadSshString(in, cipher));
+    TRY(ReadSshString(in, kdf));
+    TRY(in.ReadVector32(optionBytes));
+    if (kdf == "none") return kOk;
+    ByteReader options(optionBytes);
+    TRY(options.ReadVector32(salt));
+    return options.ReadUInt32(rounds);
+  }
+
+  /// The key deliberately has 256 bits whatever the cipher's name says; a section under a shorter one fails its check.
+  Status Decrypt(std::string_view password, ByteBufferBase& section) const {
+    if (kdf != "bcrypt") return kOk;
+    SecureByteBuffer key;
+    SecureByteBuffer iv;
+    TRY(OpenSshBcryptKdf(password, kdf, salt, static_cast<int32_t>(rounds), key, iv));
+    const bool cbc = FindTextIgnoreCase(cipher, "-cbc") != kNotFound;
+    const bool ctr = FindTextIgnoreCase(cipher, "-ctr") != kNotFound;
+    if (!StartsWithIgnoreCase(cipher, "aes") || !(cbc || ctr)) return kBadKeyFile;
+    return DecryptSshBlob(cbc ? CipherMode::kCbc : CipherMode::kCtr, key, iv, section);
+  }
+
+  std::string_view cipher;
+  std::string_view kdf;
+  ByteView salt;
+  uint32_t rounds = 0;
+};
+
+/// The private section repeats the public keys, so they are only checked for their form.
+Status SkipPublicKeys(ByteReader& in) {
+  const int64_t count = in.NextUInt32();
+  ByteView blob;
+  KeyStore first;
+  if (count < 1) return kBadKeyFile;
+  TRY(in.ReadVector32(blob));
+  TRY(ReadSshPublicKey(blob, first));
+  for (int64_t i = 1; i < count; ++i) TRY(in.ReadVector32(blob));
+  return kOk;
+}
+
+Status ReadPrivateFields(ByteReader& in, KeyStore& key) {
+  if (key.type == KeyType::kRsa) {
+    return ReadSshFields(in, {&key.rsa.n, &key.rsa.e, &key.rsa.d, &key.rsa.qInv, &key.rsa.p, &key.rsa.q});
+  }
+  TRY(ReadSshPublicFields(in, key));
+  if (key.type != KeyType::kEdDsa) return ReadSshFields(in, {key.type == KeyType::kDsa ? &key.dsa.x : &key.ec.d});
+  TRY(ReadSshFields(in, {&key.eddsa.privateKey}));
+  key.eddsa.privateKey.Truncate(CurveFieldSize(key.eddsa.curveId));  // The public key follows the seed once more.
+  return kOk;
+}
+
+Status ReadPrivateSection(ByteView section, KeyStore& key) {
+  ByteReader in(section);
+  const int64_t check = in.NextUInt32();
+  if (in.NextUInt32() != check) return kBadKeyFile;
+  std::string_view comment;
+  TRY(ReadSshKeyType(in, key));
+  TRY(ReadPrivateFields(in, key));
+  TRY(ReadSshString(in, comment));
+  return key.type == KeyType::kEdDsa ? key.AddAttribute("Comment", comment) : key.CompleteParts();
+}
+
+Status ReadFile(ByteView bytes, std::string_view password, KeyStore& key) {
+  if (!AsText(bytes).starts_with(kMagic)) return kBadKeyFile;
+  ByteReader in(bytes.subspan(kMagic.size()));
+  Protection protection;
+  SecureByteBuffer section;
+  TRY(protection.Read(in));
+  TRY(SkipPublicKeys(in));
+  TRY(in.ReadLengthPrefixed(section));
+  TRY(protection.Decrypt(password, section));
+  return ReadPrivateSection(section, key);
+}
+
+}  // namespace
+
+Status ReadOpenSshPrivateKey(KeyStore& key, ByteView bytes, std::string_view password) {
+  const Status status = ReadFile(bytes, password, key);
+  return status == kRefusedInFipsMode ? status : AsKeyFileStatus(status);
+}
+
+}  // namespace tamble
