@@ -33,7 +33,9 @@ const std::string& TestCertificatePem(const std::string& kind) {
 }
 
 void LoadTestCertificate(const std::string& kind, Certificate& certificate) {
-  Must(certificate.Load(AsBytes(TestCertificatePem(kind))));
+  static std::map<std::string, Certificate> loaded;  // Loading a key takes far longer than a handshake.
+  if (!loaded.contains(kind)) Must(loaded[kind].Load(AsBytes(TestCertificatePem(kind))));
+  Must(certificate.CopyFrom(loaded[kind]));
 }
 
 TlsEndpoint::TlsEndpoint(TlsRole role) {
