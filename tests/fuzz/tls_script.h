@@ -2,7 +2,8 @@
 
 // Reads a fuzzer's input as a script for a hostile TLS peer. The first byte picks a kind of connection, and each step
 // after it says what the peer does where the honest engine behind it would send its next message. So the input reaches
-// every state, also those behind signatures and encryption.
+// every state, also those behind signatures and encryption. With kNoScript the rest is simply the bytes on the wire,
+// which is far quicker.
 
 #include "support/tls_relay.h"
 
@@ -13,20 +14,31 @@ class TlsScript {
   TlsScript(TlsRole attacker, ByteView input) : attacker(attacker), in(input) {}
 
   void Run() {
-    Configure(static_cast<uint8_t>(in.NextByte()));
-    relay.tamper = [&](TlsRole sender, Flight& flight) {
-      if (sender == attacker) flight = Rewrite(flight);
-    };
-    relay.Connect();
-    while (!in.AtEnd()) relay.Inject(attacker, Rewrite({{ContentType::kApplicationData, "data", epoch}}));
-
-    const TlsEndpoint& victim = relay[PeerOf(attacker)];
+    const auto choice = static_cast<uint8_t>(in.NextByte());
+    TlsEndpoint& victim = relay[PeerOf(attacker)];
+    Configure(choice);
+    if (choice & kNoScript) {
+      victim.Start();
+      victim.Receive(AsText(in.Rest()));
+    } else {
+      Play();
+    }
     if (victim.completions > 1 || (victim.completions == 0 && !victim.received.empty())) std::abort();
     if (victim.status.Failed() && victim.errorText.empty()) std::abort();
   }
 
  private:
+  /// Bits of the first byte, above the three that pick the kind.
+  enum Option { kMutual = 0x08, kRetry = 0x10, kResume = 0x20, kTrace = 0x40, kNoScript = 0x80 };
   enum Step { kPass, kDrop, kPatch, kCut, kInsert, kInsertInTheClear, kRawBytes, kPatchRecord, kStepCount };
+
+  void Play() {
+    relay.tamper = [&](TlsRole sender, Flight& flight) {
+      if (sender == attacker) flight = Rewrite(flight);
+    };
+    relay.Connect();
+    while (!in.AtEnd()) relay.Inject(attacker, Rewrite({{ContentType::kApplicationData, "data", epoch}}));
+  }
 
   void Configure(uint8_t choice) {
     constexpr struct {
@@ -51,14 +63,14 @@ class TlsScript {
       settings.protocolMask = kind.versions;
       settings.allowWeakDh = true;
       settings.maxEarlyDataSize = 100;
-      settings.requireClientCertificate = choice & 0x08;
-      settings.logSslPackets = choice & 0x40;
+      settings.requireClientCertificate = choice & kMutual;
+      settings.logSslPackets = choice & kTrace;
       Must(settings.SetEnabledCipherSuites(kind.suites));
       Must(settings.alpnText.AssignString("h2"));
       LoadTestCertificate(kind.key, side->engine.localCertificate);
     }
-    if (choice & 0x10) Must(relay.client.engine.settings.tls13KeyShareGroups.AssignString(""));  // Forces a retry.
-    if (choice & 0x20) relay.Connect();                                                          // Leaves a session.
+    if (choice & kRetry) Must(relay.client.engine.settings.tls13KeyShareGroups.AssignString(""));
+    if ((choice & (kResume | kNoScript)) == kResume) relay.Connect();
   }
 
   Flight Rewrite(const Flight& honest) {
