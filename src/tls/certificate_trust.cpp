@@ -90,7 +90,7 @@ bool TlsEngine::ReportPeerCertificate(ByteView encoded, Certificate& peer, uint3
   const std::string_view whose = IsClient() ? "Server" : "Client";
   ByteBuffer verdict;
   if (ByteBuffer complaint; code != 0) {
-    if (verdict.AssignAll({'[', Hex(code), "] "}).Failed() || complaint.Format("%4x ", code).Failed()) return false;
+    if (verdict.Format("[%X] ", code).Failed() || complaint.Format("%4x ", code).Failed()) return false;
     Log({"Error verifying ", whose, " certificate: ", complaint, text});
     ReportError(kCertificateNotAccepted, {"Error verifying ", whose, " certificate: ", complaint, text}).Ignore();
   }

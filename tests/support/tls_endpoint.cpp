@@ -70,7 +70,8 @@ void TlsEndpoint::OnTlsData(ByteView data) {
 }
 
 void TlsEndpoint::OnPeerCertificate(ByteView /*encoded*/, Certificate& /*certificate*/, uint32_t /*code*/,
-                                    std::string_view /*text*/, bool& accept) {
+                                    std::string_view text, bool& accept) {
+  certificateVerdict = text;
   if (duringCertificate) duringCertificate();
   if (!acceptsAnyCertificate) return;
   accept = true;

@@ -56,6 +56,7 @@ class TlsEndpoint : public TlsOwner {
   std::string received;
   std::string log;
   std::string errorText;
+  std::string certificateVerdict;
   int completions = 0;
   int renegotiations = 0;
 };

@@ -23,7 +23,7 @@ def keys(tmp_path_factory):
 @pytest.fixture
 def connect(keys, tmp_path):
     def connect_trusting_our_authority(port, *arguments, **options):
-        return tls_engine.connect(tmp_path, port, *arguments, trusted=keys.authority, **{"acceptAny": True} | options)
+        return tls_engine.connect(tmp_path, port, *arguments, trusted=keys.authority, **options)
 
     return connect_trusting_our_authority
 
@@ -95,7 +95,7 @@ def test_the_hello_for_tls13_also_serves_an_older_server(keys, connect, key, opt
 def test_resumption_stays_with_its_host(keys, connect, mask, options, expected):
     with openssl(keys, "p256", "-rev", *options) as peer:
         hosts = "localhost,localhost,localhost,elsewhere"
-        reports, _ = connect(peer.port, mask=mask, connections=4, hosts=hosts, shares="ecdhe_x25519", acceptAny=True)
+        reports, _ = connect(peer.port, mask=mask, connections=4, hosts=hosts, shares="ecdhe_x25519")
     for report, resumed in zip(reports, [False, True, True, False], strict=True):
         assert_completed(report, resumed=resumed, **expected)
 
@@ -116,7 +116,7 @@ def test_client_certificates(keys, connect, version, key):
 @pytest.mark.parametrize("mask", [TLS10, ALL_TLS])
 def test_the_server_renegotiates_to_ask_for_a_certificate(keys, mask):
     with openssl(keys, "rsa", "-no_tls1_3", "-CAfile", keys.authority, "-state") as peer:
-        options = {"port": peer.port, "mask": mask, "certificate": keys.pem("p256"), "acceptAny": True, "expect": 3}
+        options = {"port": peer.port, "mask": mask, "certificate": keys.pem("p256"), "trusted": keys.authority, "expect": 3}
         with server(tls_engine.command("client", **options)) as client:
             for line, cue, count in ((b"R\n", "write finished", 1), (b"ok\n", "write finished", 2)):
                 wait_until(lambda: peer.output().count(cue) == count, cue)

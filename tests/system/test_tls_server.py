@@ -50,7 +50,7 @@ def test_openssl_connects_and_resumes(keys, tmp_path, version, key):
 @pytest.mark.parametrize("version, key", VERSIONS_AND_KEYS)
 def test_gnutls_connects_with_a_certificate(keys, version, key):
     own = keys.pem(key if version == TLS13 else "rsa")  # Below TLS 1.3 our server asks only for RSA and DSA.
-    options = {"certificate": keys.pem(key), "requireCertificate": True, "trusted": keys.authority, "acceptAny": True}
+    options = {"certificate": keys.pem(key), "requireCertificate": True, "trusted": keys.authority}
     with echo_server(**options) as (port, finish):
         priority = f"NORMAL:-VERS-ALL:+VERS-{GNUTLS_VERSIONS[version]}"
         files = ["--x509cafile", keys.authority, "--x509certfile", own, "--x509keyfile", own]
@@ -84,12 +84,12 @@ def test_a_retry_with_and_without_a_ticket(keys, tmp_path):
 
 @pytest.mark.parametrize(
     "options, accepted",
-    [({}, True), ({"groups13": "ecdhe_secp256r1"}, False), ({"requireCertificate": True, "acceptAny": True}, False)],
+    [({}, True), ({"groups13": "ecdhe_secp256r1"}, False), ({"requireCertificate": True}, False)],
     ids=["accepted", "skipped-after-a-retry", "skipped-with-its-ticket"],
 )
 def test_early_data(keys, tmp_path, options, accepted):
     (tmp_path / "early").write_text("early bytes\n")
-    with echo_server(certificate=keys.pem("p256"), earlyData=100, connections=2, **options) as (port, finish):
+    with echo_server(certificate=keys.pem("p256"), trusted=keys.authority, earlyData=100, connections=2, **options) as (port, finish):
         command = s_client(keys, port, "-cert", keys.pem("p256"))
         talk([*command, "-sess_out", tmp_path / "session"])
         output = talk([*command, "-sess_in", tmp_path / "session", "-early_data", tmp_path / "early"])

@@ -122,6 +122,14 @@ TEST_CASE("every connection of an engine survives a HelloRetryRequest, with and 
   }
 }
 
+TEST_CASE("a handshake message longer than a record is cut") {
+  Pair pair(kTls12Bits);
+  for (int i = 0; i < 3000; ++i) REQUIRE_OK(pair.client.engine.settings.alpnText.AppendString("protocol,"));
+  pair.Start();
+  CHECK(ByteReader(AsBytes(pair.client.outbox)).PeekUInt16At(3) == kMaxFragmentLength);
+  pair.Connect();
+}
+
 TEST_CASE("nothing leaves before the handshake ends, and what the socket refuses follows in order") {
   Pair pair(kTls12Bits);
   TlsEndpoint& client = pair.client;
@@ -214,6 +222,7 @@ TEST_CASE("a handshake that cannot succeed says why") {
   SUBCASE("an untrusted certificate") {
     pair.client.acceptsAnyCertificate = false;
     fails(pair.client, 275, "Server certificate verification failed. Connection aborted.");
+    CHECK(pair.client.certificateVerdict.starts_with("[800B0109] A certification chain"));
     CHECK(pair.server.errorText == "Received fatal alert: CERTIFICATE_UNKNOWN");
   }
   SUBCASE("SSL 3.0 alone") {
