@@ -4,9 +4,9 @@
 //     tls_peer server port=N [name=value...]       echoes until the client closes
 //     tls_peer suites                              lists the catalogue
 //
-// The other names are `connections`, `hosts` (one for each connection), `certificate` (a PEM file with its key),
-// `acceptAny`, and the settings in the tables below. Each connection ends with a line of JSON on standard output; the
-// engine's trace goes to standard error.
+// The other names are `connections`, `hosts` and `suiteOfEach` (lists with an entry for each connection), `certificate`
+// (a PEM file with its key), `acceptAny`, and the settings in the tables below. Each connection ends with a line of JSON
+// on standard output; the engine's trace goes to standard error.
 
 #include <arpa/inet.h>
 #include <netinet/tcp.h>
@@ -150,10 +150,12 @@ int Run(const std::string& command, std::map<std::string, std::string>& options)
 
   Peer peer(isServer ? TlsRole::kServer : TlsRole::kClient, options);
   NameList hosts(options["hosts"], ',');
-  for (int left = std::max(ParseInt(options["connections"]), 1); left > 0; --left, ++hosts) {
+  NameList suites(options["suiteOfEach"], ',');
+  for (int left = std::max(ParseInt(options["connections"]), 1); left > 0; --left, ++hosts, ++suites) {
     const int connected = isServer ? accept(listener, nullptr, nullptr) : socket(AF_INET, SOCK_STREAM, 0);
     if (!isServer && connect(connected, address, sizeof loopback) != 0) return 1;
     if (hosts != nullptr) Must(peer.engine.settings.serverName.AssignString(*hosts));
+    if (suites != nullptr) Must(peer.engine.settings.SetEnabledCipherSuites(*suites));
     peer.Converse(connected, ReadFile(options["send"]), ParseInt(options["expect"]));
   }
   std::ofstream(options["save"], std::ios::binary) << peer.received;

@@ -1,5 +1,6 @@
 """Our TLS engine as the client of OpenSSL, GnuTLS, the JDK and nginx."""
 
+import collections
 import contextlib
 from pathlib import Path
 
@@ -175,11 +176,14 @@ def test_every_suite_but_those_with_a_static_dh_certificate(jdk, connect):
     catalogue = [line.split() for line in run(*tls_engine.command("suites"), text=True).stdout.splitlines()]
     spoken = [row for row in catalogue if not row[0].startswith(("TLS_DH_RSA_", "TLS_DH_DSS_"))]
     assert len(spoken) == 73
+    runs = collections.defaultdict(list)
     for suite, oldest in spoken:
-        version = {0x301: TLS10, 0x303: TLS12, 0x304: TLS13}[int(oldest)]
-        [report], answer = connect(jdk(suite), mask=version, suites=suite, weak=True, shares="ecdhe_x25519")
-        assert_completed(report, suite=suite)
-        assert answer == b"hello\n"
+        runs[jdk(suite), {0x301: TLS10, 0x303: TLS12, 0x304: TLS13}[int(oldest)]].append(suite)
+    for (port, version), suites in runs.items():
+        each = {"connections": len(suites), "suiteOfEach": ",".join(suites), "reuse": False}
+        reports, _ = connect(port, b"hello\n", mask=version, weak=True, shares="ecdhe_x25519", **each)
+        for report, suite in zip(reports, suites, strict=True):
+            assert_completed(report, suite=suite, received=6)
 
 
 @pytest.mark.parametrize(
