@@ -18,8 +18,9 @@ MEGABYTES = 32
 def ours_per_second(folder, port, version, connections, page):
     (folder / "request").write_text(f"GET /{page} HTTP/1.0\r\n\r\n")
     options = [f"port={port}", f"mask={VERSIONS[version]}", f"connections={connections}", f"send={folder}/request"]
+    options += ["expect=2000000000", "reuse=False", "acceptAny=True"]
     start = time.monotonic()
-    result = run(built("bench/bin/tls_peer"), "client", *options, "expect=2000000000", "reuse=False", "acceptAny=True", text=True)
+    result = run(built("bench/bin/tls_peer"), "client", *options, text=True)
     elapsed = time.monotonic() - start
     for report in tls_engine.reports(result.stdout):
         tls_engine.assert_completed(report, resumed=False)
@@ -43,7 +44,8 @@ def measure(folder):
             for page, connections, unit, scale in (("small", 100, "handshakes/s", 1), ("large", 3, "MB/s", MEGABYTES)):
                 ours = scale * ours_per_second(folder, port, version, connections, page)
                 theirs = scale * openssl_per_second(port, version, page)
-                yield f"{tls_engine.VERSION_NAMES[VERSIONS[version]]} client: ours {ours:.0f}, s_time {theirs:.0f} {unit}"
+                name = tls_engine.VERSION_NAMES[VERSIONS[version]]
+                yield f"{name} client: ours {ours:.0f}, s_time {theirs:.0f} {unit}"
 
 
 with tempfile.TemporaryDirectory() as name, contextlib.redirect_stdout(io.StringIO()):

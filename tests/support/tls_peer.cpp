@@ -5,8 +5,8 @@
 //     tls_peer suites                              lists the catalogue
 //
 // The other names are `connections`, `hosts` and `suiteOfEach` (lists with an entry for each connection), `certificate`
-// (a PEM file with its key), `acceptAny`, and the settings in the tables below. Each connection ends with a line of JSON
-// on standard output; the engine's trace goes to standard error.
+// (a PEM file with its key), `acceptAny`, and the settings in the tables below. Each connection ends with a line of
+// JSON on standard output; the engine's trace goes to standard error.
 
 #include <arpa/inet.h>
 #include <netinet/tcp.h>

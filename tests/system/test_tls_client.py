@@ -73,7 +73,7 @@ def test_a_megabyte_each_way_under_the_same_secrets(keys, connect, tmp_path, ver
 
 @pytest.mark.parametrize(
     "key, option, version",
-    [("rsa", "-tls1_2", "TLS1.2"), ("ed25519", "-tls1_2", "TLS1.2"), ("ed448", "-tls1_2", "TLS1.2"), ("rsa", "-tls1", "TLS1")],
+    [(key, "-tls1_2", "TLS1.2") for key in ("rsa", "ed25519", "ed448")] + [("rsa", "-tls1", "TLS1")],
 )
 def test_the_hello_for_tls13_also_serves_an_older_server(keys, connect, key, option, version):
     with openssl(keys, key, "-rev", "-alpn", "h2", option) as peer:
@@ -117,8 +117,8 @@ def test_client_certificates(keys, connect, version, key):
 @pytest.mark.parametrize("mask", [TLS10, ALL_TLS])
 def test_the_server_renegotiates_to_ask_for_a_certificate(keys, mask):
     with openssl(keys, "rsa", "-no_tls1_3", "-CAfile", keys.authority, "-state") as peer:
-        options = {"port": peer.port, "mask": mask, "certificate": keys.pem("p256"), "trusted": keys.authority, "expect": 3}
-        with server(tls_engine.command("client", **options)) as client:
+        files = {"certificate": keys.pem("p256"), "trusted": keys.authority}
+        with server(tls_engine.command("client", port=peer.port, mask=mask, expect=3, **files)) as client:
             for line, cue, count in ((b"R\n", "write finished", 1), (b"ok\n", "write finished", 2)):
                 wait_until(lambda: peer.output().count(cue) == count, cue)
                 peer.stdin.write(line)
@@ -150,7 +150,8 @@ def test_gnutls(keys, connect, tmp_path, version, suite):
 
 def test_nginx_with_alpn_in_tls13(keys, connect):
     pem = keys.pem("p256")
-    with nginx(listen="ssl", locations=f"ssl_protocols TLSv1.3; ssl_certificate {pem}; ssl_certificate_key {pem};") as site:
+    settings = f"ssl_protocols TLSv1.3; ssl_certificate {pem}; ssl_certificate_key {pem};"
+    with nginx(listen="ssl", locations=settings) as site:
         (site.root / "file").write_bytes(MEGABYTE)
         [report], answer = connect(site.port, b"GET /file HTTP/1.0\r\n\r\n", expect=1 << 30, alpn="http/1.1")
     assert_completed(report, version="TLS1.3", alpn="http/1.1")
@@ -165,7 +166,8 @@ def jdk(keys):
     source = Path(tls_engine.__file__).with_name("EchoServer.java")
 
     def port_for(suite, protocols=JDK_TLS):
-        return ports["dsa" if "DSS" in suite else "p256" if "ECDSA" in suite or "ECDH_RSA" in suite else "rsa", protocols]
+        kind = "dsa" if "DSS" in suite else "p256" if "ECDSA" in suite or "ECDH_RSA" in suite else "rsa"
+        return ports[kind, protocols]
 
     command = [tool("java"), "-XX:TieredStopAtLevel=1", source, *arguments]
     with server(command, ready=lambda _: all(map(is_listening, ports.values()))):

@@ -89,7 +89,8 @@ def test_a_retry_with_and_without_a_ticket(keys, tmp_path):
 )
 def test_early_data(keys, tmp_path, options, accepted):
     (tmp_path / "early").write_text("early bytes\n")
-    with echo_server(certificate=keys.pem("p256"), trusted=keys.authority, earlyData=100, connections=2, **options) as (port, finish):
+    files = {"certificate": keys.pem("p256"), "trusted": keys.authority}
+    with echo_server(earlyData=100, connections=2, **files, **options) as (port, finish):
         command = s_client(keys, port, "-cert", keys.pem("p256"))
         talk([*command, "-sess_out", tmp_path / "session"])
         output = talk([*command, "-sess_in", tmp_path / "session", "-early_data", tmp_path / "early"])

@@ -48,7 +48,8 @@ class Keys:
         """The same under the password "password"."""
         identity, path = self._identity(kind), self.pem(kind).with_suffix(".p12")
         locked = serialization.BestAvailableEncryption(b"password")
-        path.write_bytes(pkcs12.serialize_key_and_certificates(b"key", identity.key, identity.certificate, None, locked))
+        content = pkcs12.serialize_key_and_certificates(b"key", identity.key, identity.certificate, None, locked)
+        path.write_bytes(content)
         return path
 
     @functools.cache
