@@ -157,7 +157,8 @@ def test_a_challenge_that_cannot_be_answered(http, site, scheme, challenge, stat
 
 @pytest.mark.parametrize(
     "scheme, settings, tunnel",
-    [(DIGEST, [], False), (NTLM, OWN, False), (NTLM, SYSTEM, False)],
+    [(DIGEST, [], False), (NTLM, OWN, False), (NTLM, SYSTEM, False)]
+    + [(DIGEST, [], True), (NTLM, OWN, True), (NTLM, SYSTEM, True), (NEGOTIATE, OWN, True), (NEGOTIATE, SYSTEM, True)],
 )
 def test_proxy_and_server_each_get_their_own_login(driver, peers, scheme, settings, tunnel):
     proxy = peers(login_squid, "gate", "let-me-out")
