@@ -8,7 +8,7 @@ import time
 import pytest
 from harness.driver import Driver
 from harness.kerberos import ENC_TYPES, REALM, GssPeer, ScriptedKdc, framed, kdc
-from harness.logins import kerberos_apache
+from harness.logins import kerberos_apache, kerberos_squid
 from harness.programs import windows_path, windows_program
 from harness.scripted_http import answer
 from harness.servers import LOOPBACK, free_port
@@ -433,3 +433,14 @@ def test_the_systems_package_makes_the_token(logged_on, web):
     http = logged_on.new("http")
     http.set_auth_scheme(NEGOTIATE)
     assert visitor(http, web) == ALICE
+
+
+def test_the_systems_package_opens_a_tunnel(logged_on, realm, site):
+    site.script["/"] = answer(b"hello")
+    with kerberos_squid(realm, realm.service_keytab) as port:
+        http = logged_on.new("http", "ProxyServer=localhost", f"ProxyPort={port}")
+        http.set_proxy_ssl(THROUGH_TUNNEL)
+        assert http.attempt.get(site.url("/")).status != 0
+        http.config(f"ProxyAuthScheme={NEGOTIATE}")
+        http.get(site.url("/"))
+        assert http.body() == b"hello"
