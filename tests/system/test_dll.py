@@ -43,9 +43,11 @@ def test_the_sentinel_catches_a_wrong_pop_count(installer):
 
 
 def test_the_demo_runs():
-    output = run("/usr/bin/python3", ROOT / "examples/run_demo.py", text=True).stdout
-    assert "MY-PRODUCT" in output and "2.1.0" in output
-    assert not re.search("error|failed", output, re.IGNORECASE)
+    demo = run("/usr/bin/python3", ROOT / "examples/run_demo.py", env={"PYTHONPATH": str(ROOT / "tests/system")}, text=True)
+    welcome, refused = demo.stdout.split("from an impostor: ")
+    assert "MY-PRODUCT" in welcome and "over HTTPS: OK\n  latest version: 2.1.0" in welcome
+    assert not re.search("error|failed", welcome, re.IGNORECASE)
+    assert refused.startswith("error")
 
 
 def test_carries_its_version(dll):

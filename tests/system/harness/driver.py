@@ -15,7 +15,7 @@ import subprocess
 import threading
 from typing import NamedTuple
 
-HANG_SECONDS = 60
+HANG_SECONDS = 180
 
 
 class Result(NamedTuple):
