@@ -38,6 +38,7 @@ Status SslTransport::OnTlsBytes(ByteView bytes) {
     return status;
   }
   if (!IsTlsRunning() || !provider->ReceivedCloseNotify()) return kOk;
+  session.endedByCloseNotify = true;
   StopTls();
   return CloseConnection();
 }

@@ -217,6 +217,8 @@ void SslTransport::CloseSocket() {
 void SslTransport::OnDisconnected(Status reason) {
   if (sslEnabled) {
     ReceiveRemainder();
+    // All has arrived, whatever the socket says: a peer that has already closed resets it on our own close_notify.
+    if (session.endedByCloseNotify) reason = kOk;
     if (session.failure.Failed()) reason = SetError(session.failure, session.errorText.Text());
     // A peer may close without close_notify, but a record that breaks off shows that data is missing.
     if (reason.Ok() && session.state == SslState::kEstablished && provider->HasPartialRecord())

@@ -91,6 +91,7 @@ class SslTransport : public TcpTransport, private SchannelOwner {
   struct Session {
     SslState state = SslState::kIdle;
     bool acceptData = true;
+    bool endedByCloseNotify = false;
     size_t lastSendCount = 0;
     /// Decrypted data that comes after that of `tlsLines`, which had no room for it.
     ByteBuffer tlsOverflow;

@@ -179,6 +179,15 @@ def test_only_an_authentic_end_completes_a_body(fake, http, serve, ending, expec
     assert http.body() == b"body"
 
 
+@pytest.mark.parametrize("ending, status", [(says(EXPIRED), 0), (b"", 165)], ids=["after close_notify", "without"])
+def test_a_reset_spoils_a_body_only_before_its_authentic_end(fake, http, serve, ending, status):
+    """A server that has closed its socket answers our own close_notify with a reset, which Wine would hide."""
+    server = serve(DONE, 1, says(OK, head("200 OK") + b"body") + ending)
+    http.answer_certificates(1)
+    http.on("transfer", "break_connection", 10054, "")
+    assert http.attempt.get(f"https://{server.host}:{server.port}/").status == status
+
+
 @pytest.mark.parametrize("accepts_again", [1, 0])
 def test_renegotiation_holds_data_back_and_checks_the_server_again(tcp, serve, accepts_again):
     server = serve(DONE, 3, says(RENEGOTIATE, b"a"), 5, says(CONTINUE, b"keys"), 4, DONE + says(OK, b"b"))
