@@ -105,6 +105,20 @@ def test_another_server_sees_no_credential_or_cookie(http, site, other, own_valu
     assert secrets(site.requests[2]) == [login, *extras]
 
 
+def test_the_login_of_a_url_stays_with_its_server_but_the_callers_goes_anywhere(http, site, other):
+    def login_sent(server, user=None):
+        http.get(server.url(user=user))
+        return server.requests[-1].header("Authorization")
+
+    site.script["/"] = answer()
+    assert login_sent(site, "ann:pw") == login_sent(site) == "Basic YW5uOnB3"
+    assert (login_sent(other), login_sent(site)) == (None, None)
+
+    login_sent(site, "ann:pw")
+    http.set("User", "bob")
+    assert login_sent(other) == login_sent(site) == "Basic Ym9iOnB3"
+
+
 @pytest.mark.parametrize("keep", [False, True])
 def test_cookies_are_dropped_when_the_caller_turns_to_another_server(http, site, other, keep):
     site.script["/"] = answer(b"", "Set-Cookie: a=1")

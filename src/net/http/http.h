@@ -152,7 +152,7 @@ class HTTP : public HttpBase,
   Status UseUpRedirect(std::string_view location);
   Status TurnTo(ResolvedUrl& target, bool isRedirect);
   Status ResolveTarget(std::string_view text, bool isRedirect, ResolvedUrl& out) const;
-  void TakeCredentials(ResolvedUrl& target, bool isRedirect);
+  Status TakeCredentials(ResolvedUrl& target, bool isRedirect);
   void ClearURL();
   void UseIPv6ForLiteral(bool use);
 
@@ -303,6 +303,9 @@ class HTTP : public HttpBase,
   bool delivering = false;
 
   int32_t redirectsLeft = 0;
+  /// What the URL's user part put into `User` and `Password`. While they still hold it, it goes to no other server.
+  ByteBuffer urlUser;
+  SecureByteBuffer urlPassword;
   /// A redirect has left the server for which the caller's Authorization and Cookie values were meant.
   bool credentialsWithheld = false;
   bool useSystemProxy = false;

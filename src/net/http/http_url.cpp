@@ -24,6 +24,8 @@ void HTTP::ClearURL() {
   URLScheme.AssignString(kHttpScheme).Ignore();  // It fits the inline storage.
   User.Clear();
   Password.Clear();
+  urlUser.Clear();
+  urlPassword.Clear();
   credentialsWithheld = false;
   UseIPv6ForLiteral(false);
 }
@@ -57,7 +59,7 @@ Status HTTP::TurnTo(ResolvedUrl& target, bool isRedirect) {
     redirectsLeft = MaxRedirectAttempts;
     if (!target.HasHostAndPortOf(*this) && !DontClearCookiesOnUrlChange) Cookies.RemoveUnkept();
   }
-  TakeCredentials(target, isRedirect);
+  TRY(TakeCredentials(target, isRedirect));
   static_cast<UrlParts&>(*this) = std::move(static_cast<UrlParts&>(target));
   UseIPv6ForLiteral(HasIPv6Host());
   handshake = {};
@@ -66,13 +68,17 @@ Status HTTP::TurnTo(ResolvedUrl& target, bool isRedirect) {
   return BuildProxyAuthorization(false);
 }
 
-void HTTP::TakeCredentials(ResolvedUrl& target, bool isRedirect) {
-  const bool leavesServer = isRedirect && !target.SharesCredentialsWith(*this);
+Status HTTP::TakeCredentials(ResolvedUrl& target, bool isRedirect) {
+  const bool leavesServer = !target.SharesCredentialsWith(*this);
   credentialsWithheld = isRedirect && (credentialsWithheld || leavesServer);
-  const bool keepsLogin = !isRedirect || (FollowRedirects == RedirectPolicy::kAlways && !leavesServer);
-  if (keepsLogin && !target.HasUserPart()) return;
-  User = std::move(target.user);
-  Password = std::move(target.password);
+  const bool isCallersLogin = !User.Equals(urlUser.View()) || !Password.Equals(urlPassword.View());
+  const bool keepsLogin =
+      isRedirect ? FollowRedirects == RedirectPolicy::kAlways && !leavesServer : isCallersLogin || !leavesServer;
+  if (keepsLogin && !target.HasUserPart()) return kOk;
+  urlUser = std::move(target.user);
+  urlPassword = std::move(target.password);
+  TRY(Password.AssignBuffer(urlPassword));
+  return User.AssignBuffer(urlUser);
 }
 
 void HTTP::UseIPv6ForLiteral(bool use) {
