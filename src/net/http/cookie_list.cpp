@@ -7,6 +7,16 @@ namespace {
 
 bool IsIpAddress(std::string_view host) { return Contains(host, ':') || Trimmed(host, "0123456789.").empty(); }
 
+bool HasControl(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](uint8_t byte) { return (byte < ' ' && byte != '\t') || byte == 0x7F; });
+}
+
+/// The name and the value go into later requests as they are, where a line break would start another header.
+bool MayServerSet(const Cookie& cookie) {
+  if (HasControl(cookie.name) || HasControl(cookie.value)) return false;
+  return cookie.domain.empty() || DomainMatches(cookie.host, cookie.domain);
+}
+
 }  // namespace
 
 Cookie ParseCookie(std::string_view setCookieValue) {
@@ -78,7 +88,7 @@ Status CookieList::SetSecure(size_t index, bool secure) {
 }
 
 Status CookieList::Add(const Cookie& cookie) {
-  if (!cookie.host.empty() && !cookie.domain.empty() && !DomainMatches(cookie.host, cookie.domain)) return kOk;
+  if (!cookie.host.empty() && !MayServerSet(cookie)) return kOk;
   for (Stored& stored : cookies) {
     if (stored.IsReplacedBy(cookie)) return stored.Renew(cookie);
   }

@@ -37,8 +37,8 @@ class CookieList {
   Status SetExpires(size_t index, std::string_view expires);
   Status SetSecure(size_t index, bool secure);
 
-  /// Appends the cookie, or renews the one of the same name, domain and path. A server's cookie for a domain that
-  /// the server is not part of is dropped.
+  /// Appends the cookie, or renews the one of the same name, domain and path. A server's cookie is dropped when it
+  /// holds a control character, or is for a domain that the server is not part of.
   Status Add(const Cookie& cookie);
   void RemoveUnkept();
   void Clear() { cookies.Clear(); }

@@ -52,6 +52,12 @@ TEST_CASE("a cookie goes only to its own host or domain") {
   CHECK_EQ(SentTo(list, "http://1.2.3.4"), "");
 }
 
+TEST_CASE("a server's cookie cannot add lines to a request") {
+  CookieList list;
+  for (const char* header : {"a=1\rX: y", "b\r\nX: y=2", "c=\x7F", "d=two \twords"}) Receive(list, "h", header);
+  CHECK_EQ(SentTo(list, "h"), "d=two \twords");
+}
+
 TEST_CASE("a cookie is renewed in place, and only marked ones outlast a change of server") {
   CookieList list;
   REQUIRE_OK(list.Add({.name = "mine", .value = "0", .keep = true}));
