@@ -19,6 +19,12 @@ def fails(url, message):
     return ("Download", [url], ["error", message])
 
 
+def endless_head(request):
+    request.send(b"HTTP/1.1 200 OK\r\n")
+    while True:
+        request.send(b"More: yes\r\n" * 1000)
+
+
 def test_download_gives_the_body_or_the_reason(installer):
     with (
         nginx(locations="location = /moved { return 301 /gzip/text; }") as site,
@@ -37,6 +43,7 @@ def test_download_gives_the_body_or_the_reason(installer):
             "/dir/further?to=http://h/": redirect(site.url("/moved"), status="307 Temporary Redirect"),
             "/cut": answer(TEXT)[:-1],
             "/silent": b"",
+            "/endless-head": endless_head,
         }
         installer.check([
             succeeds(site.url("/text"), TEXT),
@@ -54,4 +61,5 @@ def test_download_gives_the_body_or_the_reason(installer):
             fails("ftp://127.0.0.1/", "Specified URLScheme (ftp) is invalid."),
             fails(script.url("/cut"), Matches("Connection was closed before all data was received.*")),
             fails(script.url("/silent"), "Connection closed."),
+            fails(script.url("/endless-head"), "HTTP protocol error. The response headers are too large."),
         ])

@@ -16,6 +16,10 @@ ByteView TakeFront(ByteView& input, size_t count) {
   return front;
 }
 
+Status SetMalformedChunkError(Component& errors) {
+  return errors.SetError(kHttpChunkedEncodingError, "Malformed encoding found in chunked-encoding.");
+}
+
 }  // namespace
 
 int32_t ParseHexChunkSize(std::string_view line) {
@@ -35,6 +39,7 @@ void ResponseReader::Start(std::string_view requestMethod) {
   method = requestMethod;
   state = State::kStatusLine;
   line.Clear();
+  linesLength = 0;
   head.ClearResponseHead();
 }
 
@@ -63,8 +68,11 @@ Status ResponseReader::CheckEndOfInput() const {
 
 Status ResponseReader::ReadLine(ByteView& input) {
   const size_t end = AsText(input).find('\n');
-  if (end == kNotFound) return line.Append(std::exchange(input, {}));
-  TRY(line.Append(TakeFront(input, end + 1)));
+  const ByteView piece = TakeFront(input, end == kNotFound ? input.size() : end + 1);
+  linesLength += piece.size();
+  if (linesLength > kMaxHeadLength) return SetOverlongError();
+  TRY(line.Append(piece));
+  if (end == kNotFound) return kOk;
   const ByteBuffer whole = std::exchange(line, {});
   const std::string_view text = whole.Text();
   return OnLine(text.substr(0, text.size() - (text.ends_with(kLineEnd) ? kLineEnd.size() : 1)));
@@ -79,14 +87,17 @@ Status ResponseReader::ReadCountedBytes(ByteView& input, State next) {
 
 Status ResponseReader::ReadChunkEnd(ByteView& input) {
   TRY(line.Append(TakeFront(input, 1)));
-  if (!kLineEnd.starts_with(line.Text())) {
-    return errors.SetError(kHttpChunkedEncodingError, "Malformed encoding found in chunked-encoding.");
-  }
+  if (!kLineEnd.starts_with(line.Text())) return SetMalformedChunkError(errors);
   if (line.Equals(kLineEnd)) {
     line.Clear();
     state = State::kChunkSize;
   }
   return kOk;
+}
+
+Status ResponseReader::SetOverlongError() const {
+  if (state == State::kChunkSize || state == State::kTrailer) return SetMalformedChunkError(errors);
+  return errors.SetError(kHttpProtocolError, "HTTP protocol error. The response headers are too large.");
 }
 
 Status ResponseReader::OnLine(std::string_view text) {
@@ -126,6 +137,7 @@ Status ResponseReader::OnHeader(std::string_view text) {
 }
 
 Status ResponseReader::OnHeadEnd() {
+  linesLength = 0;
   bytesLeft = head.contentLength;
   if (!head.HasBody(method) || bytesLeft == 0) {
     state = State::kComplete;
@@ -138,6 +150,7 @@ Status ResponseReader::OnHeadEnd() {
 }
 
 Status ResponseReader::OnChunkSize(std::string_view text) {
+  linesLength = 0;
   bytesLeft = ParseHexChunkSize(text);
   if (bytesLeft < 0) {
     return errors.SetError(kHttpChunkedEncodingError, "Illegal or missing hexadecimal sequence in chunked-encoding.");

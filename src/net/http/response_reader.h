@@ -25,6 +25,10 @@ class ResponseReader {
     ~Listener() = default;
   };
 
+  /// The most that the head may take, with any interim answers before it. The same goes for a chunk's size line, and
+  /// for the trailer.
+  static constexpr size_t kMaxHeadLength = 256 * 1024;
+
   ResponseReader(ResponseHead& head, Listener& listener, Component& errors)
       : head(head), listener(listener), errors(errors) {}
 
@@ -54,6 +58,8 @@ class ResponseReader {
   Status ReadCountedBytes(ByteView& input, State next);
   Status ReadChunkEnd(ByteView& input);
 
+  Status SetOverlongError() const;
+
   Status OnLine(std::string_view text);
   Status OnStatusLine(std::string_view text);
   Status OnInterimHeader(std::string_view text);
@@ -69,6 +75,8 @@ class ResponseReader {
   State state = State::kComplete;
   /// The beginning of a line whose end has not come yet.
   ByteBuffer line;
+  /// Of the lines that have been read since the head, the size line or the trailer began.
+  size_t linesLength = 0;
   /// Of the sized body or of the chunk.
   int64_t bytesLeft = 0;
 };

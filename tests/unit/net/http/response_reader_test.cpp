@@ -120,12 +120,29 @@ TEST_CASE("some answers have no body, whatever their headers say") {
   }
 }
 
-TEST_CASE("a header line of any length stays one line, and interim headers are dropped") {
+TEST_CASE("a long header line stays one line, and interim headers are dropped") {
   const std::string headers = "Long: " + std::string(16378, 'x') + "Content-Length: 1\r\n";
   const CollectedResponse response = Collect("HTTP/1.1 100 Go\r\nHost: h\r\n\r\n" + kStart + headers + "\r\n" + kBody);
   CHECK_EQ(response.statusLine, "HTTP/1.1 200 OK");
   CHECK_EQ(response.headers, headers);
   CHECK_EQ(response.body, kBody);
+}
+
+TEST_CASE("nothing but the body may go on for ever") {
+  const auto repeated = [](std::string_view text) {
+    std::string all;
+    while (all.size() <= ResponseReader::kMaxHeadLength) all += text;
+    return all;
+  };
+  const auto read = [](const std::string& wire) { return ResponseCollector::Collect(wire, 1000); };
+  for (const std::string& wire : {repeated("H"), kStart + repeated("x"), kStart + repeated("a:b\n"),
+                                  repeated("HTTP/1.1 100 Continue\r\n\r\n")}) {
+    CHECK_EQ(read(wire).error, "HTTP protocol error. The response headers are too large.");
+  }
+  for (const std::string& chunks : {repeated("0"), "0\r\n" + repeated("a:b\n")}) {
+    CHECK_EQ(read(kChunkedHead + chunks).error, "Malformed encoding found in chunked-encoding.");
+  }
+  CHECK_OK(read(kChunkedHead + repeated("0000000000000001\r\nx\r\n") + repeated("1\r\nx\r\n") + "0\r\n\r\n").status);
 }
 
 TEST_CASE("a bare status number gets a status line") {
