@@ -8,7 +8,8 @@ namespace {
 bool IsIpAddress(std::string_view host) { return Contains(host, ':') || Trimmed(host, "0123456789.").empty(); }
 
 bool HasControl(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](uint8_t byte) { return (byte < ' ' && byte != '\t') || byte == 0x7F; });
+  return std::any_of(text.begin(), text.end(),
+                     [](uint8_t byte) { return (byte < ' ' && byte != '\t') || byte == 0x7F; });
 }
 
 /// The name and the value go into later requests as they are, where a line break would start another header.

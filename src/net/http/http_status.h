@@ -16,7 +16,6 @@ inline constexpr Status kHttpChunkedEncodingError{164};
 inline constexpr Status kHttpResponseIncomplete{165};
 inline constexpr Status kHttpInvalidVersion{202};
 inline constexpr Status kHttpCannotOpenFile{302};
-inline constexpr Status kHttpNotImplemented{306};
 inline constexpr Status kHttpTooManyRedirects{310};
 /// The connection ended before a status line came. It is the socket code for "not connected".
 inline constexpr Status kHttpNoResponse{10057};

@@ -135,8 +135,8 @@ TEST_CASE("nothing but the body may go on for ever") {
     return all;
   };
   const auto read = [](const std::string& wire) { return ResponseCollector::Collect(wire, 1000); };
-  for (const std::string& wire : {repeated("H"), kStart + repeated("x"), kStart + repeated("a:b\n"),
-                                  repeated("HTTP/1.1 100 Continue\r\n\r\n")}) {
+  for (const std::string& wire :
+       {repeated("H"), kStart + repeated("x"), kStart + repeated("a:b\n"), repeated("HTTP/1.1 100 Continue\r\n\r\n")}) {
     CHECK_EQ(read(wire).error, "HTTP protocol error. The response headers are too large.");
   }
   for (const std::string& chunks : {repeated("0"), "0\r\n" + repeated("a:b\n")}) {
