@@ -7,6 +7,11 @@
 
 #include "support/tls_relay.h"
 
+/// A handshake frees so much that the default quarantine would have every allocation wait for a fresh page.
+extern "C" __attribute__((used)) inline const char* __asan_default_options() {
+  return "quarantine_size_mb=16:malloc_context_size=4";
+}
+
 namespace tamble {
 
 class TlsScript {

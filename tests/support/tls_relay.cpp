@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "support/temporary_directory.h"
 #include "tls/key_derivation.h"
 
 namespace tamble {
@@ -49,6 +50,7 @@ TlsMessage HandshakeMessage(HandshakeType type, ByteView body, int epoch) {
 }
 
 TlsRelay::TlsRelay() {
+  static const TemporaryDirectory folder;
   Must(client.engine.settings.keyLogFile.AssignString(folder / "client"));
   Must(server.engine.settings.keyLogFile.AssignString(folder / "server"));
 }

@@ -6,7 +6,6 @@
 
 #include <vector>
 
-#include "support/temporary_directory.h"
 #include "support/tls_endpoint.h"
 
 namespace tamble {
@@ -31,6 +30,7 @@ TlsMessage HandshakeMessage(HandshakeType type, ByteView body, int epoch = kInTh
 
 using Flight = std::vector<TlsMessage>;
 
+/// All relays share the files of the key logs, so only the last one to connect can go on.
 class TlsRelay {
  public:
   TlsRelay();
@@ -70,7 +70,6 @@ class TlsRelay {
   void Observe(TlsRole observer, const TlsMessage& message);
   bool EnterEpoch(TlsRole observer, TlsRole sender, int epoch);
 
-  TemporaryDirectory folder;
   PerSender<Side> sides;
 };
 
