@@ -37,9 +37,18 @@ function(tamble_unit_tests layer)
   if(NOT TARGET test_${layer})
     add_executable(test_${layer})
     target_link_libraries(test_${layer} PRIVATE tamble_${layer} tamble_test_main)
-    add_test(NAME unit.${layer} COMMAND test_${layer})
+    set(apart "$<JOIN:$<TARGET_PROPERTY:test_${layer},TAMBLE_CASES_APART>,$<COMMA>>")
+    add_test(NAME unit.${layer} COMMAND test_${layer} "--test-case-exclude=${apart}")
   endif()
   _tamble_add_sources(test_${layer} ${ARGN})
+endfunction()
+
+# tamble_unit_tests_apart(<layer> <name> <pattern>)
+# Moves the slow cases whose names match a doctest pattern to the test unit.<layer>.<name>, to run beside the others.
+function(tamble_unit_tests_apart layer name pattern)
+  set_property(TARGET test_${layer} APPEND PROPERTY TAMBLE_CASES_APART "${pattern}")
+  add_test(NAME unit.${layer}.${name} COMMAND test_${layer} "--test-case=${pattern}")
+  set_tests_properties(unit.${layer}.${name} PROPERTIES FAIL_REGULAR_EXPRESSION "test cases: +0 ")
 endfunction()
 
 # tamble_fuzzer(<name> <layer>): the program fuzz_<name> from <name>.cpp, and a test that replays seeds/<name>/.
