@@ -13,7 +13,9 @@ constexpr size_t kConcatKeyLength = 32;
 }  // namespace
 
 Status EcKey::SetKeyParts(const EcKeyParts& parts) {
-  return ValidateEcKeyParts(parts) ? key.CopyFrom(parts) : kInvalidEcKey;
+  const Status status = ValidateEcKeyParts(parts) ? key.CopyFrom(parts) : kInvalidEcKey;
+  if (status.Failed()) key.Clear();
+  return status;
 }
 
 Status EcKey::GenerateKey(bool includePrivate, EcKeyParts& out) {

@@ -30,7 +30,9 @@ TEST_CASE("EC keys: incomplete keys are refused on loading or on use") {
 
   EcKeyParts onlyX = PublicHalf(key);
   onlyX.Qy.Clear();
+  REQUIRE_OK(engine.SetKeyParts(key));
   CHECK_EQ(engine.SetKeyParts(onlyX), kInvalidEcKey);
+  CHECK_EQ(engine.SignHash(kHash, out), kEcNoPublicKey);  // The key before is gone.
   CHECK_EQ(onlyX.EncodePublicPoint(false, out), kInvalidEcKey);
   CHECK_EQ(engine.SetKeyParts(EcKeyOfPrivate(CurveId::kX25519, ByteView(kHash).first(31))), kInvalidEcKey);
   EcKeyParts unknown = PublicHalf(key);
