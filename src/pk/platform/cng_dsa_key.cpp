@@ -1,5 +1,6 @@
 #include "pk/platform/cng_dsa_key.h"
 
+#include "pk/number_bytes.h"
 #include "pk/platform/cng_blobs.h"
 #include "pk/platform/cng_calls.h"
 
@@ -18,6 +19,7 @@ Status CngDsaKey::SetKeyParts(const DsaKeyParts& source) {
   TRY(ToCngBlob(source, blob));
   TRY(parts.Assign(source));
   TRY(parts.NormalizeLengths());
+  groupLength = parts.q.Length();
   BCryptAlgorithm dsa;
   TRY(OpenDsa(dsa));
   const wchar_t* blobType = parts.x.IsEmpty() ? BCRYPT_DSA_PUBLIC_BLOB : BCRYPT_DSA_PRIVATE_BLOB;
@@ -41,20 +43,32 @@ Status CngDsaKey::ExportTo(int32_t bits, DsaKeyParts& out) {
   }
   SecureByteBuffer blob;
   TRY(ExportCngKey(key.Get(), BCRYPT_DSA_PRIVATE_BLOB, blob));
-  return FromCngBlob(blob, out);
+  TRY(FromCngBlob(blob, out));
+  groupLength = out.q.Length();
+  return kOk;
+}
+
+// Windows takes only a hash that is as long as q. This one stands for the same number (FIPS 186-4, 4.6).
+Status CngDsaKey::FitHash(ByteView hash, ByteBuffer& fitted) const {
+  if (hash.empty()) return kDsaNoHash;
+  return AppendFixedWidth(hash.first(std::min(hash.size(), groupLength)), groupLength, kFailed, fitted);
 }
 
 Status CngDsaKey::SignHash(ByteView hash, ByteBuffer& out) {
   if (!key) return kNoPlatformKey;
+  ByteBuffer fitted;
+  TRY(FitHash(hash, fitted));
   return AppendCngOutput(out, [&](PUCHAR output, ULONG capacity, ULONG* length) {
-    return CngApi::BCryptSignHash(key.Get(), nullptr, InputPointer(hash), hash.size(), output, capacity, length, 0);
+    return CngApi::BCryptSignHash(key.Get(), nullptr, fitted.Data(), fitted.Length(), output, capacity, length, 0);
   });
 }
 
 Status CngDsaKey::VerifyHash(ByteView hash, ByteView signature, bool& valid) {
   valid = false;
   if (!key) return kNoPlatformKey;
-  return ReadVerdict(CngApi::BCryptVerifySignature(key.Get(), nullptr, InputPointer(hash), hash.size(),
+  ByteBuffer fitted;
+  TRY(FitHash(hash, fitted));
+  return ReadVerdict(CngApi::BCryptVerifySignature(key.Get(), nullptr, fitted.Data(), fitted.Length(),
                                                    InputPointer(signature), signature.size(), 0),
                      valid);
 }

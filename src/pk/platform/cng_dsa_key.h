@@ -19,8 +19,12 @@ class CngDsaKey final : public DsaKeyEngine {
   Status ExportTo(int32_t bits, DsaKeyParts& out);
 
  private:
+  Status FitHash(ByteView hash, ByteBuffer& fitted) const;
+
   BCryptKey key;
   DsaKeyParts parts;
+  /// The bytes of the key's q.
+  size_t groupLength = 0;
 };
 
 }  // namespace tamble

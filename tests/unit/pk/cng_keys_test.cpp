@@ -115,6 +115,24 @@ TEST_CASE("platform DSA agrees with our own") {
   });
 }
 
+TEST_CASE("platform DSA takes hashes that are shorter or longer than q, though Windows does not") {
+  const FakeCng fake;
+  CngDsaKey generated;
+  CngDsaKey imported;
+  DsaKey own;
+  DsaKeyParts parts;
+  REQUIRE_OK(generated.GenerateKey(512, parts));
+  REQUIRE_OK(imported.SetKeyParts(parts));
+  REQUIRE_OK(own.SetKeyParts(parts));
+  for (const auto& hash : {FromHex("01" + RepeatedHex(15, 2)), FromHex(RepeatedHex(20, 3) + RepeatedHex(12, 4))}) {
+    ByteBuffer signature;
+    bool valid = false;
+    REQUIRE_OK(generated.SignHash(hash, signature));
+    CHECK((own.VerifyHash(hash, signature, valid).Ok() && valid));
+    CHECK((imported.VerifyHash(hash, signature, valid).Ok() && valid));
+  }
+}
+
 Status ExchangeEcdsaSignatures(CurveId curve) {
   EcKeyParts parts;
   TRY(GenerateEcKey(curve, parts, Provider::kPlatform));
