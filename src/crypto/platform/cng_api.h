@@ -42,12 +42,14 @@
 #define TAMBLE_NCRYPT_FUNCTIONS(X) \
   X(NCryptCreatePersistedKey)      \
   X(NCryptDecrypt)                 \
+  X(NCryptDeleteKey)               \
   X(NCryptDeriveKey)               \
   X(NCryptEncrypt)                 \
   X(NCryptExportKey)               \
   X(NCryptFinalizeKey)             \
   X(NCryptFreeObject)              \
   X(NCryptImportKey)               \
+  X(NCryptOpenKey)                 \
   X(NCryptOpenStorageProvider)     \
   X(NCryptSecretAgreement)         \
   X(NCryptSetProperty)             \
@@ -57,6 +59,7 @@
 
 #define TAMBLE_ADVAPI32_FUNCTIONS(X) \
   X(CryptAcquireContextA)            \
+  X(CryptAcquireContextW)            \
   X(CryptDestroyKey)                 \
   X(CryptGenRandom)                  \
   X(CryptImportKey)                  \

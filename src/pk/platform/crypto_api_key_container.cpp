@@ -1,7 +1,5 @@
 #include "pk/platform/crypto_api_key_container.h"
 
-#include <cwchar>
-
 #include "crypto/platform/crypt32_api.h"
 #include "framework/vector.h"
 #include "pk/pk_status.h"
@@ -9,10 +7,26 @@
 namespace tamble {
 namespace {
 
-Status Narrow(const wchar_t* wide, ByteBuffer& text) {
-  if (wide == nullptr) return kOk;
-  const ByteView units(reinterpret_cast<const uint8_t*>(wide), std::wcslen(wide) * sizeof(wchar_t));
-  return text.AssignFromWide(units, kAnsiCodePage);
+constexpr DWORD kKeyStorageProviderType = 0;
+
+// Where Windows puts an imported elliptic-curve key, and any other whose file names a key storage provider.
+Status DeleteCngKey(const CRYPT_KEY_PROV_INFO& info) {
+  NCryptObject provider;
+  NCryptObject key;
+  const DWORD flags = NCRYPT_SILENT_FLAG | (info.dwFlags & NCRYPT_MACHINE_KEY_FLAG);
+  TRY(Status(CngApi::NCryptOpenStorageProvider(provider.Receive(), info.pwszProvName, 0)));
+  TRY(Status(CngApi::NCryptOpenKey(provider.Get(), key.Receive(), info.pwszContainerName, 0, flags)));
+  TRY(Status(CngApi::NCryptDeleteKey(key.Get(), 0)));
+  key.Detach();  // Deleting has freed it.
+  return kOk;
+}
+
+Status DeleteCryptoApiKey(const CRYPT_KEY_PROV_INFO& info) {
+  HCRYPTPROV unused = 0;
+  const DWORD flags = CRYPT_DELETEKEYSET | (info.dwFlags & CRYPT_MACHINE_KEYSET);
+  const BOOL deleted =
+      CngApi::CryptAcquireContextW(&unused, info.pwszContainerName, info.pwszProvName, info.dwProvType, flags);
+  return deleted ? kOk : kKeyContainerUnavailable;
 }
 
 // Exactly the container that the certificate names: under another key set the same name is someone else's.
@@ -27,17 +41,9 @@ Status DeleteKeyContainer(PCCERT_CONTEXT certificate) {
   if (!read(property.begin())) return kFailed;
 
   const CRYPT_KEY_PROV_INFO& info = property[0];
-  ByteBuffer container;
-  ByteBuffer provider;
-  TRY(Narrow(info.pwszContainerName, container));
-  TRY(Narrow(info.pwszProvName, provider));
   // No name would mean the user's default container.
-  if (container.IsEmpty()) return kFailed;
-  HCRYPTPROV unused = 0;
-  const DWORD flags = CRYPT_DELETEKEYSET | (info.dwFlags & CRYPT_MACHINE_KEYSET);
-  const BOOL deleted =
-      CngApi::CryptAcquireContextA(&unused, container.CString(), provider.CString(), info.dwProvType, flags);
-  return deleted ? kOk : kKeyContainerUnavailable;
+  if (info.pwszContainerName == nullptr || *info.pwszContainerName == L'\0') return kFailed;
+  return info.dwProvType == kKeyStorageProviderType ? DeleteCngKey(info) : DeleteCryptoApiKey(info);
 }
 
 }  // namespace

@@ -12,11 +12,14 @@ namespace {
 
 using Name = std::wstring_view;
 
+constexpr auto kInvalidParameter = static_cast<LONG>(0xC000000D);
+
 // A provider, a key or a secret.
 struct Object {
   std::wstring algorithm;
   bool ownedByCertificate = false;
   bool exportable = true;
+  FakeCng::StoredKey stored;
   RsaKeyParts rsa;
   DsaKeyParts dsa;
   EcKeyParts ec;
@@ -236,6 +239,7 @@ LONG WINAPI Sign(Handle handle, void* padding, PUCHAR hash, ULONG hashLength, PU
   if (key.algorithm == BCRYPT_RSA_ALGORITHM) {
     REQUIRE_OK(Loaded<RsaKey>(key.rsa)->SignHash({hash, hashLength}, SchemeOf(padding, flags, name), signature));
   } else if (key.algorithm == BCRYPT_DSA_ALGORITHM) {
+    if (hashLength != key.dsa.q.Length()) return kInvalidParameter;
     REQUIRE_OK(Loaded<DsaKey>(key.dsa)->SignHash({hash, hashLength}, signature));
   } else {
     REQUIRE(key.algorithm.starts_with(L"ECDSA"));
@@ -254,6 +258,7 @@ LONG WINAPI Verify(Handle handle, void* padding, PUCHAR hashBytes, ULONG hashLen
   bool valid = false;
   if (key.algorithm == BCRYPT_DSA_ALGORITHM) {
     REQUIRE_EQ(length, 40);
+    if (hashLength != key.dsa.q.Length()) return kInvalidParameter;
     REQUIRE_OK(Loaded<DsaKey>(key.dsa)->VerifyHash(hash, {bytes, length}, valid));
     return valid ? 0 : static_cast<LONG>(0xC000A000);
   }
@@ -350,6 +355,18 @@ void FillNCrypt() {
             New(key, algorithm).exportable = false;
             return 0;
           });
+  Replace(CngApi::NCryptOpenKey, [](auto provider, auto* key, auto name, auto, auto flags) -> LONG {
+    COUNT_CALL();
+    const FakeCng::StoredKey stored{name, (flags & NCRYPT_MACHINE_KEY_FLAG) != 0};
+    if (Find(provider).algorithm != MS_KEY_STORAGE_PROVIDER || !fake->storedKeys.contains(stored)) return NTE_BAD_KEYSET;
+    New(key, L"").stored = stored;
+    return 0;
+  });
+  Replace(CngApi::NCryptDeleteKey, [](auto key, auto) -> LONG {
+    COUNT_CALL();
+    fake->storedKeys.erase(Find(key).stored);
+    return Free(key);
+  });
   Replace(CngApi::NCryptSetProperty, [](auto key, auto name, auto value, auto length, auto) -> LONG {
     COUNT_CALL();
     if (Name(name) == NCRYPT_PIN_PROPERTY) fake->pin.assign(value, value + length);

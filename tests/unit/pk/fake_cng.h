@@ -3,6 +3,7 @@
 // Wine lacks most of CNG's key functions. This stand-in reads and writes blobs by the toolchain's own structures,
 // computes with the library's own code, and keeps count of its handles.
 
+#include <set>
 #include <string>
 
 #include "support/crypto.h"
@@ -31,6 +32,10 @@ class FakeCng {
   int failingCall;
   /// The latest smart-card PIN, as bytes.
   std::string pin;
+
+  /// The keys on disk: each one's name, and whether it is the machine's.
+  using StoredKey = std::pair<std::wstring, bool>;
+  std::set<StoredKey> storedKeys;
 
   /// What CryptAcquireCertificatePrivateKey answers, for a certificate context that points to this record.
   struct Certificate {

@@ -31,7 +31,7 @@ bool Exists(DWORD keySet) {
 }
 
 // A store with one bare certificate, whose key is said to be in the container.
-HCERTSTORE StoreWithKeyIn(DWORD keySet) {
+HCERTSTORE StoreWithKeyIn(DWORD keySet, std::wstring container, std::wstring provider, DWORD providerType) {
   const auto der = FromHex(
       "3045 3036 020101 3003 06012a 3000 301e 170d3230303130313030303030305a 170d3330303130313030303030305a"
       "3000 3008 3003 06012a 030100 3003 06012a 0306000102030405");
@@ -39,17 +39,19 @@ HCERTSTORE StoreWithKeyIn(DWORD keySet) {
   PCCERT_CONTEXT certificate = nullptr;
   REQUIRE(Crypt32Api::CertAddEncodedCertificateToStore(store, X509_ASN_ENCODING, der.data(), der.size(),
                                                        CERT_STORE_ADD_ALWAYS, &certificate));
-  const std::string name = ContainerName();
-  std::wstring container(name.begin(), name.end());
-  std::wstring provider = MS_DEF_RSA_SCHANNEL_PROV_W;
   // A parameter makes the property longer than any fixed buffer.
   auto filler = Repeated(2000, 0);
   CRYPT_KEY_PROV_PARAM parameter{PP_NAME, filler.data(), filler.size(), 0};
-  const CRYPT_KEY_PROV_INFO info{container.data(), provider.data(), kProviderType, keySet, 1,
+  const CRYPT_KEY_PROV_INFO info{container.data(), provider.data(), providerType, keySet, 1,
                                  &parameter,       AT_KEYEXCHANGE};
   REQUIRE(Crypt32Api::CertSetCertificateContextProperty(certificate, CERT_KEY_PROV_INFO_PROP_ID, 0, &info));
   Crypt32Api::CertFreeCertificateContext(certificate);
   return store;
+}
+
+HCERTSTORE StoreWithKeyIn(DWORD keySet) {
+  const std::string name = ContainerName();
+  return StoreWithKeyIn(keySet, {name.begin(), name.end()}, MS_DEF_RSA_SCHANNEL_PROV_W, kProviderType);
 }
 
 TEST_CASE("a provider's text gives its name and type") {
@@ -109,6 +111,28 @@ TEST_CASE("closing a temporary store deletes exactly the containers that its cer
   CHECK(Exists(CRYPT_MACHINE_KEYSET));
   DeleteStoreKeyContainers(true, StoreWithKeyIn(CRYPT_MACHINE_KEYSET));
   CHECK_FALSE(Exists(CRYPT_MACHINE_KEYSET));
+}
+
+TEST_CASE("closing a temporary store deletes a container whose name no code page holds") {
+  static std::wstring deleted;
+  const auto acquire = Replaced(CngApi::CryptAcquireContextW, [](auto, auto name, auto, auto, auto flags) -> BOOL {
+    if (flags == CRYPT_DELETEKEYSET) deleted = name;
+    return TRUE;
+  });
+  DeleteStoreKeyContainers(true, StoreWithKeyIn(0, L"\u043A\u9375", MS_DEF_RSA_SCHANNEL_PROV_W, kProviderType));
+  CHECK((deleted == L"\u043A\u9375"));
+}
+
+TEST_CASE("closing a temporary store deletes a key that CNG stores, and frees its handles whichever call fails") {
+  for (const DWORD keySet : {0, CRYPT_MACHINE_KEYSET}) {
+    for (const int failingCall : {0, 1, 2, 3}) {
+      FakeCng fake(failingCall);
+      fake.storedKeys = {{L"imported", false}, {L"imported", true}, {L"other", false}};
+      DeleteStoreKeyContainers(true, StoreWithKeyIn(keySet, L"imported", MS_KEY_STORAGE_PROVIDER, 0));
+      CHECK_EQ(fake.storedKeys.size(), failingCall == 0 ? 2 : 3);
+      CHECK_EQ(fake.storedKeys.contains({L"imported", keySet != 0}), failingCall != 0);
+    }
+  }
 }
 
 }  // namespace
