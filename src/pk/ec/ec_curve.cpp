@@ -4,6 +4,7 @@
 
 #include "pk/ec/ec_numbers.h"
 #include "pk/ec/ec_status.h"
+#include "pk/number_bytes.h"
 
 namespace tamble {
 namespace {
@@ -71,7 +72,7 @@ bool EcCurve::IsValid() const {
          std::ranges::none_of(kDefiningNumbers, [&](auto number) { return (this->*number).empty(); });
 }
 
-size_t EcCurve::FieldBits() const { return NumBitLength(p) - (fieldKind == FieldKind::kBinary ? 1 : 0); }
+size_t EcCurve::FieldBits() const { return SignificantBits(p) - (fieldKind == FieldKind::kBinary ? 1 : 0); }
 
 size_t EcCurve::FieldSize() const { return fieldKind == FieldKind::kBinary ? (FieldBits() + 7) / 8 : p.size(); }
 

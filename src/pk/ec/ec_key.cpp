@@ -73,9 +73,7 @@ bool EcKey::EdDsaVerifyByCurve(ByteView message, ByteView signature, bool prehas
 
 Status EcKey::CheckAgreementKeys(const EcKeyParts& peer) const {
   TRY(CheckReady());
-  if (!key.HasPrivateKey()) return kEcNoPrivateKey;
-  if (!peer.HasPublicKey()) return kEcNoPublicKey;
-  return key.curveId == peer.curveId ? kOk : kEcCurveMismatch;
+  return CheckEcAgreementKeys(key, peer);
 }
 
 Status EcKey::DeriveSecret(const EcKeyParts& peer, Derivation derivation, const DerivationInputs& inputs,
@@ -90,9 +88,7 @@ Status EcKey::DeriveSecret(const EcKeyParts& peer, Derivation derivation, const 
 Status EcKey::DeriveKeyConcat(const EcKeyParts& peer, std::string_view hashName, const ConcatKdfInfo& info,
                               ByteBufferBase& out) const {
   TRY(CheckAgreementKeys(peer));
-  if (info.algorithmId.empty()) return kKdfNoAlgorithmId;
-  if (info.partyUInfo.empty()) return kKdfNoPartyUInfo;
-  if (info.partyVInfo.empty()) return kKdfNoPartyVInfo;
+  TRY(CheckConcatKdfInfo(info));
   SecureByteBuffer z;
   SecureByteBuffer otherInfo;
   TRY(EcdhSharedSecret(key.PrivateKeyData(), peer, z));

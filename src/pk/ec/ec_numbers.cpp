@@ -1,18 +1,11 @@
 #include "pk/ec/ec_numbers.h"
 
-#include <bit>
-
 #include "pk/ec/ec_status.h"
 #include "pk/number_bytes.h"
 
 namespace tamble {
 
 bool NumEqual(ByteView a, ByteView b) { return EqualBytes(SignificantBytes(a), SignificantBytes(b)); }
-
-size_t NumBitLength(ByteView number) {
-  number = SignificantBytes(number);
-  return number.empty() ? 0 : 8 * number.size() - std::countl_zero(number[0]);
-}
 
 Status FitToLength(ByteView number, size_t length, ByteBufferBase& out) {
   SecureByteBuffer fitted;

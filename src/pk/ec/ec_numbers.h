@@ -9,7 +9,6 @@ namespace tamble {
 
 /// Whether the two are equal but for leading zeros.
 bool NumEqual(ByteView a, ByteView b);
-size_t NumBitLength(ByteView number);
 
 /// `out`, which may hold `number`, becomes the same value in exactly `length` bytes. kInvalidEcKey if it does not fit.
 Status FitToLength(ByteView number, size_t length, ByteBufferBase& out);

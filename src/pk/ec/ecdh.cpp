@@ -51,6 +51,18 @@ Status EcdhSharedSecret(ByteView privateKey, const EcKeyParts& peer, ByteBufferB
   return (is25519 ? X25519 : X448)(privateKey, peer.publicKey, out.MutableView());
 }
 
+Status CheckEcAgreementKeys(const EcKeyParts& own, const EcKeyParts& peer) {
+  if (!own.HasPrivateKey()) return kEcNoPrivateKey;
+  if (!peer.HasPublicKey()) return kEcNoPublicKey;
+  return own.curveId == peer.curveId ? kOk : kEcCurveMismatch;
+}
+
+Status CheckConcatKdfInfo(const ConcatKdfInfo& info) {
+  if (info.algorithmId.empty()) return kKdfNoAlgorithmId;
+  if (info.partyUInfo.empty()) return kKdfNoPartyUInfo;
+  return info.partyVInfo.empty() ? kKdfNoPartyVInfo : kOk;
+}
+
 Status CheckDerivationInputs(Derivation derivation, const DerivationInputs& inputs) {
   if (derivation != Derivation::kTlsPrf) return kOk;
   if (inputs.append.size() != kTlsSeedLength) return kKdfBadSeed;

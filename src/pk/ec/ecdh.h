@@ -12,6 +12,10 @@ namespace tamble {
 /// EdDSA curves; kAllZeroSharedSecret for an X25519 or X448 peer of small order.
 Status EcdhSharedSecret(ByteView privateKey, const EcKeyParts& peer, ByteBufferBase& out);
 
+/// Whether `own` has a private key and `peer` a public one on the same curve.
+Status CheckEcAgreementKeys(const EcKeyParts& own, const EcKeyParts& peer);
+/// Whether the first three parts are there.
+Status CheckConcatKdfInfo(const ConcatKdfInfo& info);
 /// Whether the inputs suit the derivation: only kTlsPrf makes demands.
 Status CheckDerivationInputs(Derivation derivation, const DerivationInputs& inputs);
 Status DeriveFromSecret(ByteView z, Derivation derivation, const DerivationInputs& inputs, ByteBufferBase& out);

@@ -2,14 +2,13 @@
 
 #include "crypto/platform/cng_names.h"
 #include "pk/der_signature.h"
+#include "pk/ec/ecdh.h"
 #include "pk/platform/blob_fields.h"
 #include "pk/platform/cng_blobs.h"
 #include "pk/platform/cng_calls.h"
 
 namespace tamble {
 namespace {
-
-constexpr size_t kTlsPrfSeedLength = 64;
 
 // The kinds that CngKdfName() knows.
 enum class KdfKind : int32_t { kHash = 0, kHmac = 1, kTlsPrf = 2, kTruncate = 99 };
@@ -99,12 +98,6 @@ Status CngEcKey::VerifyHash(ByteView hash, ByteView signature, bool& valid) {
   return key.VerifyHash(nullptr, hash, raw, 0, valid);
 }
 
-Status CngEcKey::CheckEcAgreementKeys(const EcKeyParts& peer) const {
-  if (!parts.HasPrivateKey()) return kEcNoPrivateKey;
-  if (!peer.HasPublicKey()) return kEcNoPublicKey;
-  return peer.curveId == parts.curveId ? kOk : kEcCurveMismatch;
-}
-
 Status CngEcKey::SecretAgreement(const EcKeyParts& peer, NCryptObject& secret) const {
   NCryptObject provider;
   NCryptKey ownKey;
@@ -127,12 +120,11 @@ Status CngEcKey::Derive(const EcKeyParts& peer, const wchar_t* kdfName, KdfParam
 
 Status CngEcKey::DeriveSecret(const EcKeyParts& peer, Derivation derivation, ByteBufferBase& out,
                               const DerivationInputs& inputs) {
-  TRY(CheckEcAgreementKeys(peer));
+  TRY(CheckEcAgreementKeys(parts, peer));
+  TRY(CheckDerivationInputs(derivation, inputs));
   const KdfKind kind = KindOf(derivation);
   KdfParameters parameters;
   if (kind == KdfKind::kTlsPrf) {
-    if (inputs.append.size() != kTlsPrfSeedLength) return kKdfBadSeed;
-    if (inputs.prepend.empty()) return kKdfNoLabel;
     parameters.Add(KDF_TLS_PRF_LABEL, inputs.prepend);
     parameters.Add(KDF_TLS_PRF_SEED, inputs.append);
   } else if (kind != KdfKind::kTruncate) {
@@ -149,10 +141,8 @@ Status CngEcKey::DeriveSecret(const EcKeyParts& peer, Derivation derivation, Byt
 
 Status CngEcKey::DeriveKeyConcat(const EcKeyParts& peer, std::string_view /*hashName*/, const ConcatKdfInfo& info,
                                  ByteBufferBase& out) {
-  TRY(CheckEcAgreementKeys(peer));
-  if (info.algorithmId.empty()) return kKdfNoAlgorithmId;
-  if (info.partyUInfo.empty()) return kKdfNoPartyUInfo;
-  if (info.partyVInfo.empty()) return kKdfNoPartyVInfo;
+  TRY(CheckEcAgreementKeys(parts, peer));
+  TRY(CheckConcatKdfInfo(info));
   KdfParameters parameters;
   parameters.Add(KDF_ALGORITHMID, info.algorithmId);
   parameters.Add(KDF_PARTYUINFO, info.partyUInfo);

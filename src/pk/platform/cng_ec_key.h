@@ -38,7 +38,6 @@ class CngEcKey final : public EcKeyEngine {
   Status OpenCertificateKey(const CertificateKeyRequest& request);
 
  private:
-  Status CheckEcAgreementKeys(const EcKeyParts& peer) const;
   Status SecretAgreement(const EcKeyParts& peer, NCryptObject& secret) const;
   Status Derive(const EcKeyParts& peer, const wchar_t* kdfName, KdfParameters& parameters, ByteBufferBase& out) const;
 
