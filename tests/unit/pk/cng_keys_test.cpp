@@ -1,5 +1,6 @@
 #include <functional>
 
+#include "crypto/hash/hash_context.h"
 #include "fake_cng.h"
 #include "pk/der_signature.h"
 #include "pk/dh_groups.h"
@@ -227,6 +228,16 @@ TEST_CASE("platform Diffie-Hellman takes its width from the prime, however short
     CHECK_EQ(DhComputeSharedSecret(value, x, prime, value), Status(-2));
     return kOk;
   });
+}
+
+TEST_CASE("platform Diffie-Hellman hashes the framed secret when a hash is named") {
+  const FakeCng fake;
+  ByteBuffer out;
+  ByteBuffer expected;
+  const CngDhOptions options{.kdfName = L"HASH", .hashName = "SHA384", .prepend = AsBytes("<"), .append = AsBytes(">")};
+  REQUIRE_OK(CngDhAgree(BigInt(3), BigInt(4), BigInt(227), out, options));
+  REQUIRE_OK(HashContext(HashId::kSha384).Digest(FromHex("3c 0000000000000051 3e"), expected));
+  CHECK_EQ(ToHex(out), ToHex(expected));
 }
 
 TEST_CASE("a certificate's key is opened, unlocked, and freed only by its owner") {

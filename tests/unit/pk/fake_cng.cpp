@@ -4,12 +4,14 @@
 #include <random>
 
 #include "pk/big_int.h"
+#include "pk/ec/ecdh.h"
 #include "pk/ec/soft_ec_provider.h"
 #include "test_keys.h"
 
 namespace tamble {
 namespace {
 
+using namespace std::string_view_literals;
 using Name = std::wstring_view;
 
 constexpr auto kInvalidParameter = static_cast<LONG>(0xC000000D);
@@ -284,17 +286,37 @@ LONG WINAPI Crypt(NCRYPT_KEY_HANDLE key, PBYTE data, DWORD dataLength, void* pad
   return Deliver(result, output, capacity, length);
 }
 
-LONG WINAPI DeriveEcKey(NCRYPT_SECRET_HANDLE handle, LPCWSTR kdfName, NCryptBufferDesc* list, PBYTE output,
-                        DWORD capacity, DWORD* length, ULONG) {
-  COUNT_CALL();
+// The derivation's name followed by that of its hash, which counts with its terminator; and the parameters by type.
+std::pair<std::wstring, std::map<ULONG, ByteView>> ReadDerivation(LPCWSTR kdfName, const BCryptBufferDesc& list) {
   std::map<ULONG, ByteView> given;
-  for (const BCryptBuffer& buffer : std::span(list->pBuffers, list->cBuffers)) {
+  for (const BCryptBuffer& buffer : std::span(list.pBuffers, list.cBuffers)) {
     given[buffer.BufferType] = {static_cast<uint8_t*>(buffer.pvBuffer), buffer.cbBuffer};
   }
   const ByteView hashName = given[KDF_HASH_ALGORITHM];
-  // The hash's name counts with its terminator.
-  const std::wstring choice =
-      kdfName + std::wstring(reinterpret_cast<const wchar_t*>(hashName.data()), hashName.size() / 2);
+  return {kdfName + std::wstring(reinterpret_cast<const wchar_t*>(hashName.data()), hashName.size() / 2), given};
+}
+
+LONG WINAPI DeriveDhKey(BCRYPT_SECRET_HANDLE handle, LPCWSTR kdfName, BCryptBufferDesc* list, PUCHAR output,
+                        ULONG capacity, ULONG* length, ULONG) {
+  COUNT_CALL();
+  auto [choice, given] = ReadDerivation(kdfName, *list);
+  ByteBuffer secret;
+  REQUIRE_OK(Find(handle).y.AppendUnsignedBytes(Find(handle).length, secret));
+  if (choice == L"TRUNCATE") {
+    ReverseBytes(secret.MutableView());
+    return Deliver(secret, output, capacity, length);
+  }
+  CHECK((choice == L"HASHSHA384\0"sv));
+  ByteBuffer derived;
+  REQUIRE_OK(
+      DeriveFromSecret(secret, Derivation::kSha384, {given[KDF_SECRET_PREPEND], given[KDF_SECRET_APPEND]}, derived));
+  return Deliver(derived, output, capacity, length);
+}
+
+LONG WINAPI DeriveEcKey(NCRYPT_SECRET_HANDLE handle, LPCWSTR kdfName, NCryptBufferDesc* list, PBYTE output,
+                        DWORD capacity, DWORD* length, ULONG) {
+  COUNT_CALL();
+  auto [choice, given] = ReadDerivation(kdfName, *list);
   const Object& secret = Find(handle);
   const auto key = Loaded<EcKey>(secret.ec);
   ByteBuffer derived;
@@ -304,7 +326,6 @@ LONG WINAPI DeriveEcKey(NCRYPT_SECRET_HANDLE handle, LPCWSTR kdfName, NCryptBuff
     REQUIRE_OK(key->DeriveKeyConcat(secret.peer, "", info, derived));
     return Deliver(derived, output, capacity, length);
   }
-  using namespace std::string_view_literals;
   const std::map<Name, Derivation> derivations = {{L"HASHSHA384\0"sv, Derivation::kSha384},
                                                   {L"HMACSHA256\0"sv, Derivation::kHmacSha256},
                                                   {L"TLS_PRF", Derivation::kTlsPrf},
@@ -397,6 +418,7 @@ void FillNCrypt() {
 
 void FillBCrypt() {
   CngApi::BCryptCloseAlgorithmProvider = Free<BCRYPT_ALG_HANDLE, ULONG>;
+  CngApi::BCryptDeriveKey = DeriveDhKey;
   CngApi::BCryptDestroyKey = Free<BCRYPT_KEY_HANDLE>;
   CngApi::BCryptDestroySecret = Free<BCRYPT_SECRET_HANDLE>;
   CngApi::BCryptFinalizeKeyPair = Finalize<BCRYPT_KEY_HANDLE>;
@@ -450,15 +472,6 @@ void FillBCrypt() {
     secret.length = Find(own).length;
     return Find(peer).y.ModPow(Find(own).x, Find(own).p, secret.y).Code();
   });
-  Replace(CngApi::BCryptDeriveKey,
-          [](auto secret, auto kdfName, auto, auto output, auto capacity, auto* length, auto) -> LONG {
-            COUNT_CALL();
-            CHECK((Name(kdfName) == L"TRUNCATE"));
-            ByteBuffer bytes;
-            REQUIRE_OK(Find(secret).y.AppendUnsignedBytes(Find(secret).length, bytes));
-            ReverseBytes(bytes.MutableView());
-            return Deliver(bytes, output, capacity, length);
-          });
 }
 
 void FillCertificateFunctions() {
