@@ -7,6 +7,15 @@
 namespace tamble {
 namespace {
 
+// A peer chooses both numbers before it has proved anything. With both long, one verification would take a minute.
+Status CheckPublicWork(const RsaKey& key) {
+  constexpr size_t kLongestModulusForAnyExponent = 3072;
+  constexpr size_t kLongestUsualExponent = 64;
+  const size_t longestExponent =
+      key.ModulusBits() <= kLongestModulusForAnyExponent ? kLongestModulusForAnyExponent : kLongestUsualExponent;
+  return SignificantBits(key.Parts().e) <= longestExponent ? kOk : kBadKeySize;
+}
+
 Status LoadInput(const RsaKey& key, ByteView data, BigInt& input, BigInt& n) {
   TRY(n.SetBytes(key.Parts().n));
   TRY(input.SetBytes(data));
@@ -78,6 +87,7 @@ class CrtKey {
 
 Status RsaPublicOp(const RsaKey& key, ByteView data, ByteBuffer& out) {
   if (!key.IsLoaded() || key.Parts().e.IsEmpty()) return kRsaNoPublicKey;
+  TRY(CheckPublicWork(key));
   BigInt input;
   BigInt n;
   TRY(LoadInput(key, data, input, n));

@@ -6,7 +6,7 @@
 
 namespace tamble {
 
-/// Appends data^e mod n as one whole block.
+/// Appends data^e mod n as one whole block. kBadKeySize for an e so long that it only serves to waste time.
 Status RsaPublicOp(const RsaKey& key, ByteView data, ByteBuffer& out);
 
 /// Appends data^d mod n as one whole block, in a time that shows neither the key nor the result.

@@ -86,6 +86,7 @@ TEST_CASE("unsound DSA keys end with a status") {
   for (const char* g : {"00", "01", "0107"}) CHECK_EQ(key.SetKeyParts(PartsOf("0107", "83", g, "40")), Status(1201));
   CHECK_EQ(key.SetKeyParts(PartsOf("0107", "7f", "04", "40")), Status(1201));
   CHECK_EQ(key.SetKeyParts(PartsOf(RepeatedHex(60'000, 1), "83", "04", "40")), Status(1206));
+  CHECK_EQ(key.SetKeyParts(PartsOf(RepeatedHex(2048, 1), RepeatedHex(65, 1), "04", "40")), Status(1206));
   CHECK_EQ(key.SignHash({}, out), Status(1202));
   CHECK_EQ(key.SignHash(kHash, out), Status(1203));
   REQUIRE_OK(key.SetKeyParts(PartsOf("0107", "83", "04", "40")));

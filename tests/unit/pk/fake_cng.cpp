@@ -379,7 +379,8 @@ void FillNCrypt() {
   Replace(CngApi::NCryptOpenKey, [](auto provider, auto* key, auto name, auto, auto flags) -> LONG {
     COUNT_CALL();
     const FakeCng::StoredKey stored{name, (flags & NCRYPT_MACHINE_KEY_FLAG) != 0};
-    if (Find(provider).algorithm != MS_KEY_STORAGE_PROVIDER || !fake->storedKeys.contains(stored)) return NTE_BAD_KEYSET;
+    if (Find(provider).algorithm != MS_KEY_STORAGE_PROVIDER || !fake->storedKeys.contains(stored))
+      return NTE_BAD_KEYSET;
     New(key, L"").stored = stored;
     return 0;
   });

@@ -83,6 +83,18 @@ TEST_CASE("RSA keys that cannot be loaded leave no key behind") {
   }
 }
 
+TEST_CASE("a long RSA modulus takes only a short public exponent") {
+  const std::tuple<size_t, size_t, int> cases[] = {{64, 64, 0}, {385, 8, 0}, {385, 9, 1206}, {384, 385, 1206}};
+  for (const auto& [modulusLength, exponentLength, code] : cases) {
+    RsaKeyParts parts;
+    SetHex(parts.n, RepeatedHex(modulusLength, 0xFF));
+    SetHex(parts.e, "00" + RepeatedHex(exponentLength, 0xFD));
+    bool valid = true;
+    CHECK_EQ(LoadedKey(parts).VerifyHash(kHash, Repeated(modulusLength, 1), {}, valid), Status(code));
+    CHECK_FALSE(valid);
+  }
+}
+
 TEST_CASE("raw RSA operations: lengths, range, and the parts that each needs") {
   RsaKeyParts parts = TestRsaKey();
   const LoadedKey key(parts);
