@@ -50,4 +50,9 @@ Status ClassicFile::SeekToEnd(uint64_t& size) {
   return kOk;
 }
 
+Status ClassicFile::CutAt(uint64_t offset) {
+  TRY(SeekTo(offset));
+  return SetEndOfFile(Handle()) ? kOk : kWriteFailed;
+}
+
 }  // namespace tamble

@@ -27,6 +27,8 @@ class ClassicFile {
 
   Status SeekTo(uint64_t offset);
   Status SeekToEnd(uint64_t& size);
+  /// Goes to `offset` and makes it the end of the file.
+  Status CutAt(uint64_t offset);
 
  private:
   HANDLE Handle() const { return LongToHandle(file); }

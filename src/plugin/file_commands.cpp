@@ -1,6 +1,7 @@
 // Commands that replace text in files. The files may hold any bytes.
 
 #include "framework/file_handle.h"
+#include "framework/platform/system.h"
 #include "plugin/classic_file.h"
 #include "plugin/command.h"
 
@@ -11,50 +12,60 @@ constexpr size_t kBlockSize = 8000;
 constexpr size_t kMostGrowth = 1023;
 constexpr size_t kOperationNameSize = 64;
 constexpr size_t kOperationFileNameSize = 128;
+constexpr std::string_view kMarker = "@";
+constexpr const char* kNoOutput = "error opening output file";
 
 const char* ResultText(Status status, const char* success) {
   if (status.Ok()) return success;
   return status == kWriteFailed ? "error writing to file" : "error reading from file";
 }
 
-/// Keeps the installer's window responsive.
-void DispatchOneMessage() {
-  MSG message;
-  if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) return;
-  TranslateMessage(&message);
-  DispatchMessageA(&message);
-}
-
-/// Hands each block of the input, with the replacement in place of every '@', to `take`.
+/// Hands each block of the input to `take`, which may change it.
 template <class Take>
-Status ReplaceMarkers(ClassicFile& input, std::string_view replacement, Take take) {
+Status ForEachBlock(ClassicFile& input, Take take) {
   for (bool more = true; more;) {
-    DispatchOneMessage();
+    PumpOneMessage();  // Keeps the installer's window responsive.
     ByteBuffer block;
     TRY(input.Read(kBlockSize, block));
     more = block.Length() == kBlockSize;
-    TRY(block.ReplaceAllText("@", replacement));
-    TRY(take(block.View()));
+    TRY(take(block));
   }
   return kOk;
+}
+
+Status Replaced(ByteView content, std::string_view search, std::string_view replacement, ByteBuffer& result) {
+  TRY(result.Assign(content));
+  return result.ReplaceAllText(search, replacement);
+}
+
+/// For a file that is both input and output. Creating it empties it, so it is read whole first; and if the new content
+/// does not fit, the old one, which did, is put back.
+const char* RewriteReplacingMarkers(ClassicFile& input, const char* name, std::string_view replacement) {
+  ByteBuffer original;
+  ByteBuffer changed;
+  Status status = ForEachBlock(input, [&](ByteView block) { return original.Append(block); });
+  if (status.Ok()) status = Replaced(original, kMarker, replacement, changed);
+  if (status.Failed()) return ResultText(status, "OK");
+
+  ClassicFile output(name, ClassicFile::Mode::kCreate);
+  if (!output.IsOpen()) return kNoOutput;
+  status = output.Write(changed);
+  if (status.Failed() && output.CutAt(0).Ok()) output.Write(original).Ignore();
+  return ResultText(status, "OK");
 }
 
 const char* CopyReplacingMarkers(const char* inputName, const char* outputName, std::string_view replacement) {
   ClassicFile input(inputName, ClassicFile::Mode::kRead);
   if (!input.IsOpen()) return "error opening input file";
-
-  // Creating the output empties it, so a file that is both must be read first.
-  const bool inPlace = input.IsSameFileAs(outputName);
-  ByteBuffer whole;
-  if (inPlace) {
-    const Status read = ReplaceMarkers(input, replacement, [&](ByteView block) { return whole.Append(block); });
-    if (read.Failed()) return ResultText(read, "OK");
-  }
+  if (input.IsSameFileAs(outputName)) return RewriteReplacingMarkers(input, outputName, replacement);
 
   ClassicFile output(outputName, ClassicFile::Mode::kCreate);
-  if (!output.IsOpen()) return "error opening output file";
-  const auto write = [&](ByteView block) { return output.Write(block); };
-  return ResultText(inPlace ? write(whole) : ReplaceMarkers(input, replacement, write), "OK");
+  if (!output.IsOpen()) return kNoOutput;
+  const auto copy = [&](ByteBuffer& block) {
+    TRY(block.ReplaceAllText(kMarker, replacement));
+    return output.Write(block);
+  };
+  return ResultText(ForEachBlock(input, copy), "OK");
 }
 
 /// Moves all bytes from `start` on towards the end, by the length of `filler`. The file grows first and the blocks move
@@ -63,7 +74,10 @@ Status OpenGap(ClassicFile& file, uint64_t start, ByteView filler) {
   if (filler.empty()) return kOk;
   uint64_t end = 0;
   TRY(file.SeekToEnd(end));
-  TRY(file.Write(filler));
+  if (file.Write(filler).Failed()) {
+    file.CutAt(end).Ignore();
+    return kWriteFailed;
+  }
   while (end > start) {
     const size_t count = std::min<uint64_t>(end - start, kBlockSize);
     end -= count;
@@ -96,11 +110,15 @@ const char* ReplaceFirstToken(const char* name, ByteView token, ByteView replace
   return ResultText(OverwriteGrowing(file, offset, token.size(), replacement), "done");
 }
 
+/// If the new content does not fit, the old one is put back.
 Status ReplaceAllInFile(std::string_view name, std::string_view search, std::string_view replacement) {
-  ByteBuffer content;
-  TRY(ReadFileToBuffer(name, content));
-  TRY(content.ReplaceAllText(search, replacement));
-  return WriteBufferToFile(name, content);
+  ByteBuffer original;
+  ByteBuffer changed;
+  TRY(ReadFileToBuffer(name, original));
+  TRY(Replaced(original, search, replacement, changed));
+  const Status status = WriteBufferToFile(name, changed);
+  if (status == kWriteFailed) WriteBufferToFile(name, original).Ignore();
+  return status;
 }
 
 }  // namespace

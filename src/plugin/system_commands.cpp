@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "framework/date_time.h"
 #include "framework/vector.h"
 #include "plugin/command.h"
 
@@ -11,8 +12,6 @@
 namespace tamble {
 namespace {
 
-constexpr uint64_t kFileTimeTicksPerSecond = 10'000'000;
-constexpr int64_t kSecondsFrom1601To1970 = 11'644'473'600;
 constexpr INT_PTR kLastShellError = 32;
 
 /// 0 when Windows does not tell.
@@ -60,12 +59,7 @@ bool WriteToStandardOutput(ByteView bytes) {
 
 }  // namespace
 
-TAMBLE_COMMAND(Time) {
-  FILETIME now;
-  GetSystemTimeAsFileTime(&now);
-  const uint64_t ticks = uint64_t{now.dwHighDateTime} << 32 | now.dwLowDateTime;
-  PushString(static_cast<int64_t>(ticks / kFileTimeTicksPerSecond) - kSecondsFrom1601To1970);
-}
+TAMBLE_COMMAND(Time) { PushString(UtcNowUnixMs() / kMsPerSecond); }
 
 TAMBLE_COMMAND(GetCountOfCPUCores) { PushString(CountProcessorCores()); }
 

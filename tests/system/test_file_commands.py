@@ -3,6 +3,8 @@
 import os
 import random
 
+from harness.programs import Wine
+
 NOISE = random.Random(1).randbytes(50_001)  # Holds zero bytes and '@', and spans several blocks.
 UNREADABLE = r"Z:\proc\self\mem"
 UNWRITABLE = r"Z:\dev\full"
@@ -86,3 +88,19 @@ def test_failures_are_reported_and_change_nothing(installer, tmp_path):
     ])
     assert (tmp_path / "file").read_bytes() == content
     assert not (tmp_path / "absent").exists()
+
+
+def test_a_file_that_cannot_grow_keeps_its_content(installer, tmp_path):
+    most = 16 << 20
+    contents = {"do": b"@" * 20_000, "same": b"@" * 20_000, "token": b"@".ljust(most - 10, b".")}
+    for name, content in contents.items():
+        (tmp_path / name).write_bytes(content)
+    installer.wine.run("cmd", "/c", "exit")  # Wine's server must not inherit the limit.
+    installer.wine = Wine()
+    installer.wine.launcher[:0] = ["prlimit", f"--fsize={most}", "env", "--ignore-signal=XFSZ"]
+    installer.check([
+        ("DO", ["ReplaceInFile", "do", "@", "x" * 1000], ["Failed"]),
+        ("ReplaceInFile", ["same", "same", "x" * 1000], ["error writing to file"]),
+        ("ReplaceTokenInFile", ["token", "@", "x" * 1000], ["error writing to file"]),
+    ])
+    assert [name for name, content in contents.items() if (tmp_path / name).read_bytes() != content] == []
