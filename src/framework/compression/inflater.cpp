@@ -206,7 +206,7 @@ class Inflater::Decoder {
     lastBlock = in.Take(1) != 0;
     switch (static_cast<BlockType>(in.Take(2))) {
       case BlockType::kStored: in.AlignToByte(); return Enter(&Decoder::ReadStoredLength);
-      case BlockType::kFixed: return UseCodes(kFixedLiteralLengths, kFixedDistanceLengths);
+      case BlockType::kFixed: return UseFixedCodes();
       case BlockType::kDynamic: return Enter(&Decoder::ReadCodeCounts);
     }
     return Step::kCorrupt;
@@ -274,7 +274,14 @@ class Inflater::Decoder {
       std::fill_n(&all[lengthsRead], count, length);
       lengthsRead += count;
     }
+    hasFixedCodes = false;
     return UseCodes(all.first(literalCount), all.subspan(literalCount));
+  }
+
+  /// Such a block may be only ten bits long, so a run of them must not build the tables each time.
+  Step UseFixedCodes() {
+    if (std::exchange(hasFixedCodes, true)) return Enter(&Decoder::DecodeSymbols);
+    return UseCodes(kFixedLiteralLengths, kFixedDistanceLengths);
   }
 
   Step UseCodes(ByteView literalLengths, ByteView distanceLengths) {
@@ -335,6 +342,7 @@ class Inflater::Decoder {
   uint32_t streamLength = 0;  // Modulo 2^32, as gzip records it.
 
   bool lastBlock = false;
+  bool hasFixedCodes = false;
   size_t storedLeft = 0;
   size_t literalCount = 0;
   size_t distanceCount = 0;

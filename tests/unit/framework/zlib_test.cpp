@@ -112,6 +112,11 @@ TEST_CASE("The members of a gzip stream are joined, and none reaches into the on
   CHECK_OK(Inflate(first + zlib_peer::Deflate("", zlib_peer::kGzip, 9) + first, Inflater::Format::kGzip, 1, out));
   CHECK(out == "abcabcabcabc");
 
+  // The fixed codes come back after dynamic ones.
+  const std::string text = zlib_peer::SampleText(2000);
+  CHECK_OK(Inflate(first + zlib_peer::Deflate(text, zlib_peer::kGzip, 9) + first, Inflater::Format::kGzip, 1, out));
+  CHECK(out == "abcabc" + text + "abcabc");
+
   // A match of three bytes at distance 1, with the trailer of "ccc".
   const std::string ccc = zlib_peer::Deflate("ccc", zlib_peer::kGzip, 9);
   const std::string reaching = ccc.substr(0, 10) + std::string("\x03\x02\x00", 3) + ccc.substr(ccc.size() - 8);
