@@ -1,18 +1,22 @@
 """The HTTP component over HTTP/2: against nginx and nghttpd, and against a server that misbehaves."""
 
+import base64
 import gzip
 import random
 
 import pytest
+from harness.logins import digest_parameters, login_squid, md5
 from harness.programs import windows_path
+from harness.proxies import microsocks
 from harness.scripted_http2 import (
-    ACK, DATA, END_HEADERS, END_STREAM, HEADERS, PING, PUSH_PROMISE, RST_STREAM, Frame, scripted_http2,
+    ACK, DATA, END_HEADERS, END_STREAM, HEADERS, PING, PUSH_PROMISE, RST_STREAM, WINDOW_UPDATE, Frame, scripted_http2,
 )
 from harness.tls_peer import ENGINE_13, SCHANNEL
 from harness.web import nghttpd, nginx_tls
 
 DOWNLOAD = random.Random(1).randbytes(10 << 20)
 UPLOAD = DOWNLOAD[: 1 << 20]
+DIGEST, NTLM = 1, 4
 INCOMPLETE = (165, "Connection was closed before all data was received. Http response data is incomplete.")
 CANCELLED = (162, "HTTP/2 Protocol Error: Stream reset. The stream was no longer needed. Error code 0x8 (CANCEL).")
 
@@ -171,11 +175,78 @@ def test_fields_events_and_logs(pki, client):
     assert not any(b"hunter2" in line for line in lines)
 
 
+@each_provider
+def test_through_tunnels(client, web, provider):
+    with login_squid("ann", "word") as squid, microsocks("ann", "word") as socks:
+        by_squid = ["ProxyServer=127.0.0.1", f"ProxyPort={squid}", "ProxyUser=ann", "ProxyPassword=word"]
+        by_socks = ["Type=3", "Host=127.0.0.1", f"Port={socks.port}", "User=ann", "Password=word"]
+        for number, settings in enumerate([
+            [f"ProxyAuthScheme={DIGEST}", *by_squid],
+            [f"ProxyAuthScheme={NTLM}", *by_squid],
+            [f"Firewall{setting}" for setting in by_socks],
+        ]):
+            http = client("KeepAlive=1", "TransferredRequest=on", *settings, *provider.settings)
+            http.drop_sink()
+            url = web.url(f"/tunnelled-{provider.name}-{number}")
+            http.set("PostData", UPLOAD[:200000])
+            http.put(url)
+            connection = http.header("X-Connection")
+            http.get(url)
+            assert (http.body(), http.header("X-Protocol")) == (UPLOAD[:200000], b"HTTP/2.0")
+            assert http.header("X-Connection") == connection
+            assert "authorization" not in http.config("SentHeaders").lower()
+
+
+def log_in(http, scheme):
+    http.set_auth_scheme(scheme)
+    http.set("User", "ann")
+    http.set("Password", "word")
+    return http
+
+
+def test_a_digest_login_starts_over_when_it_is_challenged_in_mid_upload(pki, client):
+    """The server widens no window for a stranger, so the challenge meets an upload that is waiting."""
+    def script(peer):
+        got = digest_parameters(dict(peer.request()).get("authorization"))
+        if got.get("nonce") != "n":
+            peer.send(peer.head(401, {"www-authenticate": 'Digest realm="r", nonce="n"'}), peer.data(b"no", END_STREAM))
+        elif got["response"] == md5(md5("ann", "r", "word"), "n", md5("POST", "/")):
+            peer.send(*(Frame(WINDOW_UPDATE, 0, stream, b"\1\0\0\0") for stream in (0, peer.stream)))
+            peer.send(peer.head(200), peer.data(md5(peer.body()).encode(), END_STREAM))
+        peer.wait_for_close()
+
+    with scripted_http2(pki.server.context(), script) as site:
+        http = log_in(client("KeepAlive=1"), DIGEST)
+        http.set("PostData", UPLOAD[:100000])
+        http.post(site.url)
+        assert http.body().decode() == md5(UPLOAD[:100000])
+
+
+def test_an_ntlm_login_stays_on_its_connection_and_sends_the_body_once(pki, client):
+    challenge = base64.b64encode(b"NTLMSSP\0\2" + bytes(11) + b"\1\2\0\0" + b"8 random" + bytes(16)).decode()
+
+    def script(peer):
+        rounds = []
+        for status, fields in [(401, {"www-authenticate": f"NTLM {challenge}"}), (200, {})]:
+            token = base64.b64decode(dict(peer.request())["authorization"].removeprefix("NTLM "))
+            rounds.append((peer.stream, token[8], peer.body()))
+            peer.send(peer.head(status, fields), peer.data(b"%d" % status, END_STREAM))
+        return rounds
+
+    with scripted_http2(pki.server.context(), script) as site:
+        http = log_in(client("PostDataAfterNegotiate=1", "UseSystemSSPI=False"), NTLM)
+        http.set("PostData", b"form")
+        http.post(site.url)
+        assert (http.body(), site.outcome()) == (b"200", [(1, 1, b""), (3, 3, b"form")])
+
+
 def test_a_broken_answer_fails_the_request(pki, client):
     refused_push = "PROTOCOL_ERROR: Receive PushPromise Frame, but enable accept PushPromise ia false."
     for frames, closes, expected in [
         (lambda p: [], True, (10057, "Connection closed.")),
         (lambda p: [p.head(200), p.data(b"cut")], True, INCOMPLETE),
+        (lambda p: [p.head(200, {"content-length": "4"}), p.data(b"cut")], True, INCOMPLETE),
+        (lambda p: [p.head(200, {"content-length": "5"}), p.data(b"whole")], True, (0, "")),
         (lambda p: [p.head(200), p.data(b"cut"), p.go_away()], True, INCOMPLETE),
         (lambda p: [p.head(200), p.data(b"cut"), p.reset(0)], False, INCOMPLETE),
         (lambda p: [p.head(200, {"content-length": "4"}), p.data(b"cut", END_STREAM)], False, INCOMPLETE),

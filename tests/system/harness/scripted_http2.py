@@ -63,6 +63,13 @@ class Client:
         self.stream = frame.stream
         return self._decoder.decode(frame.payload)
 
+    def body(self):
+        """That of the last request."""
+        frames = [self.wait_for(DATA)]
+        while not frames[-1].flags & END_STREAM:
+            frames.append(self.wait_for(DATA))
+        return b"".join(frame.payload for frame in frames)
+
     def head(self, status, fields=None, flags=0):
         block = self._encoder.encode({":status": status, **(fields or {})})
         return Frame(HEADERS, END_HEADERS | flags, self.stream, block)
