@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Hpack::DecodedBlock first, second;
   const Status status = Hpack::DecodeHeaderBlock({data, size}, table, first);
   if (table.DynamicSize() > table.Limit() || table.Limit() > HpackTable::kMaxLimit) std::abort();
-  if (status == kHttp2CompressionError) return 0;
+  if (status == kHttp2CompressionError || first.listSize > Hpack::kMaxListSize) return 0;
 
   for (const uint32_t limit : first.sizeUpdates) sending.SetLimit(limit);
   ByteBuffer block;

@@ -82,12 +82,18 @@ Status DecodeSizeUpdate(ByteReader& in, HpackTable& table, Vector<uint32_t>& upd
   return updates.Append(size);
 }
 
+Status DecodeField(ByteReader& in, HpackTable& table, HpackEntryList& fields) {
+  if (kIndexed.Begins(in)) return DecodeIndexed(in, table, fields);
+  if (!kLiteralWithIndexing.Begins(in)) return DecodeLiteral(in, kLiteral, table, fields);
+  TRY(DecodeLiteral(in, kLiteralWithIndexing, table, fields));
+  return table.Add(fields.Last()->Field());
+}
+
 Status DecodeRepresentation(ByteReader& in, HpackTable& table, DecodedBlock& out) {
-  if (kIndexed.Begins(in)) return DecodeIndexed(in, table, out.fields);
   if (kSizeUpdate.Begins(in)) return DecodeSizeUpdate(in, table, out.sizeUpdates);
-  if (!kLiteralWithIndexing.Begins(in)) return DecodeLiteral(in, kLiteral, table, out.fields);
-  TRY(DecodeLiteral(in, kLiteralWithIndexing, table, out.fields));
-  return table.Add(out.fields.Last()->Field());
+  TRY(DecodeField(in, table, out.fields));
+  out.listSize += out.fields.Last()->Field().Size();
+  return out.listSize > kMaxListSize ? kHttp2ProtocolError : kOk;
 }
 
 }  // namespace

@@ -26,11 +26,17 @@ struct EncodingOptions {
 /// Begins with the size updates that a change of the table's limit calls for.
 Status EncodeHeaderBlock(const HpackEntryList& fields, EncodingOptions options, HpackTable& table, ByteBufferBase& out);
 
+/// One byte of a block can stand for a field of four kilobytes, so the block's own length bounds nothing.
+inline constexpr size_t kMaxListSize = 256 * 1024;
+
 struct DecodedBlock {
   HpackEntryList fields;
+  /// The sum of the fields' sizes.
+  size_t listSize = 0;
   Vector<uint32_t> sizeUpdates;
 };
 
+/// Gives up with kHttp2ProtocolError once `listSize` is above kMaxListSize.
 Status DecodeHeaderBlock(ByteView block, HpackTable& table, DecodedBlock& out);
 
 }  // namespace tamble::Hpack

@@ -68,12 +68,6 @@ constexpr HpackField kStaticTable[] = {
     {"www-authenticate", ""},
 };
 
-/// RFC 7541, 4.1.
-size_t SizeOf(HpackField field) {
-  constexpr size_t kOverhead = 32;
-  return kOverhead + field.name.size() + field.value.size();
-}
-
 }  // namespace
 
 Status AppendField(HpackField field, HpackEntryList& list) {
@@ -108,7 +102,7 @@ size_t HpackTable::FindName(std::string_view name) const {
 
 Status HpackTable::Add(HpackField field) {
   TRY(AppendField(field, entries));
-  dynamicSize += SizeOf(field);
+  dynamicSize += field.Size();
   EvictTo(limit);
   return kOk;
 }
@@ -121,7 +115,7 @@ void HpackTable::SetLimit(uint32_t size) {
 
 void HpackTable::EvictTo(size_t size) {
   while (dynamicSize > size) {
-    dynamicSize -= SizeOf(entries[0].Field());
+    dynamicSize -= entries[0].Field().Size();
     entries.RemoveAt(0);
   }
 }

@@ -13,6 +13,11 @@ struct HpackField {
   std::string_view value;
 
   bool operator==(const HpackField&) const = default;
+  /// What it counts for in a table or a list (RFC 7541, 4.1).
+  size_t Size() const {
+    constexpr size_t kOverhead = 32;
+    return kOverhead + name.size() + value.size();
+  }
 };
 
 /// A header field with texts of its own. The value may be a credential.

@@ -4,8 +4,6 @@
 
 #include <limits>
 
-#include "net/http2/hpack.h"
-
 namespace tamble {
 namespace {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/deadline.h"
+#include "net/http2/hpack.h"
 #include "net/http2/http2_frames.h"
 #include "net/http2/http2_owner.h"
 #include "net/http2/http2_settings.h"
@@ -118,7 +119,7 @@ class Http2Connection {
   Status OnWindowUpdateFrame(const WindowUpdateFrame& frame);
   Status OnContinuationFrame(const ContinuationFrame& frame);
   Status OnFragment(ByteView fragment, bool isLast);
-  Status DecodeBlock(ByteView block, HpackEntryList& fields);
+  Status DecodeBlock(ByteView block, Hpack::DecodedBlock& decoded);
   Status DeliverFields(const HpackEntryList& fields);
   Status EndStream();
   Status Consume(uint32_t length, uint32_t streamId, int64_t& window);

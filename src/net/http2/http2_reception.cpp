@@ -1,6 +1,5 @@
 // What an Http2Connection makes of the frames that it receives. The misspellings in the texts are deliberate.
 
-#include "net/http2/hpack.h"
 #include "net/http2/http2_connection.h"
 
 namespace tamble {
@@ -9,6 +8,8 @@ namespace {
 constexpr uint32_t kLargestFrameSize = 0xFFFFFF;
 constexpr uint32_t kPingLength = 8;
 constexpr uint32_t kWindowUpdateLength = 4;
+
+constexpr std::string_view kTooLargeText = "PROTOCOL_ERROR: Receive Headers Frame with a header list that is too large.";
 
 constexpr std::string_view kSettingNames[SettingsFrame::kCount] = {
     "HEADER_TABLE_SIZE",   "ENABLE_PUSH",    "MAX_CONCURRENT_STREAMS",
@@ -104,25 +105,26 @@ Status Http2Connection::OnContinuationFrame(const ContinuationFrame& frame) {
 }
 
 Status Http2Connection::OnFragment(ByteView fragment, bool isLast) {
+  if (link.block.bytes.Length() + fragment.size() > Hpack::kMaxListSize) return Refuse(kTooLargeText);
   TRY(link.block.bytes.Append(fragment));
   if (!isLast) return kOk;
   const HeaderBlock block = std::exchange(link.block, {});
-  HpackEntryList fields;
-  TRY(DecodeBlock(block.bytes, fields));
+  Hpack::DecodedBlock decoded;
+  TRY(DecodeBlock(block.bytes, decoded));
   if (!link.stream.Owns(block.streamId)) return kOk;
-  TRY(DeliverFields(fields));
+  link.stream.listSize += decoded.listSize;
+  if (link.stream.listSize > Hpack::kMaxListSize) return Refuse(kTooLargeText);
+  TRY(DeliverFields(decoded.fields));
   return block.endsStream ? EndStream() : kOk;
 }
 
-Status Http2Connection::DecodeBlock(ByteView block, HpackEntryList& fields) {
-  Hpack::DecodedBlock decoded;
-  if (const Status status = Hpack::DecodeHeaderBlock(block, link.receivingTable, decoded); status.Failed()) {
-    return errors.SetError(status, Http2Frame::ErrorCodeText(kHttp2CompressionError.Code()));
-  }
+Status Http2Connection::DecodeBlock(ByteView block, Hpack::DecodedBlock& decoded) {
+  const Status status = Hpack::DecodeHeaderBlock(block, link.receivingTable, decoded);
+  if (status == kHttp2ProtocolError) return Refuse(kTooLargeText);
+  if (status.Failed()) return errors.SetError(status, Http2Frame::ErrorCodeText(kHttp2CompressionError.Code()));
   for (const uint32_t size : decoded.sizeUpdates) {
     owner.LogHttp2(kSummary, {"HTTP/2 Headers frame received. SETTINGS_HEADER_TABLE_SIZE : ", size, '.'}, "Info");
   }
-  fields = std::move(decoded.fields);
   return kOk;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -32,6 +33,8 @@ struct Http2Stream {
   int64_t sendWindow = 0;
   int64_t receiveWindow = 0;
   int64_t bodyBytesSent = 0;
+  /// The sizes of all the fields received: interim, final and trailing.
+  size_t listSize = 0;
 };
 
 }  // namespace tamble

@@ -131,6 +131,27 @@ TEST_CASE("HTTP/2 refuses what breaks the protocol") {
   }
 }
 
+TEST_CASE("HTTP/2 takes only so many header fields for one request, however they are packed") {
+  // A field of 4000 bytes enters the table, where the single byte 0xBE names it again.
+  const std::string large = Frame(kHeaders, kEndHeaders, 1, Bytes("88 40 0178 7fa11e") + std::string(4000, 'a'));
+  const auto repeats = [](uint32_t streamId, size_t count) {
+    return Frame(kHeaders, kEndHeaders, streamId, std::string(count, '\xBE'));
+  };
+  const std::string fragment = Frame(kContinuation, 0, 1, std::string(150000, '\x20'));
+  const std::pair<std::string, std::string> kCases[] = {
+      {large, repeats(3, 100)},
+      {large + repeats(1, 60), repeats(1, 10)},
+      {Frame(kHeaders, 0, 1) + fragment, fragment},
+  };
+  for (const auto& [taken, refused] : kCases) {
+    Http2Recorder client;
+    Start(client);
+    CHECK_OK(client.Receive(taken));
+    CHECK_EQ(client.Receive(refused), kHttp2ProtocolError);
+    CHECK(client.errors.ErrorText().ends_with("too large."));
+  }
+}
+
 TEST_CASE("HTTP/2 fills its receive windows once they are half used") {
   Http2Recorder client;
   client.settings.HTTP2LocalWindowSize = 100;
