@@ -1,5 +1,7 @@
 #include "net/proxy/connect_tunnel.h"
 
+#include "net/http/response_reader.h"
+
 namespace tamble {
 
 Status AppendTunnelAuthority(const TunnelTarget& target, ByteBufferBase& out) {
@@ -37,6 +39,7 @@ Status ConnectTunnel::Read(ByteView& input) {
   while (!open && !input.empty()) {
     const SplitText piece = SplitAtChar(AsText(input), '\n');
     TRY(line.AppendString(piece.before));
+    if (line.Length() > ResponseReader::kMaxHeadLength) return Fail({"Firewall error. The reply is too large."});
     input = AsBytes(piece.after);
     if (!piece.found) break;
     if (!granted && !StatusPartOf(line.Text()).starts_with('2')) return Refuse(input);

@@ -116,6 +116,13 @@ TEST_CASE("a refused tunnel tells why") {
   }
 }
 
+TEST_CASE("a proxy cannot fill the memory with a line that never ends") {
+  const std::string endless = "HTTP/1.1 200 OK\r\nA: " + std::string(300000, 'a');
+  for (const FirewallType type : {kHttp, kHttpDigest}) {
+    CHECK(TunnelPlayer(kAnn).Play(type, endless, 1000).error.ends_with("too large."));
+  }
+}
+
 TEST_CASE("nothing is sent for a host that would change what the request says") {
   const std::string longName = "*" + std::string(256, 'a');
   const std::string withNul = "a\0b"s;
