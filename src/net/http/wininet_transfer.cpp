@@ -50,7 +50,8 @@ WinInetTransfer::~WinInetTransfer() {
   cancelled = true;
   // Closing its handles is the only way to make a blocked call return. WinINet may wait for a callback in closing,
   // so the worker is first let out of any.
-  if (!Serve(0)) CloseWinInetHandles();
+  while (pendingCall != nullptr) Serve(kCancelWaitMillis);
+  CloseWinInetHandles();
   while (!Serve(kCancelWaitMillis)) continue;
   WaitForSingleObject(thread, INFINITE);
   CloseHandle(thread);
@@ -102,11 +103,11 @@ DWORD WinInetTransfer::WinInetWorkerMain(void* transfer) {
 
 template <class Function>
 Status WinInetTransfer::OnOwnersThread(Function function) {
-  if (cancelled) return kWaitFailed;
   const DWORD error = GetLastError();
   Call call{[](void* held) { return (*static_cast<Function*>(held))(); }, &function, kWaitFailed};
   pendingCall = &call;
-  SendMessageA(window, kWorkerMessage, 0, 0);
+  // In this order, an owner that cancels either finds the call or is not sent it.
+  if (!cancelled) SendMessageA(window, kWorkerMessage, 0, 0);
   pendingCall = nullptr;
   SetLastError(error);
   return call.result;
