@@ -1,6 +1,7 @@
 // Taking the proxy from the user's system settings.
 
 #include "net/http/http.h"
+#include "net/http/log_masking.h"
 #include "net/proxy/internet_settings.h"
 #include "net/proxy/proxy_script.h"
 
@@ -41,8 +42,8 @@ bool HTTP::DiscoverProxyForUrl() {
   if (!UseProxyAutoConfigURL) return false;
   const ByteBuffer script = ReadProxyScriptUrl();
   if (script.IsEmpty()) return false;
-  LogAtLevel(kSummary, {"System AutoConfigURL: ", script});
-  ByteBuffer url;
+  ByteBuffer masked, url;
+  if (AppendMaskedUrl(script.Text(), masked).Ok()) LogAtLevel(kSummary, {"System AutoConfigURL: ", masked});
   if (URLServer.IsEmpty() || AppendAbsoluteUrl(url).Failed()) return false;
 
   const ProxyScriptAnswer answer = AskProxyScript(script.Text(), url.Text(), *this);

@@ -97,7 +97,9 @@ ProxyScriptAnswer AskResolver(WinHttpHandle resolver, const wchar_t* url, WINHTT
   auto record = MakeUnique<SharedLookUp>();
   if (!record || !Api::WinHttpSetStatusCallback) return {};
   Api::WinHttpSetStatusCallback(resolver.get(), ProxyResultCallback, kNotifications, 0);
-  const auto context = reinterpret_cast<DWORD_PTR>(record.get());
+  auto context = reinterpret_cast<DWORD_PTR>(record.get());
+  // The look-up's context is promised only for its result; the closing callback gets the handle's own.
+  Api::WinHttpSetOption(resolver.get(), WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context);
   if (Api::WinHttpGetProxyForUrlEx(resolver.get(), url, &options, context) != ERROR_IO_PENDING) {
     Api::WinHttpSetStatusCallback(resolver.get(), nullptr, kNotifications, 0);  // So the record is ours alone.
     return {};

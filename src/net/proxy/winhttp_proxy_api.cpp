@@ -8,6 +8,7 @@ constinit BoundLibrary WinHttpProxyApi::boundLibrary("winhttp.dll", [](HMODULE l
   TAMBLE_BIND_ENTRY_POINT(WinHttpCloseHandle)
   TAMBLE_BIND_ENTRY_POINT(WinHttpGetProxyForUrl)
   TAMBLE_BIND_ENTRY_POINT(WinHttpSetStatusCallback)
+  TAMBLE_BIND_ENTRY_POINT(WinHttpSetOption)
   TAMBLE_BIND_ENTRY_POINT(WinHttpCreateProxyResolver)
   TAMBLE_BIND_ENTRY_POINT(WinHttpGetProxyForUrlEx)
   TAMBLE_BIND_ENTRY_POINT(WinHttpGetProxyResult)

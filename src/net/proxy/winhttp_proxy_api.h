@@ -16,6 +16,7 @@ struct WinHttpProxyApi {
   static inline EntryPoint<decltype(&::WinHttpCloseHandle)> WinHttpCloseHandle;
   static inline EntryPoint<decltype(&::WinHttpGetProxyForUrl)> WinHttpGetProxyForUrl;
   static inline EntryPoint<decltype(&::WinHttpSetStatusCallback)> WinHttpSetStatusCallback;
+  static inline EntryPoint<decltype(&::WinHttpSetOption)> WinHttpSetOption;
 
   // From Windows 8.
   static inline EntryPoint<decltype(&::WinHttpCreateProxyResolver), ERROR_PROC_NOT_FOUND> WinHttpCreateProxyResolver;

@@ -28,8 +28,10 @@ struct FakeWinHttp : HttpEventSink {
   }
   ~FakeWinHttp() { SocketLibrary::Cleanup(); }
 
+  /// The look-up's context is promised only for its result. A handle that closes has the one that was set on it.
   static void Notify(DWORD status) {
-    if (self->callback != nullptr) self->callback(&resolver, self->context, status, nullptr, 0);
+    const DWORD_PTR context = status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING ? self->handleContext : self->context;
+    if (self->callback != nullptr) self->callback(&resolver, context, status, nullptr, 0);
   }
   static DWORD WINAPI Work(void* /*unused*/) {
     if (!self->script.late) Notify(self->script.status);
@@ -41,7 +43,7 @@ struct FakeWinHttp : HttpEventSink {
   }
 
   static BOOL WINAPI GetConfig(WINHTTP_CURRENT_USER_IE_PROXY_CONFIG* config) {
-    config->lpszAutoConfigUrl = wcscpy(static_cast<wchar_t*>(GlobalAlloc(GPTR, 64)), L"http://script/");
+    config->lpszAutoConfigUrl = wcscpy(static_cast<wchar_t*>(GlobalAlloc(GPTR, 64)), L"http://bob:word@script/");
     return TRUE;
   }
   static HINTERNET WINAPI Open(LPCWSTR, DWORD, LPCWSTR, LPCWSTR, DWORD) { return &session; }
@@ -49,8 +51,12 @@ struct FakeWinHttp : HttpEventSink {
   static WINHTTP_STATUS_CALLBACK WINAPI SetCallback(HINTERNET, WINHTTP_STATUS_CALLBACK callback, DWORD, DWORD_PTR) {
     return std::exchange(self->callback, callback);
   }
+  static BOOL WINAPI SetOption(HINTERNET handle, DWORD option, void* value, DWORD size) {
+    CHECK((handle == &resolver && option == WINHTTP_OPTION_CONTEXT_VALUE && size == sizeof(DWORD_PTR)));
+    return self->handleContext = *static_cast<DWORD_PTR*>(value), TRUE;
+  }
   static DWORD WINAPI Start(HINTERNET, PCWSTR url, WINHTTP_AUTOPROXY_OPTIONS* options, DWORD_PTR context) {
-    CHECK(std::wstring(url) + L" " + options->lpszAutoConfigUrl == L"http://host:81/path http://script/");
+    CHECK(std::wstring(url) + L" " + options->lpszAutoConfigUrl == L"http://host:81/path http://bob:word@script/");
     self->context = context;
     if (self->script.startResult == ERROR_IO_PENDING)
       self->thread = CreateThread(nullptr, 0, Work, nullptr, 0, nullptr);
@@ -92,6 +98,7 @@ struct FakeWinHttp : HttpEventSink {
     CHECK(closes == "resolver session");
     CHECK(unfreedResults == 0);
     CHECK(closingWasTold == (thread != nullptr));
+    CHECK(handleContext == context);
     if (thread != nullptr) WaitForSingleObject(thread, INFINITE);
     CloseHandle(std::exchange(thread, nullptr));
     CloseHandle(closed);
@@ -102,6 +109,7 @@ struct FakeWinHttp : HttpEventSink {
   FakeEntryPoint<Api::WinHttpOpen> open = Open;
   FakeEntryPoint<Api::WinHttpCreateProxyResolver> createResolver = CreateResolver;
   FakeEntryPoint<Api::WinHttpSetStatusCallback> setCallback = SetCallback;
+  FakeEntryPoint<Api::WinHttpSetOption> setOption = SetOption;
   FakeEntryPoint<Api::WinHttpGetProxyForUrlEx> start = Start;
   FakeEntryPoint<Api::WinHttpGetProxyResult> getResult = GetResult;
   FakeEntryPoint<Api::WinHttpFreeProxyResult> freeResult = FreeResult;
@@ -110,6 +118,7 @@ struct FakeWinHttp : HttpEventSink {
   Script script;
   WINHTTP_STATUS_CALLBACK callback = nullptr;
   DWORD_PTR context = 0;
+  DWORD_PTR handleContext = 0;
   HANDLE thread = nullptr;
   HANDLE closed = nullptr;
   bool closingWasTold = false;
@@ -128,7 +137,7 @@ TEST_CASE_FIXTURE(FakeWinHttp, "the resolver's answer becomes the firewall") {
 TEST_CASE_FIXTURE(FakeWinHttp, "a look-up that fails, or answers too late, changes nothing") {
   CHECK(LookUp({.status = WINHTTP_CALLBACK_STATUS_REQUEST_ERROR}) == "2 1");
   CHECK(LookUp({.startResult = ERROR_WINHTTP_INVALID_URL}) == "2 1");
-  CHECK(lastLine == "System AutoConfigURL: http://script/");
+  CHECK(lastLine == "System AutoConfigURL: http://bob:******@script/");
   CHECK(LookUp({.late = true}) == "2 1");
   CHECK(lastLine == "Error: PACURL timeout");
 }
