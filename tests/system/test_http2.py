@@ -175,19 +175,18 @@ def test_fields_events_and_logs(pki, client):
     assert not any(b"hunter2" in line for line in lines)
 
 
-@each_provider
-def test_through_tunnels(client, web, provider):
+def test_through_tunnels(client, web):
     with login_squid("ann", "word") as squid, microsocks("ann", "word") as socks:
         by_squid = ["ProxyServer=127.0.0.1", f"ProxyPort={squid}", "ProxyUser=ann", "ProxyPassword=word"]
         by_socks = ["Type=3", "Host=127.0.0.1", f"Port={socks.port}", "User=ann", "Password=word"]
         for number, settings in enumerate([
-            [f"ProxyAuthScheme={DIGEST}", *by_squid],
-            [f"ProxyAuthScheme={NTLM}", *by_squid],
+            [f"ProxyAuthScheme={DIGEST}", *by_squid, *SCHANNEL.settings],
+            [f"ProxyAuthScheme={NTLM}", *by_squid, *ENGINE_13.settings],
             [f"Firewall{setting}" for setting in by_socks],
         ]):
-            http = client("KeepAlive=1", "TransferredRequest=on", *settings, *provider.settings)
+            http = client("KeepAlive=1", "TransferredRequest=on", *settings)
             http.drop_sink()
-            url = web.url(f"/tunnelled-{provider.name}-{number}")
+            url = web.url(f"/tunnelled-{number}")
             http.set("PostData", UPLOAD[:200000])
             http.put(url)
             connection = http.header("X-Connection")

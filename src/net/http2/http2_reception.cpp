@@ -9,7 +9,8 @@ constexpr uint32_t kLargestFrameSize = 0xFFFFFF;
 constexpr uint32_t kPingLength = 8;
 constexpr uint32_t kWindowUpdateLength = 4;
 
-constexpr std::string_view kTooLargeText = "PROTOCOL_ERROR: Receive Headers Frame with a header list that is too large.";
+constexpr std::string_view kTooLargeText =
+    "PROTOCOL_ERROR: Receive Headers Frame with a header list that is too large.";
 
 constexpr std::string_view kSettingNames[SettingsFrame::kCount] = {
     "HEADER_TABLE_SIZE",   "ENABLE_PUSH",    "MAX_CONCURRENT_STREAMS",
