@@ -6,7 +6,8 @@
 namespace tamble {
 namespace {
 
-constexpr ULONG kTokenBufferSize = 4096;
+/// The most that Windows allows. A Kerberos ticket lists the user's groups, and often takes over 10 KB.
+constexpr ULONG kTokenBufferSize = 65535;
 
 char* Chars(ByteBufferBase& text) { return reinterpret_cast<char*>(text.Data()); }
 
