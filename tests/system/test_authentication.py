@@ -6,10 +6,11 @@ import re
 
 import pytest
 from harness.logins import digest_apache, digest_guard, digest_parameters, login_squid, ntlm_apache, ntlm_samba
-from harness.scripted_http import answer, kept
+from harness.scripted_http import answer, kept, redirect
 
 DIGEST, NTLM, NEGOTIATE = 1, 4, 5
 THROUGH_TUNNEL = 3
+ALWAYS, SAME_SCHEME = 1, 2
 USERS = {"alice": "wonder land", "jörg": "sésame", 'corp\\"bob"': "builder"}
 OWN, OWN_V1, SYSTEM = ["UseSystemSSPI=False"], ["UseSystemSSPI=False", "UseNTLMV2=0"], ["UseSystemSSPI=True"]
 BODY = b"x" * 50000
@@ -51,11 +52,9 @@ def get_and_post(http, site):
     """Gives the name under which the server knew the user."""
     http.get(site.url("/page"))
     assert http.body() == b"welcome"
-    http.break_connection(0)  # Apache takes no second NTLM login on one connection.
     http.set("PostData", BODY)
     http.post(site.url("/page"))
     assert (http.body(), int(http.header("X-Length"))) == (b"welcome", len(BODY))
-    http.break_connection(0)
     return http.header("X-User").decode()
 
 
@@ -127,6 +126,32 @@ def test_ntlm_with_extended_protection_over_tls(http, pki, own_tls):
     http.answer_certificates(1)
     with ntlm_samba("alice", "secret", tls=pki.server.context()) as site:
         check_login(http, site, "CORP\\alice")
+
+
+@pytest.mark.parametrize("scheme", [NTLM, NEGOTIATE])
+def test_a_redirect_cannot_call_up_a_login_that_was_not_meant_for_it(driver, site, scheme):
+    challenge = base64.b64encode(b"NTLMSSP\0\2" + bytes(11) + b"\1\2\0\0" + bytes(8)).decode()
+    offers = [f"WWW-Authenticate: {name} {challenge}" for name in ("NTLM", "Negotiate")]
+    site.script["/trap"] = kept(answer(b"", *offers, status="401 Unauthorized"))
+    site.script["/hop"] = redirect("/trap")
+    elsewhere = f"localhost:{site.port}"
+    for user, policy, location, logs_in in [
+        ("alice", ALWAYS, "/trap", True),
+        ("", SAME_SCHEME, "/trap", True),
+        ("alice", SAME_SCHEME, "/hop", False),  # It drops the login, and the logged-on user must not step in.
+        ("alice", ALWAYS, f"http://{elsewhere}/trap", False),
+        ("", ALWAYS, f"http://{elsewhere}/hop", False),
+        ("", ALWAYS, f"http://alice@{elsewhere}/trap", False),  # Windows might supply the password.
+        ("", ALWAYS, f"http://bob:builder@{elsewhere}/hop", True),
+    ]:
+        site.script["/"] = redirect(location)
+        site.requests.clear()
+        http = driver.new("http", f"FollowRedirects={policy}")
+        log_in(http, scheme, user, user and "secret", OWN)
+        assert http.attempt.get(site.url("/"))[:2] == REFUSED
+        tokens = [request.header("Authorization") for request in site.requests if request.target == "/trap"]
+        assert all(tokens[:2]) if logs_in else tokens == [None], (user, policy, location)
+        assert http.attempt.get(site.url("/trap"))[:2] == REFUSED and site.requests[-1].header("Authorization")
 
 
 def test_the_target_of_a_token(driver, site):

@@ -3,6 +3,7 @@
 import base64
 import os
 import socket
+import threading
 import time
 
 import pytest
@@ -10,7 +11,7 @@ from harness.driver import Driver
 from harness.kerberos import ENC_TYPES, REALM, GssPeer, ScriptedKdc, framed, kdc
 from harness.logins import kerberos_apache, kerberos_squid
 from harness.programs import windows_path, windows_program
-from harness.scripted_http import answer
+from harness.scripted_http import answer, redirect
 from harness.servers import LOOPBACK, free_port
 
 PASSWORD = "correct h\u00f6rse"
@@ -212,7 +213,7 @@ def test_a_kdc_cannot_hold_the_client_or_replay_a_reply(driver, scripted, road):
 
 @ROADS
 def test_an_interrupt_ends_the_wait(driver, scripted, road):
-    client = new_client(driver, scripted.port, road)
+    client = new_client(driver, scripted.port, road, "MaxAuthRetryCount=1")
     scripted.script = lambda request, peer: None
     client.interrupt_after(300)
     assert failure(client) == (301, "Interrupted.")
@@ -227,7 +228,18 @@ def test_a_datagram_from_elsewhere_is_ignored(driver, scripted):
         scripted.relay(request, peer)
 
     scripted.script = script
-    assert who_is(new_client(driver, scripted.port)) == ALICE
+    client = new_client(driver, scripted.port)
+    assert who_is(client) == ALICE
+
+    def chatter(request, peer):
+        with socket.socket(type=socket.SOCK_DGRAM) as stranger:
+            while not timed_out.wait(0.1) and time.monotonic() < end:
+                stranger.sendto(b"garbage", peer.client_address)
+
+    scripted.script, timed_out, end = chatter, threading.Event(), time.monotonic() + 10
+    client.set_timeout(1)
+    assert failure(client) == (301, "Timeout.") and time.monotonic() < end
+    timed_out.set()
 
 
 def test_retries_give_the_first_status_and_the_last_text(driver, scripted):
@@ -405,6 +417,34 @@ def test_negotiate_tells_what_went_wrong_and_logs_no_token(http, realm, site):
     log = "\n".join(log_of(http))
     assert "[Kerberos] Sent KRB_AS_REQ\r\n" in log and "[Kerberos] Direction: 1, Description: KRB_TGS_REP" in log
     assert token[-40:] not in "".join(log.split()) and "correct" not in log
+
+
+@pytest.mark.parametrize("road", ["UseInternalKerberos=1", "KerberosIncludePAC=true"])
+def test_the_timeout_and_the_interrupt_of_http_end_the_wait_for_the_kdc(http, scripted, site, road):
+    scripted.script = lambda request, peer: None
+    negotiate(http, scripted.port, ALICE, PASSWORD, road)
+    start = time.monotonic()
+    http.set_timeout(1)
+    assert http.attempt.get(site.url("/"))[:2] == (301, "Timeout.")
+    http.set_timeout(20)
+    http.config("LogLevel=1")
+    http.on("log", "interrupt")
+    assert http.attempt.get(site.url("/"))[:2] == (301, "Interrupted.")
+    assert time.monotonic() - start < 20 and site.requests == []
+
+
+def test_the_keytab_makes_no_token_for_the_target_of_a_redirect(http, realm, site):
+    keytab = windows_path(realm.keytab("users", "bob/admin"))
+    site.script["/file"] = answer(b"hello")
+    for user_part in ("", "bob:x@"):
+        site.script["/"] = redirect(f"http://{user_part}localhost:{site.port}/file")
+        settings = [f"KerberosKeytabFile={keytab}", f"KerberosSPN={SERVICE}", "FollowRedirects=1"]
+        negotiate(http, realm.port, f"bob/admin@{REALM}", "", *settings)
+        http.set("PostData", b"data")
+        http.post(site.url("/"))
+        sent = [(request.header("Authorization") is not None, request.body) for request in site.requests]
+        assert (http.body(), sent) == (b"hello", [(True, b"data"), (False, b"data")])
+        site.requests.clear()
 
 
 @pytest.fixture(scope="module")

@@ -133,6 +133,7 @@ Status HTTP::EndAction(Status outcome) {
 }
 
 Status HTTP::Interrupt() {
+  TRY(kerberos.Interrupt());  // SetURL waits for the KDC before the action begins.
   if (!run.active) return kOk;
   run.interrupted = true;
   RequestInterrupt();

@@ -105,6 +105,7 @@ class HTTP : public HttpBase,
 
   /// What lasts for one request and its answer.
   struct Exchange {
+    bool connectionWasKept = false;
     bool busySending = false;
     bool bodyHeldBack = false;
     /// The server has answered other than 2xx, or has ended the HTTP/2 stream, before it had the whole body.
@@ -121,6 +122,8 @@ class HTTP : public HttpBase,
 
   /// What lasts for the requests to one URL.
   struct Handshake {
+    /// A redirect has led here, and NTLM and Negotiate must not log in.
+    bool loginBarred = false;
     int32_t serverAttempts = 0;
     int32_t proxyAttempts = 0;
     ByteBuffer20 serverChallenge;
@@ -236,6 +239,7 @@ class HTTP : public HttpBase,
   Status TryAgain(HttpAction action);
   bool CanSend(HttpAction action) const { return !HasRequestBody(action) || !body.HasReadStream(); }
   Status AnswerServerChallenge();
+  bool RefusedToLogInAgain() const;
   Status AnswerProxyChallenge();
   Status FollowRedirect();
   bool MayFollowRedirect() const;
@@ -243,8 +247,11 @@ class HTTP : public HttpBase,
 
   // http_authorization.cpp
   static std::string_view AuthSchemeName(HttpAuthScheme scheme);
+  static bool AuthenticatesConnection(HttpAuthScheme scheme);
   static bool NeedsChallenge(HttpAuthScheme scheme);
   bool HasCallersAuthorization() const;
+  bool RedirectBarsLogin(const ResolvedUrl& target) const;
+  bool LogsInConnection() const;
   bool HoldsBodyBack() const;
   Status BuildAuthorization(bool log);
   Status BuildProxyAuthorization(bool log);

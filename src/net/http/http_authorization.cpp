@@ -10,11 +10,6 @@ namespace {
 constexpr std::string_view kSchemeNames[] = {"Basic",     "Digest", "Proprietary", "None",  "NTLM",
                                              "Negotiate", "OAuth",  "Automatic",   "Values"};
 
-/// These log in a connection, not a request, and may do so as the current user.
-bool AuthenticatesConnection(HttpAuthScheme scheme) {
-  return scheme == HttpAuthScheme::kNtlm || scheme == HttpAuthScheme::kNegotiate;
-}
-
 /// RFC 7617.
 Status AssignBasic(const ByteBuffer& user, const ByteBuffer& password, ByteBuffer& out) {
   SecureByteBuffer login;
@@ -30,6 +25,11 @@ std::string_view HTTP::AuthSchemeName(HttpAuthScheme scheme) {
   return index < std::size(kSchemeNames) ? kSchemeNames[index] : "";
 }
 
+/// These log in a connection, not a request, and may do so as the current user.
+bool HTTP::AuthenticatesConnection(HttpAuthScheme scheme) {
+  return scheme == HttpAuthScheme::kNtlm || scheme == HttpAuthScheme::kNegotiate;
+}
+
 bool HTTP::NeedsChallenge(HttpAuthScheme scheme) {
   return scheme == HttpAuthScheme::kDigest || AuthenticatesConnection(scheme);
 }
@@ -38,13 +38,23 @@ bool HTTP::HasCallersAuthorization() const {
   return AuthScheme == HttpAuthScheme::kProprietary || AuthScheme == HttpAuthScheme::kOAuth;
 }
 
+/// Where a login is missing or partial, NTLM and Negotiate turn to the logged-on user's or to the keytab. A server must
+/// not call those up by a redirect: neither for another server, nor in place of a login that the redirect drops.
+bool HTTP::RedirectBarsLogin(const ResolvedUrl& target) const {
+  if (target.HasUserPart()) return target.user.IsEmpty() || target.password.IsEmpty() || kerberos.GetKeytab().HasFile();
+  const bool dropsLogin = FollowRedirects != RedirectPolicy::kAlways && (!User.IsEmpty() || !Password.IsEmpty());
+  return handshake.loginBarred || dropsLogin || !target.SharesCredentialsWith(*this);
+}
+
+bool HTTP::LogsInConnection() const { return AuthenticatesConnection(AuthScheme) && !handshake.loginBarred; }
+
 /// The first request of these handshakes is sure to be refused, so its body would be sent for nothing.
 bool HTTP::HoldsBodyBack() const {
   if (!PostDataAfterNegotiate || handshake.bodyIsDue || run.asynchronous) return false;
   if (ProxyAuthScheme == HttpAuthScheme::kNtlm && route == Route::kPlainProxy && handshake.proxyAttempts == 0) {
     return true;
   }
-  return AuthenticatesConnection(AuthScheme) && handshake.serverAttempts == 0 && !handshake.hasKerberosToken;
+  return LogsInConnection() && handshake.serverAttempts == 0 && !handshake.hasKerberosToken;
 }
 
 void HTTP::SetAuthScheme(HttpAuthScheme scheme) {
@@ -88,7 +98,8 @@ Status HTTP::BuildAuthorization(bool log) {
   handshake.hasKerberosToken = false;
   if (HasCallersAuthorization()) return kOk;
   Authorization.Clear();
-  const bool hasLogin = !User.IsEmpty() || !Password.IsEmpty() || AuthenticatesConnection(AuthScheme);
+  const bool hasLogin =
+      AuthenticatesConnection(AuthScheme) ? LogsInConnection() : !User.IsEmpty() || !Password.IsEmpty();
   if (hasLogin && (AuthScheme == HttpAuthScheme::kBasic || NeedsChallenge(AuthScheme))) {
     if (log) LogAtLevel(kSteps, {"AuthScheme: ", AuthSchemeName(AuthScheme)});
     if (AuthScheme == HttpAuthScheme::kBasic) TRY(AssignBasic(User, Password, Authorization));
@@ -140,6 +151,7 @@ Status HTTP::BuildKerberosToken(std::string_view service) {
   TRY(kerberos.SetUser(User.Text()));
   TRY(FromKerberos(kerberos.SetRemoteHost(KerberosKDC.IsEmpty() ? URLServer.Text() : KerberosKDC.Text())));
   kerberos.encodeAuthToken = true;
+  kerberos.FollowOwnersTimeout();
 
   std::string_view token;
   TRY(FromKerberos(kerberos.AuthenticateWithRetries()));

@@ -43,15 +43,27 @@ Status HTTP::TryAgain(HttpAction action) {
 }
 
 Status HTTP::AnswerServerChallenge() {
+  if (AuthenticatesConnection(AuthScheme) && handshake.loginBarred) return SetStatusError();
   const bool continues = AuthScheme == HttpAuthScheme::kNegotiate && !handshake.serverChallenge.IsEmpty();
   if (handshake.serverAttempts >= (continues ? kMaxNegotiateAttempts : 1) || !CanSend(run.action)) {
     handshake.serverAttempts = 0;
     return SetStatusError();
   }
-  ++handshake.serverAttempts;
+  if (RefusedToLogInAgain()) {
+    DropConnection();
+  } else {
+    ++handshake.serverAttempts;
+  }
   TRY(BuildAuthorization(true));
   handshake.serverChallenge.Clear();
   return TryAgain(run.action);
+}
+
+/// Some servers take only one NTLM login on a connection, and answer the start of another without a challenge.
+/// A connection that has just been logged in to a proxy is not given up for that.
+bool HTTP::RefusedToLogInAgain() const {
+  const bool isFirstTry = exchange.connectionWasKept && handshake.serverAttempts == 0 && handshake.proxyAttempts == 0;
+  return isFirstTry && LogsInConnection() && !handshake.hasKerberosToken && handshake.serverChallenge.IsEmpty();
 }
 
 Status HTTP::AnswerProxyChallenge() {

@@ -39,7 +39,8 @@ Status HTTP::ConnectForRequest() {
   if (Logs(kSummary)) LogRequestSummary().Ignore();
   TRY(CheckInterrupt());
   receivedData.Clear();
-  if (IsConnected()) {
+  exchange.connectionWasKept = IsConnected();
+  if (exchange.connectionWasKept) {
     SetAcceptData(true);
     return kOk;
   }

@@ -51,6 +51,7 @@ Status HTTP::ResolveTarget(std::string_view text, bool isRedirect, ResolvedUrl& 
 }
 
 Status HTTP::TurnTo(ResolvedUrl& target, bool isRedirect) {
+  const bool loginBarred = isRedirect && RedirectBarsLogin(target);
   const bool sameServer = target.HasOriginOf(*this);
   if (!sameServer) DropConnection();
   if (!sameServer || !ReuseDigest) serverDigest = {};
@@ -62,7 +63,7 @@ Status HTTP::TurnTo(ResolvedUrl& target, bool isRedirect) {
   TRY(TakeCredentials(target, isRedirect));
   static_cast<UrlParts&>(*this) = std::move(static_cast<UrlParts&>(target));
   UseIPv6ForLiteral(HasIPv6Host());
-  handshake = {};
+  handshake = {.loginBarred = loginBarred};
   TRY(SettleProxyForUrl());
   TRY(BuildAuthorization(true));
   return BuildProxyAuthorization(false);

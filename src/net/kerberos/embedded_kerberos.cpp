@@ -1,5 +1,6 @@
 #include "net/kerberos/embedded_kerberos.h"
 
+#include "framework/date_time.h"
 #include "net/http/http_base.h"
 
 namespace tamble {
@@ -7,6 +8,12 @@ namespace tamble {
 Status EmbeddedKerberos::ResetForOwner(HttpBase& newOwner) {
   owner = &newOwner;
   return Reset();
+}
+
+void EmbeddedKerberos::FollowOwnersTimeout() {
+  const int32_t timeout = owner != nullptr ? owner->GetTimeout() : 0;
+  if (timeout <= 0) return SetTimeout(kDefaultTimeoutSeconds);
+  SetTimeout(owner->IsTimeoutInMilliseconds() ? static_cast<int32_t>((timeout - 1) / kMsPerSecond + 1) : timeout);
 }
 
 int32_t EmbeddedKerberos::GetCodePage() const { return owner != nullptr ? owner->GetCodePage() : CodePage; }

@@ -10,6 +10,8 @@ class HttpBase;
 class EmbeddedKerberos : public Kerberos {
  public:
   Status ResetForOwner(HttpBase& newOwner);
+  /// Takes the owner's Timeout if that sets a limit. Else it keeps one, since a lost datagram is never sent again.
+  void FollowOwnersTimeout();
 
   int32_t GetCodePage() const override;
   void Log(int32_t level, std::string_view text, std::string_view type) override;

@@ -8,11 +8,11 @@
 namespace tamble {
 
 Status Kerberos::Reset() {
-  constexpr int32_t kTimeoutSeconds = 60;
   constexpr int32_t kKerberosPort = 88;
   TRY(UDPPort::Reset());
   TRY(kdcTcpClient.Attach(*this));
-  SetTimeout(kTimeoutSeconds);
+  SetTimeout(kDefaultTimeoutSeconds);
+  AbsoluteTimeout = true;  // Each request starts it anew; a stranger's datagrams must not.
   TRY(SetRemotePort(kKerberosPort));
 
   static_cast<KerberosSettings&>(*this) = {};
@@ -38,6 +38,7 @@ Status Kerberos::SetKeytabFile(std::string_view name) {
 }
 
 Status Kerberos::Interrupt() {
+  cancelled = true;
   if (useTcp) return kdcTcpClient.Interrupt();
   RequestInterrupt();
   return kOk;
@@ -48,7 +49,7 @@ Status Kerberos::Interrupt() {
 Status Kerberos::AuthenticateWithRetries() {
   TRY(ApplyKrb5Config());
   const Status first = Authenticate();
-  for (int32_t retries = 0; first.Failed() && retries < maxAuthRetryCount; ++retries) {
+  for (int32_t retries = 0; first.Failed() && !cancelled && retries < maxAuthRetryCount; ++retries) {
     if (Authenticate().Ok()) return kOk;
   }
   SetErrorCode(first);
@@ -65,6 +66,7 @@ Status Kerberos::ApplyKrb5Config() {
 
 Status Kerberos::Authenticate() {
   if (authenticating) return SetError(kKerberosBusy, "Busy performing other action.");
+  cancelled = false;
   authToken.Clear();
   tokenText.Clear();
   if (usePlatformKerberosApi) return AuthenticateWithPlatform();
@@ -95,8 +97,8 @@ Status Kerberos::RunExchange() {
   ByteBuffer request;
   TRY(exchange.Advance(request));
   TRY(SetChannelActive(true));
-  StartDeadline();
   while (exchange.State() != KerberosMessageState::kDone) {
+    if (cancelled) return SetError(kWaitFailed, "Interrupted.");
     if (!request.IsEmpty()) TRY(SendToKdc(request));
     const Status round = AwaitReply();
     if (resultCode.Failed()) return SetError(resultCode, resultText.Text());
@@ -144,7 +146,11 @@ Status Kerberos::AcceptApReq(ByteView token, bool wrapReply, ByteBufferBase& rep
 
 Status Kerberos::SetChannelActive(bool on) { return useTcp ? FromTcp(kdcTcpClient.SetActive(on)) : SetActive(on); }
 
-Status Kerberos::SendToKdc(ByteView request) { return useTcp ? FromTcp(kdcTcpClient.Send(request)) : SendTo(request); }
+Status Kerberos::SendToKdc(ByteView request) {
+  if (useTcp) return FromTcp(kdcTcpClient.Send(request));
+  StartDeadline();
+  return SendTo(request);
+}
 
 Status Kerberos::AwaitReply() {
   if (useTcp) return FromTcp(kdcTcpClient.AwaitReply());

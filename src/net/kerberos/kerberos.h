@@ -24,11 +24,14 @@ struct KerberosOptions {
 /// and take the token for the service from GetAuthToken.
 class Kerberos : public UDPPort, public KerberosSettings, public KerberosOptions, public KerberosLog {
  public:
+  static constexpr int32_t kDefaultTimeoutSeconds = 60;
+
   /// Must come before any other use. The keytab deliberately stays.
   Status Reset();
   /// The keywords of UDPPort and of SocketBase are not among its own.
   Status Config(const ConfigRequest& request, ByteBuffer& result) override;
   void SetLogLevel(int32_t level) override;
+  /// Ends a running authentication, and its retries, with kWaitFailed.
   Status Interrupt() override;
 
   /// Refused while the UDP socket is open.
@@ -85,6 +88,8 @@ class Kerberos : public UDPPort, public KerberosSettings, public KerberosOptions
   bool useTcp = false;
 
   bool authenticating = false;
+  /// Unlike the request to either road, this lasts until the next authentication.
+  bool cancelled = false;
   /// The failure of a reply. The component's own error is cleared by many calls into the socket.
   Status resultCode;
   ByteBuffer resultText;

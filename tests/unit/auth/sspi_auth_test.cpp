@@ -137,7 +137,7 @@ TEST_CASE_FIXTURE(Sspi, "sspi: failures") {
 
   script.initialize = SEC_E_OK;
   CHECK(Step("in") == kTokenNotConsumed);  // There is no context.
-  script.tokenSize = 48000;  // A ticket that lists many groups.
+  script.tokenSize = 48000;                // A ticket that lists many groups.
   CHECK(Step("") == kOk);
   script.tokenSize = 65536;
   CHECK(Step("") == kTokenTooLarge);
