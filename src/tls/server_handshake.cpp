@@ -39,12 +39,9 @@ Status TlsEngine::OnClientHello12(const ClientHelloMessage& hello) {
   return SendFinished();
 }
 
-/// A session is resumed only on the terms on which it was made (RFC 5246, 7.4.1.3; RFC 7627, 5.3).
 const TlsSession* TlsEngine::FindResumableSession(ByteView sessionId) {
   const TlsSession* found = sessionCache.FindById(sessionId);
-  const bool fits = found != nullptr && found->version == pending.version &&
-                    found->cipherSuite == pending.suite->code &&
-                    found->extendedMasterSecret == pending.extendedMasterSecret &&
+  const bool fits = found != nullptr && found->HasTermsOf(pending) &&
                     (found->clientAuthenticated || !settings.requireClientCertificate);
   return fits ? found : nullptr;
 }

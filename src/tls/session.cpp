@@ -35,6 +35,11 @@ bool TlsSession::IsValid() const {
   return !sessionId.IsEmpty() && !masterSecret.IsEmpty();
 }
 
+bool TlsSession::HasTermsOf(const TlsSecurityParams& params) const {
+  return version == params.version && cipherSuite == params.suite->code &&
+         extendedMasterSecret == params.extendedMasterSecret;
+}
+
 uint32_t TlsSession::ObfuscatedTicketAge() const { return static_cast<uint32_t>(UtcNowMs() - created + ticketAgeAdd); }
 
 Status TlsSessionCache::Add(const TlsSession& session) {

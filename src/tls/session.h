@@ -2,7 +2,7 @@
 
 #include "framework/byte_buffer.h"
 #include "framework/object_array.h"
-#include "tls/protocol_version.h"
+#include "tls/security_params.h"
 
 namespace tamble {
 
@@ -16,6 +16,8 @@ struct TlsSession {
   bool IsValid() const;
   bool IsTls13() const { return version == kTls13; }
   bool MatchesHost(std::string_view name) const { return hostName.Equals(name); }
+  /// Below TLS 1.3, a session is resumed only on the terms on which it was made (RFC 5246, 7.4.1.3; RFC 7627, 5.3).
+  bool HasTermsOf(const TlsSecurityParams& params) const;
   uint32_t ObfuscatedTicketAge() const;
 
   ByteBuffer50 sessionId;

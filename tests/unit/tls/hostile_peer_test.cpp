@@ -2,6 +2,7 @@
 
 #include "support/test.h"
 #include "support/tls_relay.h"
+#include "tls/key_derivation.h"
 #include "tls/rsa_key_transport.h"
 
 namespace tamble {
@@ -396,6 +397,65 @@ TEST_CASE("a server cannot resume a session that the hello did not offer") {
   relay.Connect();
   CHECK(relay.server.engine.IsResumed());
   CheckRefusal(relay, kClient, 276, 10, "ChangeCipherSpec");
+}
+
+TEST_CASE("a server cannot resume a session on other terms than it was made on") {
+  constexpr Setup kResumed{
+      .versions = kTls12Bits | kTls10Bits,
+      .suites = "TLS_RSA_WITH_AES_128_CBC_SHA;TLS_RSA_WITH_RC4_128_MD5",
+      .serverKey = "RSA",
+      .resume = true,
+  };
+  // clang-format off
+  RunTable(kServer, {
+    {"another version", kResumed, kServerHello, SelectVersion(kTls10), -1, 47, "other terms"},
+    {"another suite", kResumed, kServerHello, SelectSuite(0x0004), -1, 47, "other terms"},
+    {"no extended master secret", kResumed, kServerHello, SetExtension(ExtensionType::kExtendedMasterSecret, nullptr), -1, 47, "other terms"},
+  });
+  // clang-format on
+}
+
+TEST_CASE("an anonymous session does not stand in for a certificate once anonymous suites are off") {
+  TlsRelay relay;
+  Prepare(relay, kRsa);
+  for (TlsEndpoint* side : {&relay.client, &relay.server}) {
+    Must(side->engine.settings.SetEnabledCipherSuites("TLS_ECDH_ANON_WITH_AES_128_CBC_SHA"));
+  }
+  relay.Connect();
+  TlsSecurityParams stolen{.version = kTls12, .suite = FindCipherSuiteByName(kRsa.suites)};
+  Must(stolen.masterSecret.Assign(relay.client.engine.session.masterSecret));
+  Must(relay.client.engine.settings.SetEnabledCipherSuites(kRsa.suites));
+  relay.client.acceptsAnyCertificate = false;
+
+  // The stranger of the first connection answers the next hello by itself.
+  relay.tamper = [&](TlsRole sender, Flight& flight) {
+    if (!flight[0].Is(kClientHello)) return;
+    const TlsMessage offer = std::exchange(flight, {})[0];
+    ClientHelloMessage hello;
+    ByteStream body;
+    ByteBuffer verifyData;
+    Must(ReadClientHello(offer.Body(), hello));
+    Must(WriteServerHello({kTls12, hello.random, hello.sessionId, stolen.suite->code, 0, FromHex("0017 0000")}, body));
+    const TlsMessage answer = HandshakeMessage(kServerHello, body.View());
+    Must(ComputeVerifyData(stolen, kServer, AsBytes(offer.bytes + answer.bytes), verifyData));
+    relay.Inject(PeerOf(sender), {answer, kChangeCipher, HandshakeMessage(kFinished, verifyData, 1)});
+  };
+  relay.Connect();
+  CHECK(relay.client.completions == 0);
+  CheckRefusal(relay, kClient, -1, 47, "other terms");
+}
+
+TEST_CASE("in SSL 3.0 the encrypted pre-master secret has no length field, and names the version that was offered") {
+  TlsRelay relay;
+  Prepare(relay, {kSsl30Bits | kTls12Bits | kTls13Bits, kRsa.suites, "RSA"});
+  relay.server.engine.settings.protocolMask = kTls12Bits;
+  ByteBuffer secret;
+  relay.tamper = [&](TlsRole, Flight& flight) {
+    if (flight[0].Is(kServerHello)) flight[0] = SelectVersion(kSsl30)(flight[0])[0];
+    if (flight[0].Is(kClientKeyExchange)) CHECK_OK(relay.server.engine.localCertificate.RsaDecrypt(flight[0].Body(), secret));
+  };
+  relay.Connect();
+  CHECK((secret.Length() == kMasterSecretLength && secret.StartsWith("\3\3")));
 }
 
 TEST_CASE("after the handshake, a forged record ends the connection and nothing behind it is delivered") {
