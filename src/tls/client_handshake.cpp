@@ -72,7 +72,8 @@ Status TlsEngine::OnServerHello12(const ServerHelloMessage& hello) {
   if (handshake.offeredSession && !hello.sessionId.empty() && pending.sessionId.Equals(hello.sessionId)) {
     // Or the stranger behind an anonymous session could resume it under a suite that promises a certificate.
     if (!session.HasTermsOf(pending)) {
-      return SendFatalAlert(Alert::kIllegalParameter, {"The server resumed a session on other terms than it was made on."});
+      return SendFatalAlert(Alert::kIllegalParameter,
+                            {"The server resumed a session on other terms than it was made on."});
     }
     Log("Resuming previous SSL session.");
     connection.state = HandshakeState::kTicketOrChangeCipherSpec;

@@ -506,6 +506,11 @@ FakeCng::FakeCng(int failingCall) : failingCall(failingCall) {
   FillCertificateFunctions();
 }
 
+FakeCng::FakeCng(KeyStorageOnly) : failingCall(0) {
+  fake = this;
+  FillNCrypt();
+}
+
 FakeCng::~FakeCng() {
   CngApi::UnloadAll();
   CngApi::LoadAll();

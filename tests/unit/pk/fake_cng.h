@@ -26,6 +26,9 @@ class FakeCng {
 
   /// The call with that number, counted from 1, fails. Calls that free a handle do not count.
   explicit FakeCng(int failingCall = 0);
+  /// Fakes only the key storage provider, so that the real hashes and ciphers stay.
+  struct KeyStorageOnly {};
+  explicit FakeCng(KeyStorageOnly);
   ~FakeCng();
 
   int calls = 0;

@@ -452,7 +452,8 @@ TEST_CASE("in SSL 3.0 the encrypted pre-master secret has no length field, and n
   ByteBuffer secret;
   relay.tamper = [&](TlsRole, Flight& flight) {
     if (flight[0].Is(kServerHello)) flight[0] = SelectVersion(kSsl30)(flight[0])[0];
-    if (flight[0].Is(kClientKeyExchange)) CHECK_OK(relay.server.engine.localCertificate.RsaDecrypt(flight[0].Body(), secret));
+    if (flight[0].Is(kClientKeyExchange))
+      CHECK_OK(relay.server.engine.localCertificate.RsaDecrypt(flight[0].Body(), secret));
   };
   relay.Connect();
   CHECK((secret.Length() == kMasterSecretLength && secret.StartsWith("\3\3")));
