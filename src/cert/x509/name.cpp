@@ -17,6 +17,7 @@ struct Attribute {
 
 /// A BMPString becomes UTF-8, or one byte for each character when all of them fit that.
 Status NarrowBmpString(ByteBuffer& value) {
+  if (value.Length() % 2 != 0) return kDerBadContent;
   const size_t count = value.Length() / 2;
   for (size_t i = 0; i < count; ++i) {
     if (value.ByteAt(2 * i) != 0) return value.Utf16BeToUtf8();

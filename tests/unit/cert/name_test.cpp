@@ -76,6 +76,14 @@ TEST_CASE("SplitNameList resolves quotes and escapes") {
   CHECK_EQ(std::vector(entries.begin(), entries.end()), std::vector<std::string_view>{"O=a, b", R"(CN=c,A\x)", ""});
 }
 
+TEST_CASE("a BMPString with half a character is no name") {
+  for (const char* value : {"0061002e0062 ff", "61002e006200 ff"}) {
+    const std::string name = "3012 3110 300e 0603550403 1e07"s + value;
+    CHECK_FALSE(MatchHostToCommonName(FromHex(name), "a.b"));
+  }
+  CHECK(MatchHostToCommonName(FromHex("3011 310f 300d 0603550403 1e06 0061002e0062"), "a.b"));
+}
+
 TEST_CASE("general names go from text to DER and back") {
   DerWriter writer;
   for (const char* entry : {"dns:d", " ip:10.0.0.1 ", "email:e@x"}) REQUIRE_OK(WriteGeneralName(writer, entry));
