@@ -1,4 +1,3 @@
-#include "cert/der/asn1_node.h"
 #include "cert/der/oid_names.h"
 #include "cert/der/oids.h"
 #include "cert/verify/ocsp.h"
@@ -76,10 +75,9 @@ Status WriteOcspRequest(OcspExchange& exchange, ByteBuffer& request) {
 }
 
 Status HashPublicKey(std::string_view hashName, const X509Certificate& certificate, ByteBuffer& hash) {
-  Asn1Node info;
   ByteView bits;
-  TRY(info.Parse(certificate.tbs.publicKeyDer));
-  TRY(info.Child(1).ReadBitString(bits));
+  ByteBuffer unused;  // A decoded certificate has a well-formed key.
+  TRY(ReadSubjectPublicKeyBits(certificate.tbs.publicKeyDer, bits, unused));
   return HashOneShotByName(hashName, bits, hash);
 }
 
