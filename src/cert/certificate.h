@@ -67,7 +67,9 @@ class Certificate : public Component {
 
   /// Replaces `chain` with the certificate and its issuers. One that is incomplete or expired is no failure: it is to
   /// be trusted only when `status` is 0. `flags` is SSLSecurityFlags. The roots of Windows are always trusted too.
-  Status GetChain(X509CertificateList& chain, uint32_t& status, uint32_t flags, const ChainSources& sources);
+  /// Only the first `trustedCount` elements are vouched for: a peer can put whatever it likes above a trusted one.
+  Status GetChain(X509CertificateList& chain, uint32_t& status, uint32_t flags, const ChainSources& sources,
+                  size_t* trustedCount = nullptr);
   Status GetPlatformChain(PlatformChain& chain);
   /// By name and signature.
   bool IsIssuedBy(const Certificate& other) const;

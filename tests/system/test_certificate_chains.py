@@ -3,11 +3,13 @@
 import base64
 import contextlib
 import json
+import secrets
+import time
 
 import pytest
 from cryptography import x509
 from cryptography.hazmat.primitives import hashes, serialization
-from cryptography.hazmat.primitives.asymmetric import ed25519
+from cryptography.hazmat.primitives.asymmetric import ed25519, rsa
 from cryptography.hazmat.primitives.serialization import pkcs12
 from harness.driver import Driver
 from harness.pki import new_key, stored
@@ -15,8 +17,8 @@ from harness.programs import run, tool, windows_path, windows_program
 from harness.verifiers import GOOD, WAYS, Verifier
 
 EXPIRED, UNTRUSTED, INCOMPLETE, WRONG_NAME = 0x800B0101, 0x800B0109, 0x800B010A, 0x800B010F
-NOT_A_CA, BAD_SIGNATURE = 0x80096019, 0x80096004
-IGNORE_VALIDITY, ALLOW_UNKNOWN_CA, IGNORE_NAME = 0x1, 0x10, 0x80000000
+NOT_A_CA, BAD_SIGNATURE, FORBIDDEN_NAME = 0x80096019, 0x80096004, 0x800B0114
+IGNORE_VALIDITY, ALLOW_UNKNOWN_CA, IGNORE_NAME_CONSTRAINTS, IGNORE_NAME = 0x1, 0x10, 0x40, 0x80000000
 PAST = (-9, -1)
 
 every_way = pytest.mark.parametrize("verify", WAYS, indirect=True)
@@ -137,6 +139,30 @@ def test_pss_and_eddsa_signatures(verify, pki, tmp_path):
     for leaf, issuer in [(pss, verify.intermediate), (signed_anew(edwards.file), edwards)]:
         assert verify(leaf, issuer) == GOOD
         assert verify(leaf[:-9] + bytes([leaf[-9] ^ 1]) + leaf[-8:], issuer).status != 0
+
+
+@pytest.mark.parametrize("verify", ["platform"], indirect=True)
+def test_the_platform_keeps_a_ca_to_its_names(verify, pki, keys):
+    def verdict(permitted=None, excluded=None, **options):
+        subtrees = ([x509.DNSName(name)] if name else None for name in (permitted, excluded))
+        ca = pki.issue("Bound", issuer=verify.root, ca=True, key=keys[0], extensions=[x509.NameConstraints(*subtrees)])
+        return verify(pki.issue("www.corp.test", issuer=ca), ca, host="www.corp.test", **options).status
+
+    assert [verdict(permitted="corp.test"), verdict(excluded="other.test")] == [0, 0]
+    assert [verdict(permitted="other.test"), verdict(excluded="corp.test")] == [FORBIDDEN_NAME] * 2
+    assert verdict(permitted="other.test", flags=IGNORE_NAME_CONSTRAINTS) == 0
+
+
+@internal
+def test_a_would_be_issuer_with_a_huge_exponent_is_passed_over(verify, pki, keys):
+    """One signature check with this key takes most of a minute."""
+    huge = rsa.RSAPublicNumbers(secrets.randbits(16380) | 1, 1 << 16383 | secrets.randbits(16383) | 1).public_key()
+    real = verify.intermediate.certificate
+    builder = x509.CertificateBuilder(real.issuer, real.subject, huge, 1, real.not_valid_before, real.not_valid_after)
+    decoy = builder.add_extension(x509.BasicConstraints(True, None), critical=True).sign(keys[0], hashes.SHA256())
+    start = time.monotonic()
+    assert verify(pki.server, *[decoy.public_bytes(serialization.Encoding.DER)] * 3, verify.intermediate) == GOOD
+    assert time.monotonic() - start < 15
 
 
 def test_path_length_counts_what_lies_below_the_platforms_part(wine, pki, keys):

@@ -6,7 +6,7 @@ import re
 import pytest
 from cryptography import x509
 from cryptography.hazmat.primitives import hashes
-from cryptography.hazmat.primitives.serialization import Encoding
+from cryptography.hazmat.primitives.serialization import Encoding, pkcs7
 from cryptography.x509 import ocsp
 from cryptography.x509.oid import AuthorityInformationAccessOID as Access
 from harness.pki import new_key
@@ -137,6 +137,16 @@ def test_an_untrusted_certificate_has_nothing_fetched(verify, pki, site):
     assert not site.requests
 
 
+@pytest.mark.parametrize("verify", ["internal, configured", "platform, configured"], indirect=True)
+def test_nothing_is_fetched_for_what_a_peer_puts_above_the_trusted_certificate(verify, pki, site, other_key):
+    stranger = pki.issue("Stranger", ca=True, self_signed=True, key=other_key, extensions=[points(site.url("/2"))])
+    copy = pki.issue(verify.root.name, issuer=stranger, ca=True, key=verify.root.key, extensions=[points(site.url("/1"))])
+    leaf = pki.issue("localhost", issuer=verify.intermediate, extensions=[points(site.url("/crl"))])
+    site.script["/crl"] = answer(crl(verify.intermediate))
+    assert verify(leaf, copy, stranger, trusted=verify.intermediate.pem, revocation=STRICT_CRL) == (0, "OK")
+    assert len(site.requests) == 1
+
+
 @both_verifiers
 @pytest.mark.parametrize("delegated", [False, True])
 def test_ocsp_against_openssl(verify, pki, tmp_path, delegated):
@@ -194,6 +204,7 @@ def test_an_issuer_outside_the_chain_must_have_signed_the_certificate(verify, pk
     for served, signer, verdict in [
         (answer(issuer.der), issuer, (0, "OK")),
         (answer(namesake.pem + issuer.pem), issuer, (0, "OK")),
+        (answer(pkcs7.serialize_certificates([issuer.certificate], Encoding.DER)), issuer, (0, "OK")),
         (answer(namesake.der), namesake, (275, f"Failed to find the Issuer of the certificate: CN={issuer.name}")),
         (answer(b"garbage"), issuer, (280, "Failed to decode the Issuer certificate")),
         (answer(status="404 Not Found"), issuer, (280, f"Failed to get the Issuer from the url: {site.url('/issuer')}")),

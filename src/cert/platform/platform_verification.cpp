@@ -26,11 +26,24 @@ Status Fail(Component& owner, Status status, TextPieces text, PlatformVerdict& v
   return Refuse(status, owner.ErrorText(), verdict);
 }
 
-/// Not every implementation of the SSL policy looks at these two faults.
+/// Not every implementation of the SSL policy looks at these faults of a chain.
+constexpr struct {
+  DWORD errorBits;
+  uint32_t excusingFlag;
+  Status status;
+} kFaultsThePolicyMayMiss[] = {
+    {CERT_TRUST_IS_PARTIAL_CHAIN, kAllowUnknownCa, kIncompleteChain},
+    {CERT_TRUST_INVALID_BASIC_CONSTRAINTS, CERT_CHAIN_POLICY_IGNORE_INVALID_BASIC_CONSTRAINTS_FLAG,
+     kBadBasicConstraints},
+    {CERT_TRUST_HAS_NOT_PERMITTED_NAME_CONSTRAINT | CERT_TRUST_HAS_EXCLUDED_NAME_CONSTRAINT,
+     CERT_CHAIN_POLICY_IGNORE_INVALID_NAME_FLAG, PolicyStatus(CERT_E_INVALID_NAME)},
+};
+
 Status FaultsThePolicyMayMiss(DWORD errorStatus, uint32_t flags) {
-  if ((errorStatus & CERT_TRUST_IS_PARTIAL_CHAIN) != 0 && (flags & kAllowUnknownCa) == 0) return kIncompleteChain;
-  const bool excused = (flags & CERT_CHAIN_POLICY_IGNORE_INVALID_BASIC_CONSTRAINTS_FLAG) != 0;
-  return (errorStatus & CERT_TRUST_INVALID_BASIC_CONSTRAINTS) != 0 && !excused ? kBadBasicConstraints : kOk;
+  for (const auto& fault : kFaultsThePolicyMayMiss) {
+    if ((errorStatus & fault.errorBits) != 0 && (flags & fault.excusingFlag) == 0) return fault.status;
+  }
+  return kOk;
 }
 
 Status ApplySslPolicy(Component& owner, PCCERT_CHAIN_CONTEXT chain, const PeerPolicy& policy,
@@ -82,12 +95,13 @@ Status VerifyWithTrustedSet(PCCERT_CONTEXT context, const PeerPolicy& policy, Pl
 
   X509CertificateList chain;
   uint32_t chainStatus = 0;
+  size_t trustedCount = 0;
   const ChainSources sources{.extra = &sent, .trusted = policy.trusted, .excluded = policy.excluded};
-  const Status built = peer.GetChain(chain, chainStatus, policy.securityFlags, sources);
+  const Status built = peer.GetChain(chain, chainStatus, policy.securityFlags, sources, &trustedCount);
   if (built.Failed() || chainStatus != 0) {
     return Refuse(built.Failed() ? built : PolicyStatus(chainStatus), untrusted, verdict);
   }
-  TRY(CheckRevocation(chain, policy.revocationFlags, policy.fetch, verdict.statusText));
+  TRY(CheckRevocation(chain, trustedCount, policy.revocationFlags, policy.fetch, verdict.statusText));
   if (!policy.AdmitsHostOf(chain[0])) return Refuse(kHostNameMismatch, PolicyStatusText(kHostNameMismatch), verdict);
   return verdict.statusText.AssignString("OK");
 }
@@ -117,7 +131,7 @@ Status VerifyChainWithPlatform(Component& owner, PCCERT_CONTEXT context, const P
 
   X509CertificateList chain;
   if (AppendDecodedCertificates(listed.certificates, chain).Failed()) chain.Clear();  // That fails the check.
-  const Status status = CheckRevocation(chain, policy.revocationFlags, policy.fetch, verdict.statusText);
+  const Status status = CheckRevocation(chain, chain.Count(), policy.revocationFlags, policy.fetch, verdict.statusText);
   if (status.Ok()) return kOk;
   owner.SetErrorCode(status);
   return kRevocationCheckFailed;

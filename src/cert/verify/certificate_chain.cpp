@@ -17,13 +17,11 @@ uint32_t ApplyFlags(uint32_t status, uint32_t flags, const X509CertificateList& 
   return status;
 }
 
-uint32_t StatusOf(const X509CertificateList& chain, const X509CertificateList& trusted) {
-  uint32_t status = kChainUntrusted;
-  for (const X509Certificate& element : chain) {
-    if (!IsValidNow(element)) status |= kChainNotTimeValid;
-    if (ContainsCertificate(trusted, element)) status &= ~kChainUntrusted;
-  }
-  return status;
+/// The number of elements up to the last that is trusted; 0 when none is.
+size_t AnchoredLength(const X509CertificateList& chain, const X509CertificateList& trusted) {
+  size_t length = chain.Count();
+  while (length > 0 && !ContainsCertificate(trusted, chain[length - 1])) --length;
+  return length;
 }
 
 Status AppendExtra(const PackedStringList& extra, std::string_view excluded, X509CertificateList& pool) {
@@ -85,8 +83,8 @@ Status Certificate::GetPlatformChain(PlatformChain& chain) {
   return BuildPlatformChain(*this, GetEncoded(), platform.get(), chain);
 }
 
-Status Certificate::GetChain(X509CertificateList& chain, uint32_t& status, uint32_t flags,
-                             const ChainSources& sources) {
+Status Certificate::GetChain(X509CertificateList& chain, uint32_t& status, uint32_t flags, const ChainSources& sources,
+                             size_t* trustedCount) {
   chain.Clear();
   status = kChainUntrusted;
   if (Decoded() == nullptr) return SetError(kCertificateNotFound, kNoCertificateText);
@@ -96,6 +94,7 @@ Status Certificate::GetChain(X509CertificateList& chain, uint32_t& status, uint3
     if (found.certificates.Count() > 1 || (found.certificates.Count() == 1 && IsIssuedBy(*this))) {
       TRY(Record(AppendDecodedCertificates(found.certificates, chain)));
       status = ApplyFlags(found.errorStatus, flags, chain);
+      if (trustedCount != nullptr) *trustedCount = chain.Count();
       return kOk;
     }
   }
@@ -111,8 +110,11 @@ Status Certificate::GetChain(X509CertificateList& chain, uint32_t& status, uint3
   if (const Status built = BuildCertificateChain(*Decoded(), pool, trusted, chain); built.Failed()) {
     return SetError(built, "Failed to get the certificate chain");
   }
-  status = ApplyFlags(StatusOf(chain, trusted), flags, chain);
+  const size_t anchored = AnchoredLength(chain, trusted);
+  const uint32_t timeBit = std::all_of(chain.begin(), chain.end(), IsValidNow) ? 0 : kChainNotTimeValid;
+  status = ApplyFlags(timeBit | (anchored > 0 ? 0 : kChainUntrusted), flags, chain);
   if ((status & kChainUntrusted) != 0 && CompleteWithPlatform(chain)) status &= ~kChainUntrusted;
+  if (trustedCount != nullptr) *trustedCount = anchored > 0 ? anchored : chain.Count();
   return kOk;
 }
 

@@ -3,12 +3,27 @@
 #include "cert/verify/issuer_constraints.h"
 #include "cert/x509/name_compare.h"
 #include "framework/date_time.h"
+#include "pk/number_bytes.h"
 
 namespace tamble {
 namespace {
 
 /// A peer chooses the pool, and could otherwise ask for a check of every pair in it.
 constexpr int kMostSignatureChecks = 100;
+
+/// A peer also chooses the keys, and one power with 16384 bits in both numbers takes most of a minute. The work grows
+/// as the modulus squared times the exponent. This much allows any exponent with 2048 bits, and 65537 with any size.
+constexpr uint64_t kMostPowerWork = uint64_t{256} * 256 * 256;
+
+bool IsAffordablePower(ByteView modulus, ByteView exponent) {
+  const uint64_t size = SignificantBytes(modulus).size();
+  return size == 0 || SignificantBytes(exponent).size() <= kMostPowerWork / (size * size);
+}
+
+bool IsUsableIssuerKey(const KeyStore& key) {
+  return key.type != KeyType::kNone && IsAffordablePower(key.rsa.n, key.rsa.e) &&
+         IsAffordablePower(key.dsa.p, key.dsa.q);
+}
 
 bool IsRoot(const X509Certificate& certificate) {
   return IsSelfIssued(certificate) && VerifyIssuedSignature(certificate, certificate).Ok();
@@ -43,7 +58,7 @@ Status BuildCertificateChain(const X509Certificate& leaf, const X509CertificateL
 }
 
 Status VerifyIssuedSignature(const X509Certificate& certificate, const X509Certificate& issuer) {
-  if (issuer.PublicKey().type == KeyType::kNone) return kUnsupportedIssuerKey;
+  if (!IsUsableIssuerKey(issuer.PublicKey())) return kUnsupportedIssuerKey;
   return VerifyWithKeyStore(issuer.PublicKey(), certificate.signature, certificate.tbsDer,
                             certificate.signatureAlgorithm);
 }

@@ -13,7 +13,8 @@ namespace tamble {
 Status BuildCertificateChain(const X509Certificate& leaf, const X509CertificateList& pool,
                              const X509CertificateList& trusted, X509CertificateList& chain);
 
-/// kOk only when the issuer's key verifies the certificate's signature.
+/// kOk only when the issuer's key verifies the certificate's signature. kUnsupportedIssuerKey for a key of an unknown
+/// algorithm, or with an exponent so long that the check would stall.
 Status VerifyIssuedSignature(const X509Certificate& certificate, const X509Certificate& issuer);
 Status VerifyCertificateDer(ByteView certificate, ByteView issuer);
 

@@ -64,9 +64,9 @@ Status CheckCrl(const X509Certificate& certificate, const RevocationCheck& check
   return kOk;
 }
 
-Status CheckCrlChain(RevocationCheck check) {
-  for (const X509Certificate& certificate : check.chain) {
-    TRY(CheckCrl(certificate, check));
+Status CheckCrlChain(RevocationCheck check, size_t trustedCount) {
+  for (size_t i = 0; i < trustedCount; ++i) {
+    TRY(CheckCrl(check.chain[i], check));
     check.strict = false;
   }
   return kOk;

@@ -32,11 +32,12 @@ Status VerifyPeerChain(Certificate& peer, const PackedStringList& received, cons
 
   X509CertificateList chain;
   uint32_t chainStatus = 0;
+  size_t trustedCount = 0;
   const ChainSources sources{&received, policy.trusted, policy.filePaths, policy.excluded};
-  if (peer.GetChain(chain, chainStatus, policy.securityFlags, sources).Failed() || chainStatus != 0) {
+  if (peer.GetChain(chain, chainStatus, policy.securityFlags, sources, &trustedCount).Failed() || chainStatus != 0) {
     return Refuse(kUntrustedRoot, text);
   }
-  TRY(CheckRevocation(chain, policy.revocationFlags, policy.fetch, text));
+  TRY(CheckRevocation(chain, trustedCount, policy.revocationFlags, policy.fetch, text));
   if (!policy.AdmitsHostOf(*leaf)) {
     return Refuse(kCertificateRefused, "Server name does not match server certificate", text);
   }

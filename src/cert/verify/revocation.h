@@ -2,8 +2,9 @@
 
 // Whether a certificate has been revoked, by CRL (crl_check.cpp) and by OCSP (ocsp_check.cpp). Nothing is cached.
 //
-// `chain` is a trusted one, from the certificate to its root: the addresses in it are fetched, and its keys check the
-// answers. A check that cannot be made passes unless it is `strict`. A failure comes with a `message`.
+// `chain` goes from the certificate to its root, and its keys check the answers. Addresses are fetched only from its
+// first `trustedCount` elements. A check that cannot be made passes unless it is `strict`. A failure comes with a
+// `message`.
 
 #include "cert/verify/verify_status.h"
 #include "cert/x509/x509_certificate.h"
@@ -20,8 +21,9 @@ inline constexpr uint32_t kCheckCrlStrictly = 2;
 inline constexpr uint32_t kCheckOcsp = 4;
 inline constexpr uint32_t kCheckOcspStrictly = 8;
 
-/// OCSP for the first certificate, then the CRLs of all, as far as the flags ask for them.
-Status CheckRevocation(const X509CertificateList& chain, uint32_t flags, RevocationFetch fetch, ByteBuffer& message);
+/// OCSP for the first certificate, then the CRLs of all the trusted ones, as far as the flags ask for them.
+Status CheckRevocation(const X509CertificateList& chain, size_t trustedCount, uint32_t flags, RevocationFetch fetch,
+                       ByteBuffer& message);
 
 /// What the single checks work with.
 struct RevocationCheck {
@@ -43,7 +45,7 @@ struct RevocationCheck {
 /// Every HTTP distribution point, up to the first that gives no CRL of the certificate's issuer.
 Status CheckCrl(const X509Certificate& certificate, const RevocationCheck& check);
 /// Strictness concerns the first certificate only.
-Status CheckCrlChain(RevocationCheck check);
+Status CheckCrlChain(RevocationCheck check, size_t trustedCount);
 Status CheckOcsp(const X509Certificate& certificate, const RevocationCheck& check);
 
 }  // namespace tamble
