@@ -44,18 +44,9 @@ class BoundLibrary {
   /// `bind` is told the module after loading it, and null before freeing it.
   constexpr BoundLibrary(const char* name, void (*bind)(HMODULE)) : name(name), bind(bind) {}
 
-  /// A missing library is no error: its entry points stay unbound.
-  void Load() {
-    if (module != nullptr) return;
-    module = LoadLibraryA(name);
-    bind(module);
-  }
-
-  void Unload() {
-    bind(nullptr);
-    if (module != nullptr) FreeLibrary(module);
-    module = nullptr;
-  }
+  /// Looks in the system's own folder only. A missing library is no error: its entry points stay unbound.
+  void Load();
+  void Unload();
 
  private:
   const char* name;

@@ -1,5 +1,6 @@
 // An installer loads and frees the module around every command, so whatever one round leaves behind adds up.
 
+#include "crypto/platform/entry_point.h"
 #include "support/fake_installer.h"
 #include "support/resource_counts.h"
 
@@ -49,12 +50,18 @@ TEST_CASE_FIXTURE(HeldLibraries, "the module takes its window class and its star
   CHECK(CountWinsockStarts() == starts);
 }
 
-TEST_CASE_FIXTURE(HeldLibraries, "200 rounds of load, command and free leak no handle, thread-local slot or memory") {
+TEST_CASE_FIXTURE(HeldLibraries, "2,000 rounds of load, command and free leak no handle, thread-local slot or memory") {
   RunCommand();
   const int handles = CountOpenHandles();
   const int slots = CountFreeTlsSlots();
   const int64_t bytes = CountHeapBytes();
-  for (int round = 0; round < 200; ++round) RunCommand();
+  for (int round = 0; round < 2000; ++round) {
+    if (round % 10 == 0) {
+      RunCommand();
+    } else {
+      CHECK(FakeInstaller().Call("Clean", {"a b"}) == FakeInstaller::Texts{"A-B"});
+    }
+  }
   const int64_t bytesAfter = CountHeapBytes();
 
   CHECK(bytes > 0);
@@ -62,6 +69,23 @@ TEST_CASE_FIXTURE(HeldLibraries, "200 rounds of load, command and free leak no h
   CHECK(CountOpenHandles() == handles);
   CHECK(CountFreeTlsSlots() == slots);
   CHECK_FALSE(IsSocketWindowClassRegistered());
+}
+
+TEST_CASE("a library that lies on the search path, but not in the system's folder, is not loaded") {
+  const std::string path = FakeInstaller::FullPathOfDll();
+  REQUIRE(SetDllDirectoryA(path.substr(0, path.rfind('\\')).c_str()));
+  static HMODULE found;
+  const auto isFound = [](const char* name) {
+    BoundLibrary library(name, [](HMODULE module) { found = module; });
+    library.Load();
+    const bool loaded = found != nullptr;
+    library.Unload();
+    return loaded;
+  };
+  CHECK(isFound("version.dll"));
+  CHECK_FALSE(isFound("Tamble2.dll"));
+  CHECK(FreeLibrary(LoadLibraryA("Tamble2.dll")));
+  SetDllDirectoryA(nullptr);
 }
 
 }  // namespace
