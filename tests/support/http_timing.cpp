@@ -6,9 +6,9 @@
 
 #include <wininet.h>
 
-#include <chrono>
 #include <cstdio>
-#include <vector>
+
+#include "support/stopwatch.h"
 
 namespace tamble {
 namespace {
@@ -33,21 +33,6 @@ int64_t FetchWithWinInet(const char* url) {
   return size;
 }
 
-struct Timing {
-  void Run(int64_t (&fetch)(const char*), const char* url) {
-    const auto start = std::chrono::steady_clock::now();
-    size = fetch(url);
-    microseconds.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-  }
-  double Median() {
-    std::sort(microseconds.begin(), microseconds.end());
-    return microseconds[microseconds.size() / 2];
-  }
-
-  int64_t size = -1;
-  std::vector<double> microseconds;
-};
-
 }  // namespace
 }  // namespace tamble
 
@@ -55,12 +40,12 @@ int main(int argc, char** argv) {
   using namespace tamble;
   if (argc != 3 || ParseInt(argv[2]) < 1) return 2;
   SocketLibrary::Init(GetModuleHandleA(nullptr));
-  Timing ours, peer;
+  Stopwatch ours, peer;
+  int64_t size = -1;
   for (int round = ParseInt(argv[2]); round > 0; --round) {
-    ours.Run(FetchWithOurs, argv[1]);
-    peer.Run(FetchWithWinInet, argv[1]);
-    if (ours.size < 0 || ours.size != peer.size) return 1;
+    size = ours.Time([&] { return FetchWithOurs(argv[1]); });
+    if (size < 0 || size != peer.Time([&] { return FetchWithWinInet(argv[1]); })) return 1;
   }
-  std::printf("%.0f %.0f %.0f\n", static_cast<double>(ours.size), ours.Median(), peer.Median());
+  std::printf("%.0f %.0f %.0f\n", static_cast<double>(size), ours.MedianMicroseconds(), peer.MedianMicroseconds());
   return 0;
 }
