@@ -4,6 +4,7 @@ import contextlib
 import random
 import ssl
 import threading
+import time
 
 import pytest
 from harness.driver import Event
@@ -176,8 +177,12 @@ def test_unsent_records_hold_up_a_lingering_close(tcp, context, peer, linger):
     tcp.config(f"Linger={linger}")
     slow = connect(tcp, peer(over_tls(context, lambda secure: may_read.wait() and read_all(secure)), buffer_size=8192))
     tcp.set_timeout(0)
-    assert tcp.attempt.send(BULK).status == 10035
-    taken = int(tcp.bytes_sent())
+    # Late acknowledgements make room again, so the socket is full only when it has taken nothing for a while.
+    taken, last_progress = 0, time.monotonic()
+    while time.monotonic() < last_progress + 0.5:
+        assert tcp.attempt.send(BULK[taken : taken + 200_000]).status == 10035
+        if count := int(tcp.bytes_sent()):
+            taken, last_progress = taken + count, time.monotonic()
     refusal = (10035, "Operation would block (to force disconnection, set Linger to FALSE).")
     assert tcp.attempt.set_connected(False)[:2] == (refusal if linger else (0, ""))
     assert tcp.has_socket() == b"%d" % linger

@@ -47,6 +47,11 @@ Function SaveStack
 FunctionEnd
 
 Section
+  ; Wine would load these anew for every command, which takes most of a second.
+  System::Call 'kernel32::LoadLibrary(t "secur32.dll")'
+  System::Call 'kernel32::LoadLibrary(t "wininet.dll")'
+  System::Call 'kernel32::LoadLibrary(t "ncrypt.dll")'
+  System::Call 'kernel32::LoadLibrary(t "crypt32.dll")'
   SetOutPath $EXEDIR
   FileOpen $R8 "arguments.bin" r
   FileOpen $R9 "stacks.bin" w

@@ -8,7 +8,7 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[3]
 BUILD = ROOT / "build"
-TIMEOUT = 120
+TIMEOUT = 300
 
 
 def built(relative):
