@@ -20,6 +20,10 @@ add_compile_options(-fno-rtti)
 
 # For src/ alone; the tests use exceptions.
 set(TAMBLE_PRODUCT_OPTIONS -fno-exceptions)
+if(NOT TAMBLE_SANITIZE)
+  # Every installer carries the DLL, and only a few files hold loops that take time (see tamble_hot_sources).
+  list(APPEND TAMBLE_PRODUCT_OPTIONS -Os)
+endif()
 
 if(WIN32)
   # Nothing unwinds through the product, and the linker keeps every function that an unwind table names.

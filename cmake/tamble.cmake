@@ -31,6 +31,13 @@ function(tamble_sources layer)
   _tamble_add_sources(tamble_${layer} ${ARGN})
 endfunction()
 
+# tamble_hot_sources(<layer> <source>...): optimises these sources of a layer for speed, where the rest is for size.
+function(tamble_hot_sources layer)
+  if(NOT TAMBLE_SANITIZE)
+    set_source_files_properties(${ARGN} TARGET_DIRECTORY tamble_${layer} PROPERTIES COMPILE_OPTIONS -O2)
+  endif()
+endfunction()
+
 # tamble_unit_tests(<layer> <source>... [WINDOWS <source>...] [HOST <source>...] [LIBRARIES <library>...])
 # Adds doctest files to the program test_<layer>.
 function(tamble_unit_tests layer)

@@ -36,6 +36,10 @@ def test_is_32_bit_with_aslr_and_dep(dll):
     assert dll.has_relocs()
 
 
+def test_is_small():
+    assert built("windows/Tamble2.dll").stat().st_size <= 1_200_000
+
+
 def test_the_sentinel_catches_a_wrong_pop_count(installer):
     with pytest.raises(AssertionError, match="took the entry beneath"):
         installer.run([("Clean", [])])
