@@ -7,8 +7,9 @@
 
 namespace {
 
-constexpr const char* kLibraries[] = {"advapi32.dll", "ole32.dll",  "shell32.dll", "user32.dll", "ws2_32.dll", "wininet.dll",
-                                      "crypt32.dll",  "secur32.dll", "qwave.dll",   "bcrypt.dll", "ncrypt.dll"};
+constexpr const char* kLibraries[] = {"advapi32.dll", "ole32.dll",   "shell32.dll", "user32.dll",
+                                      "ws2_32.dll",   "wininet.dll", "crypt32.dll", "secur32.dll",
+                                      "qwave.dll",    "bcrypt.dll",  "ncrypt.dll"};
 HMODULE loaded[std::size(kLibraries)];
 
 }  // namespace
