@@ -7,6 +7,7 @@
 #include "framework/byte_stream.h"
 #include "framework/compression/stream_compressor.h"
 #include "framework/date_format.h"
+#include "framework/unicode.h"
 #include "net/http2/hpack.h"
 #include "support/document_events.h"
 
@@ -17,10 +18,9 @@ constexpr std::string_view kDatePattern = "ddd yyyy-MM-dd HH:mm:ss.fff";
 
 using Conversion = Status (*)(const ByteBuffer& in, ByteBuffer& out);
 
-template <Status (ByteBufferBase::*kConvert)()>
-Status InPlace(const ByteBuffer& in, ByteBuffer& out) {
+Status FromUtf16Be(const ByteBuffer& in, ByteBuffer& out) {
   TRY(out.Assign(in));
-  return (out.*kConvert)();
+  return out.Utf16BeToUtf8();
 }
 
 Status Gzip(const ByteBuffer& in, ByteBuffer& out) {
@@ -94,8 +94,8 @@ const std::map<std::string, Conversion> kConversions = {
     {"base64url", [](const ByteBuffer& in, ByteBuffer& out) { return out.AppendBase64(in, {.urlSafe = true}); }},
     {"percent", [](const ByteBuffer& in, ByteBuffer& out) { return out.AppendUrlEncoded(in.Text(), "-._~"); }},
     {"idna", [](const ByteBuffer& in, ByteBuffer& out) { return out.AppendIdnHost(in.Text()); }},
-    {"to-utf16", InPlace<&ByteBufferBase::Utf8ToUtf16Le>},
-    {"from-utf16", InPlace<&ByteBufferBase::Utf16BeToUtf8>},
+    {"to-utf16", [](const ByteBuffer& in, ByteBuffer& out) { return ConvertUtf8ToUtf16Le(in, out); }},
+    {"from-utf16", FromUtf16Be},
     {"gzip", Gzip},
     {"from-hpack", DecodeHeaders},
     {"to-hpack", EncodeHeaders},
