@@ -41,11 +41,11 @@ def measure(folder):
     options = ["-accept", f"{LOOPBACK}:{port}", "-cert", tls_engine.Keys(folder).pem("rsa"), "-WWW", "-quiet"]
     with server([tool("openssl"), "s_server", *options], port=port, cwd=folder):
         for version in VERSIONS:
-            for page, connections, unit, scale in (("small", 100, "handshakes/s", 1), ("large", 3, "MB/s", MEGABYTES)):
-                ours = scale * ours_per_second(folder, port, version, connections, page)
-                theirs = scale * openssl_per_second(port, version, page)
+            for page, connections, what in (("small", 100, "full handshake"), ("large", 3, f"download of {MEGABYTES} MB")):
+                ours = 1e6 / ours_per_second(folder, port, version, connections, page)
+                theirs = 1e6 / openssl_per_second(port, version, page)
                 name = tls_engine.VERSION_NAMES[VERSIONS[version]]
-                yield f"{name} client: ours {ours:.0f}, s_time {theirs:.0f} {unit}"
+                yield f"| {name} {what} | {ours:.0f} us | {theirs:.0f} us (openssl s_time) | {ours / theirs:.2f} |"
 
 
 with tempfile.TemporaryDirectory() as name, contextlib.redirect_stdout(io.StringIO()):
