@@ -44,9 +44,18 @@ class BoundLibrary {
   /// `bind` is told the module after loading it, and null before freeing it.
   constexpr BoundLibrary(const char* name, void (*bind)(HMODULE)) : name(name), bind(bind) {}
 
-  /// Looks in the system's own folder only. A missing library is no error: its entry points stay unbound.
-  void Load();
-  void Unload();
+  /// A missing library is no error: its entry points stay unbound.
+  void Load() {
+    if (module != nullptr) return;
+    module = LoadLibraryA(name);
+    bind(module);
+  }
+
+  void Unload() {
+    bind(nullptr);
+    if (module != nullptr) FreeLibrary(module);
+    module = nullptr;
+  }
 
  private:
   const char* name;

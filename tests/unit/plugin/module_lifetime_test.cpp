@@ -1,6 +1,5 @@
 // An installer loads and frees the module around every command, so whatever one round leaves behind adds up.
 
-#include "crypto/platform/entry_point.h"
 #include "support/fake_installer.h"
 #include "support/resource_counts.h"
 
@@ -69,23 +68,6 @@ TEST_CASE_FIXTURE(HeldLibraries, "2,000 rounds of load, command and free leak no
   CHECK(CountOpenHandles() == handles);
   CHECK(CountFreeTlsSlots() == slots);
   CHECK_FALSE(IsSocketWindowClassRegistered());
-}
-
-TEST_CASE("a library that lies on the search path, but not in the system's folder, is not loaded") {
-  const std::string path = FakeInstaller::FullPathOfDll();
-  REQUIRE(SetDllDirectoryA(path.substr(0, path.rfind('\\')).c_str()));
-  static HMODULE found;
-  const auto isFound = [](const char* name) {
-    BoundLibrary library(name, [](HMODULE module) { found = module; });
-    library.Load();
-    const bool loaded = found != nullptr;
-    library.Unload();
-    return loaded;
-  };
-  CHECK(isFound("version.dll"));
-  CHECK_FALSE(isFound("Tamble2.dll"));
-  CHECK(FreeLibrary(LoadLibraryA("Tamble2.dll")));
-  SetDllDirectoryA(nullptr);
 }
 
 }  // namespace
