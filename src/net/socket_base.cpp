@@ -41,10 +41,13 @@ Status SocketBase::Reset() {
   auth.ExtendedProtection = IsWindows7OrLater();
   serverNtlm.Reset();
   proxyNtlm.Reset();
-
-  // Polling needs no window, and without one AsyncSelect fails with a code of its own.
-  window.Create();
   return sslProvider.Reset();
+}
+
+// Polling needs no window, and without one AsyncSelect fails with a code of its own.
+HWND SocketBase::Window() {
+  window.Create();
+  return window.Handle();
 }
 
 void SocketBase::SetTimeout(int32_t value, bool clearDeadline) {

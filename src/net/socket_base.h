@@ -80,7 +80,8 @@ class SocketBase : public Component, public SocketSettings {
   // Events.
 
   intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
-  HWND Window() const { return window.Handle(); }
+  /// Made on first use, which a part that lies idle, such as HTTP's Kerberos client, never comes to. Null on failure.
+  HWND Window();
   /// Both are refused while a socket exists.
   Status SetUseWindowsMessages(bool use) override;
   Status SetUseIOCP(bool use);

@@ -134,7 +134,7 @@ void SocketBase::ReportEvent(uint32_t event, Status error) {
 }
 
 intptr_t SocketBase::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-  if (Window() == nullptr || (IgnoreExternalEvents && !inOwnDispatch)) return 0;
+  if (window.Handle() == nullptr || (IgnoreExternalEvents && !inOwnDispatch)) return 0;
   return DefWindowProcA(Window(), message, wParam, lParam);
 }
 
