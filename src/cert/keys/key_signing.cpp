@@ -4,7 +4,6 @@
 #include "cert/keys/key_store.h"
 #include "pk/ec/ec_status.h"
 #include "pk/key_component.h"
-#include "pk/number_bytes.h"
 #include "pk/pk_status.h"
 
 namespace tamble {
@@ -38,11 +37,6 @@ RsaSignatureScheme ForRsa(const SignatureScheme& scheme) {
   return {.hashName = scheme.hashName, .usePss = scheme.usePss, .saltLength = scheme.saltLength};
 }
 
-/// DSA signs no more of a hash than q is long (FIPS 186-4, 4.6).
-ByteView CutToGroup(ByteView hash, const DsaKeyParts& parts) {
-  return hash.first(std::min(hash.size(), SignificantBytes(parts.q).size()));
-}
-
 std::string_view HashOfAlgorithm(const AlgorithmIdentifier& algorithm, KeyType type) {
   if (type == KeyType::kDsa) return algorithm.oid.Equals(oid::kDsaWithSha256) ? "SHA256" : "SHA1";
   const bool pss = type == KeyType::kRsa && algorithm.pss;
@@ -57,7 +51,7 @@ Status KeyStore::SignHash(ByteView hash, const SignatureScheme& scheme, ByteBuff
   TRY(LoadKey(*this, Use::kSign, holder));
   switch (type) {
     case KeyType::kRsa: return holder.RsaSignHash(hash, ForRsa(scheme), signature);
-    case KeyType::kDsa: return holder.DsaSignHash(CutToGroup(hash, dsa), signature, scheme.der);
+    case KeyType::kDsa: return holder.DsaSignHash(hash, signature, scheme.der);
     default: return holder.EcdsaSignHash(hash, signature, scheme.der);
   }
 }
@@ -81,7 +75,7 @@ Status KeyStore::VerifyHash(ByteView signature, ByteView hash, const SignatureSc
   bool valid = false;
   switch (type) {
     case KeyType::kRsa: TRY(holder.RsaVerifyHash(hash, signature, ForRsa(scheme), valid)); break;
-    case KeyType::kDsa: TRY(holder.DsaVerifyHash(CutToGroup(hash, dsa), signature, valid)); break;
+    case KeyType::kDsa: TRY(holder.DsaVerifyHash(hash, signature, valid)); break;
     default: TRY(holder.EcdsaVerifyHash(hash, signature, valid));
   }
   return valid ? kOk : kFailed;
