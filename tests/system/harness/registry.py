@@ -58,7 +58,7 @@ class Registry:
 
     def read(self, key, view=64):
         """The tree at `key`, which is empty if there is no such key."""
-        export = self.wine.run("reg", "export", key, windows_path(self.file), "/y", f"/reg:{view}", check=False)
+        export = self._reg("export", key, windows_path(self.file), "/y", f"/reg:{view}")
         if export.returncode:
             assert b"Unable to find" in export.stdout, export.stdout
             return {}
@@ -84,4 +84,14 @@ class Registry:
             lines.append(f"[{key}\\{subkey}]" if subkey else f"[{key}]")
             lines += [f"{_format(name) if name else '@'}={_format(value)}" for name, value in values.items()]
         self.file.write_text("\n".join(lines) + "\n", "utf-16")
-        self.wine.run("reg", "import", windows_path(self.file))
+        imported = self._reg("import", windows_path(self.file))
+        assert imported.returncode == 0, imported.stdout + imported.stderr
+
+    def _reg(self, *arguments):
+        """Runs Wine's reg.exe. On a loaded machine it now and then ends with 1 and prints nothing, having done
+        nothing; every real failure says why, so only that silent one is tried again."""
+        for _ in range(3):
+            result = self.wine.run("reg", *arguments, check=False)
+            if result.returncode == 0 or result.stdout or result.stderr:
+                break
+        return result
