@@ -48,7 +48,8 @@ def _parse(text):
 class Registry:
     def __init__(self, wine, folder):
         self.wine = wine
-        self.file = folder / "tree.reg"
+        self.folder = folder
+        self.files = 0
         self.claimed = []
 
     def fill(self, key, tree=None, view=64):
@@ -58,12 +59,13 @@ class Registry:
 
     def read(self, key, view=64):
         """The tree at `key`, which is empty if there is no such key."""
-        export = self._reg("export", key, windows_path(self.file), "/y", f"/reg:{view}")
+        file = self._new_file()
+        export = self._reg("export", key, windows_path(file), "/y", f"/reg:{view}")
         if export.returncode:
             assert b"Unable to find" in export.stdout, export.stdout
             return {}
         tree = {}
-        for line in self.file.read_text("utf-16").replace("\\\n", "").split("\n")[1:]:
+        for line in file.read_text("utf-16").replace("\\\n", "").split("\n")[1:]:
             if line.startswith("["):
                 values = tree[line[len(_long_name(key)) + 2 : -1]] = {}
             elif line:
@@ -83,9 +85,16 @@ class Registry:
         for subkey, values in tree.items():
             lines.append(f"[{key}\\{subkey}]" if subkey else f"[{key}]")
             lines += [f"{_format(name) if name else '@'}={_format(value)}" for name, value in values.items()]
-        self.file.write_text("\n".join(lines) + "\n", "utf-16")
-        imported = self._reg("import", windows_path(self.file))
+        file = self._new_file()
+        file.write_text("\n".join(lines) + "\n", "utf-16")
+        imported = self._reg("import", windows_path(file))
         assert imported.returncode == 0, imported.stdout + imported.stderr
+
+    def _new_file(self):
+        """A file that no earlier reg.exe has opened: the Wine server may close a program's files a moment after
+        the program has ended, and reg.exe shares none."""
+        self.files += 1
+        return self.folder / f"tree-{self.files}.reg"
 
     def _reg(self, *arguments):
         """Runs Wine's reg.exe. On a loaded machine it now and then ends with 1 and prints nothing, having done
