@@ -116,6 +116,10 @@ TEST_CASE("An archive prepares its output file") {
   CHECK(archive.CreateParentDirectories(name + "/below/a/file") == Archive::kCannotCreateDirectory);
   CHECK(archive.ErrorText().ends_with("out.gz\\below\"."));
 
+  // A network path's server and share are there or not; only what lies below them is made.
+  CHECK(archive.CreateParentDirectories("\\\\nowhere\\share\\below\\file") == Archive::kCannotCreateDirectory);
+  CHECK(archive.ErrorText() == "Could not create directory \"\\\\nowhere\\share\\below\".");
+
   // A path from the root of the current drive is no network path.
   const std::string rooted = directory / "rooted/";
   const std::filesystem::path before = std::filesystem::current_path();
