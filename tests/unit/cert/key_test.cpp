@@ -1,3 +1,6 @@
+#include <span>
+
+#include "cert/der/asn1_node.h"
 #include "cert/keys/key_writers.h"
 #include "cert/keys/pem_body.h"
 #include "cert/keys/pkcs8.h"
@@ -9,6 +12,22 @@ namespace tamble {
 namespace {
 
 const ByteView kMessage = AsBytes("message");
+
+/// The DER with `element` put in as child `path.back()` of the element that the rest of `path` leads to.
+std::string Inserted(ByteView der, std::span<const size_t> path, std::string_view element) {
+  Asn1Node node;
+  REQUIRE_OK(node.Parse(der));
+  std::string content;
+  size_t index = 0;
+  for (const BerElement& child : node) {
+    if (path.size() == 1 && index == path[0]) content += element;
+    content += path.size() > 1 && index == path[0] ? Inserted(child.Bytes(), path.subspan(1), element)
+                                                   : std::string(AsText(child.Bytes()));
+    ++index;
+  }
+  if (path.size() == 1 && index == path[0]) content += element;
+  return DerElement(node.Tag(), content);
+}
 
 TEST_CASE("a key is the same in every container") {
   for (const std::string& type : kKeyTypes) {
@@ -58,6 +77,38 @@ TEST_CASE("a private key signs, and its public half only verifies") {
   CHECK_EQ(SignWithKeyStore(kMessage, "SHA256", KeyStore(), signature), kNoKey);
   CHECK_EQ(FixtureKey("ed25519.key").SignHash(kMessage, {}, signature), kUnsupportedCurve);
   CHECK_FALSE(KeyStore().Equals(KeyStore()));
+}
+
+TEST_CASE("PBKDF2 parameters may give the key length") {
+  // openssl writes it only for ciphers whose key length varies, and those are not read here.
+  struct Case {
+    std::string container;
+    int32_t length;
+    std::string_view where;
+  };
+  const Case cases[] = {
+      {"pbes2-aes256", 32, "before the pseudorandom function"},
+      {"pbes2-des3", 24, "as the last parameter"},
+      // The cipher fixes the length, and the field is only there for convenience (RFC 8018, A.2).
+      {"pbes2-aes256", 16, "a length unlike the cipher's"},
+  };
+  // EncryptedPrivateKeyInfo, its algorithm, the PBES2 parameters, the key derivation, and there after the salt and
+  // the iteration count.
+  constexpr size_t kKeyLengthPath[] = {0, 1, 0, 1, 2};
+  const KeyStore expected = FixtureKey("ec.key");
+  for (const Case& test : cases) {
+    CAPTURE(test.where);
+    ByteBuffer der;
+    REQUIRE_OK(PemDecodeBlock(Fixture("ec." + test.container + ".pem"), "ENCRYPTED PRIVATE KEY", der));
+    DerWriter integer;
+    REQUIRE_OK(DerAppendInteger(integer, test.length));
+    const std::string withLength = Inserted(der, kKeyLengthPath, integer.output.Text());
+    REQUIRE_EQ(withLength.size(), der.Length() + integer.output.Length());
+
+    KeyStore key;
+    CHECK_OK(ReadPrivateKeyInfo(key, AsBytes(withLength), {.encrypted = true, .password = kFixturePassword}));
+    CHECK(key.Equals(expected));
+  }
 }
 
 TEST_CASE("keys that are not ours to read") {

@@ -84,6 +84,17 @@ openssl crl2pkcs7 -in ec.crl -certfile others.pem -certfile leaf.crt -out chain.
 openssl crl2pkcs7 -nocrl -certfile others.pem -certfile leaf.crt -outform DER -out chain.p7b
 openssl crl2pkcs7 -in ec.crl -outform DER -out crl-only.p7b
 
+# Version 1 certificates, which have no extensions: a root, a leaf of it, and a CA of it that is not self-issued.
+v1() {
+  name=$1 key=$2
+  shift 2
+  openssl req -new -key "$key.key" -subj "/CN=$name" | openssl x509 -req -days 3650 -outform DER -out "$name.der" "$@"
+}
+v1 v1-root ec -key ec.key
+v1 v1-leaf rsa -CA v1-root.der -CAform DER -CAkey ec.key -set_serial 1
+v1 v1-middle ed25519 -CA v1-root.der -CAform DER -CAkey ec.key -set_serial 2
+v1 v1-middle-leaf rsa -CA v1-middle.der -CAform DER -CAkey ed25519.key -set_serial 3
+
 seq 2000 >message
 sign="openssl cms -sign -binary -in message -signer leaf.crt -inkey rsa.key -outform DER"
 $sign -nodetach -out signed.cms

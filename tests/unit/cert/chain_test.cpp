@@ -1,0 +1,66 @@
+// Which certificates may issue others. A version 1 certificate has no extensions, so nothing can make a CA of it.
+
+#include <sstream>
+
+#include "cert/keys/pem.h"
+#include "cert/verify/chain_builder.h"
+#include "cert/verify/peer_verification.h"
+#include "fixtures.h"
+
+namespace tamble {
+namespace {
+
+std::string FixtureDer(const std::string& name) { return Fixture(name + ".der"); }
+
+/// The subjects of the chain that the pool gives the leaf. The root, if trusted, is in the pool too.
+std::string ChainOf(const std::string& leaf, std::initializer_list<std::string> pool, bool rootTrusted) {
+  X509CertificateList candidates;
+  X509CertificateList trusted;
+  for (const std::string& name : pool) REQUIRE_OK(AppendParsedCertificate(AsBytes(FixtureDer(name)), candidates));
+  if (rootTrusted) {
+    REQUIRE_OK(AppendParsedCertificate(AsBytes(FixtureDer("v1-root")), trusted));
+    REQUIRE_OK(candidates.AppendCopy(*trusted.Last()));
+  }
+  X509CertificateList chain;
+  REQUIRE_OK(BuildCertificateChain(FixtureCertificate(leaf + ".der"), candidates, trusted, chain));
+  std::string subjects;
+  for (const X509Certificate& element : chain) subjects += std::string(element.tbs.subject.Text()) + ";";
+  return subjects;
+}
+
+/// `sent` names the leaf and then what else the peer sends.
+Status Verdict(const std::string& sent, bool rootTrusted, uint32_t securityFlags = 0) {
+  std::istringstream names(sent);
+  PackedStringList received;
+  for (std::string name; names >> name;) REQUIRE_OK(received.AppendString(FixtureDer(name)));
+  ByteBuffer root;
+  if (rootTrusted) REQUIRE_OK(PemEncode(root, kCertificateLabel, AsBytes(FixtureDer("v1-root"))));
+  Certificate peer;
+  ByteBuffer text;
+  REQUIRE_OK(peer.LoadEncoded(received.BytesAt(0)));
+  return VerifyPeerChain(peer, received,
+                         {.peerIsServer = false, .securityFlags = securityFlags, .trusted = root.Text()}, text);
+}
+
+TEST_CASE("a version 1 root issues, whether or not it is trusted") {
+  CHECK_EQ(ChainOf("v1-leaf", {"v1-root"}, false), "CN=v1-leaf;CN=v1-root;");
+  CHECK_EQ(ChainOf("v1-leaf", {}, true), "CN=v1-leaf;CN=v1-root;");
+
+  CHECK_OK(Verdict("v1-leaf", true));
+  CHECK_OK(Verdict("v1-leaf v1-root", true));
+  // A trusted certificate may issue in any case; an unknown root is reached only by being one, and then this flag
+  // lets the chain end there.
+  CHECK_EQ(Verdict("v1-leaf v1-root", false), kUntrustedRoot);
+  CHECK_OK(Verdict("v1-leaf v1-root", false, kAllowUnknownCa));
+}
+
+TEST_CASE("a version 1 certificate that is not self-issued issues nothing") {
+  CHECK_EQ(ChainOf("v1-middle-leaf", {"v1-middle"}, true), "CN=v1-middle-leaf;");
+
+  CHECK_EQ(Verdict("v1-middle-leaf v1-middle", true), kUntrustedRoot);
+  CHECK_EQ(Verdict("v1-middle-leaf v1-middle v1-root", true), kUntrustedRoot);
+  CHECK_EQ(Verdict("v1-middle-leaf v1-middle v1-root", false, kAllowUnknownCa), kUntrustedRoot);
+}
+
+}  // namespace
+}  // namespace tamble
