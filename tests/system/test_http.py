@@ -138,6 +138,8 @@ def test_a_broken_answer_fails_and_closes_even_a_kept_connection(http, site):
          (164, "Illegal or missing hexadecimal sequence in chunked-encoding."), True),
         (kept(answer(gzip.compress(b"text")[:-1], "Content-Encoding: gzip")),
          (151, "Could not decompress content."), True),
+        (kept(head("200 OK", "Content-Length: 4", "Content-Length: 3") + b"text"),
+         (151, "HTTP protocol error. The Content-Length of the response is invalid."), True),
         (answer(b"text")[:-1], (165, INCOMPLETE), False),
         (answer(b"text", status="500")[:-1], (151, "HTTP protocol error. 500 ."), False),
         (head("304 Not Modified", "Connection: close"), (151, "HTTP protocol error. 304 Not Modified."), False),

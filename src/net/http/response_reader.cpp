@@ -143,6 +143,8 @@ Status ResponseReader::OnHeadEnd() {
     state = State::kComplete;
   } else if (head.isChunked) {
     state = State::kChunkSize;
+  } else if (head.HasInvalidLength()) {
+    return errors.SetError(kHttpProtocolError, "HTTP protocol error. The Content-Length of the response is invalid.");
   } else {
     state = bytesLeft > 0 ? State::kSizedBody : State::kBodyUntilClose;
   }

@@ -39,6 +39,7 @@ TEST_CASE("every framing and coding gives the same body, and no cut answer passe
   const std::string answers[] = {
       Sized(kBody),
       "HTTP/1.0 200 OK\ncontent-length:20\n\n" + kBody,
+      kStart + "Content-Length: 20\r\nContent-Length: 020 ,\t20\r\n\r\n" + kBody,
       kChunkedHead + "4\r\none\r\r\n1;x=y\r\n\n\r\n0F\r\ntwo\r\none\r\ntwo\r\n\r\n0\r\n\r\n",
       kChunkedHead + "14\r\n" + kBody + "\r\n0\r\nTrailer: 1\r\nHTTP/1.1 500 Smuggled\r\n\r\n",
       kStart + "Transfer-Encoding: chunked \r\nContent-Length: 99\r\n\r\n14\r\n" + kBody + "\r\n0\r\n\r\n",
@@ -89,7 +90,6 @@ TEST_CASE("a broken answer gives its code and text") {
       {kChunkedHead + "1\r\nab\r\n0\r\n\r\n", 164, "Malformed encoding"},
       {kChunkedHead, 164, "Connection was closed before all chunked data"},
       {kStart + "Content-Length: 10\r\n\r\n123456", 165, "Connection was closed before all data"},
-      {kStart + "Content-Length: 18446744073709551617\r\n\r\n1", 165, "Connection was closed before all data"},
       {kStart, 165, "Connection was closed before all data"},
       {"HTTP/1.1 100 Continue\r\n\r\n", 10057, "Connection closed."},
       {Sized(flipped(kGzip, 1), "gzip"), 151, "Could not decompress content."},
@@ -106,17 +106,32 @@ TEST_CASE("a broken answer gives its code and text") {
   }
 }
 
+TEST_CASE("a body whose length cannot be believed is refused") {
+  for (const std::string_view lengths :
+       {"12abc", "-1", "+5", "", " ", "0x10", "1 2", "5,", ",5", "5,,5", "20, 21", "18446744073709551616",
+        "9223372036854775808", "20\r\nContent-Length: 21", "x\r\nContent-Length: 20", "20\r\nContent-Length: x"}) {
+    INFO(lengths);
+    const CollectedResponse response = Collect(kStart + "Content-Length: " + std::string(lengths) + "\r\n\r\n" + kBody);
+    CHECK_EQ(response.status, kHttpProtocolError);
+    CHECK_EQ(response.error, "HTTP protocol error. The Content-Length of the response is invalid.");
+    CHECK(response.body.empty());
+  }
+}
+
 TEST_CASE("some answers have no body, whatever their headers say") {
-  const std::string headers = "\r\nContent-Encoding: gzip\r\nContent-Length: 5\r\n\r\n";
-  for (const auto& [method, wire] : {std::pair{"HEAD", "HTTP/1.1 200 OK" + headers},
-                                     {"GET", "HTTP/1.1 204" + headers},
-                                     {"GET", "HTTP/1.1 304 Not Modified" + headers},
-                                     {"GET", "HTTP/1.1 101 Switching Protocols" + headers},
-                                     {"GET", Sized("", "gzip")}}) {
-    const CollectedResponse response = Collect(wire + "next", method);
-    INFO(response.statusLine);
-    CHECK_OK(response.status);
-    CHECK_EQ(response.surplus, "next");
+  for (const std::string_view length : {"5", "5x"}) {
+    const std::string headers = "\r\nContent-Encoding: gzip\r\nContent-Length: " + std::string(length) + "\r\n\r\n";
+    for (const auto& [method, wire] : {std::pair{"HEAD", "HTTP/1.1 200 OK" + headers},
+                                       {"GET", "HTTP/1.1 204" + headers},
+                                       {"GET", "HTTP/1.1 304 Not Modified" + headers},
+                                       {"GET", "HTTP/1.1 101 Switching Protocols" + headers},
+                                       {"CONNECT", "HTTP/1.1 200 Connection established" + headers},
+                                       {"GET", Sized("", "gzip")}}) {
+      const CollectedResponse response = Collect(wire + "next", method);
+      INFO(response.statusLine, " ", length);
+      CHECK_OK(response.status);
+      CHECK_EQ(response.surplus, "next");
+    }
   }
 }
 
