@@ -55,6 +55,9 @@ struct ResponseHead {
   bool HasBody(std::string_view requestMethod) const;
   /// A body framed by such a length has no end that can be trusted (RFC 9112, 6.3).
   bool HasInvalidLength() const { return announcedLength == kInvalidLength; }
+  /// A chunked answer that gives a length too may be an attempt to smuggle one answer into another, so the
+  /// connection must not carry the next (RFC 9112, 6.1).
+  bool HasConflictingFraming() const { return isChunked && announcedLength != kUnknownLength; }
   bool AnnouncesClose() const;
 };
 

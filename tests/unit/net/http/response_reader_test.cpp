@@ -118,6 +118,37 @@ TEST_CASE("a body whose length cannot be believed is refused") {
   }
 }
 
+TEST_CASE("a length beside chunked framing counts for nothing, but marks the connection as unsafe") {
+  const auto headOf = [](std::string_view fields) {
+    ResponseHead head;
+    for (SplitText next{.after = fields, .found = true}; next.found;) {
+      next = SplitAtChar(next.after, '|');
+      const SplitText field = SplitHeaderLine(next.before);
+      REQUIRE_OK(head.AddField(field.before, field.after));
+    }
+    return head;
+  };
+  const struct {
+    std::string_view fields;
+    int64_t contentLength;
+    bool conflicting;
+  } cases[] = {
+      {"Content-Length: 7", 7, false},
+      {"Content-Length: 7|Content-Length: 7, 7", 7, false},
+      {"Content-Length: 7|Content-Length: 8", -1, false},
+      {"Transfer-Encoding: chunked", -1, false},
+      {"Transfer-Encoding: chunked|Content-Length: 7", -1, true},
+      {"Content-Length: x|Transfer-Encoding: chunked", -1, true},
+      {"Transfer-Encoding: gzip, chunked|Content-Length: 7", 7, false},
+  };
+  for (const auto& row : cases) {
+    INFO(row.fields);
+    const ResponseHead head = headOf(row.fields);
+    CHECK_EQ(head.contentLength, row.contentLength);
+    CHECK_EQ(head.HasConflictingFraming(), row.conflicting);
+  }
+}
+
 TEST_CASE("some answers have no body, whatever their headers say") {
   for (const std::string_view length : {"5", "5x"}) {
     const std::string headers = "\r\nContent-Encoding: gzip\r\nContent-Length: " + std::string(length) + "\r\n\r\n";
