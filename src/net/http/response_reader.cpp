@@ -1,5 +1,6 @@
 #include "net/http/response_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -23,8 +24,11 @@ Status SetMalformedChunkError(Component& errors) {
 }  // namespace
 
 int32_t ParseHexChunkSize(std::string_view line) {
+  const auto digitsEnd = std::find_if_not(line.begin(), line.end(), IsHexDigit);
+  const std::string_view extensions = TrimmedFront({digitsEnd, line.end()}, " \t");
+  if (digitsEnd == line.begin() || (digitsEnd != line.end() && !extensions.starts_with(';'))) return -1;
   int32_t size = -1;
-  if (!line.starts_with('-')) std::from_chars(line.begin(), line.end(), size, 16);
+  std::from_chars(line.begin(), digitsEnd, size, 16);  // A size that does not fit leaves -1.
   return size;
 }
 
