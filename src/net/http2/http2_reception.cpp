@@ -39,9 +39,26 @@ Status Http2Connection::OnData(ByteView bytes) {
 }
 
 Status Http2Connection::ReadFrames(ByteReader& in) {
-  FrameType type{};
-  for (ByteView bytes; Http2Frame::Take(in, type, bytes).Ok();) TRY(OnFrame(type, bytes));
-  return kOk;
+  for (;;) {
+    FrameType type{};
+    ByteView bytes;
+    // We announce no SETTINGS_MAX_FRAME_SIZE, so the initial one holds (RFC 7540, 4.2).
+    const Status taken = Http2Frame::Take(in, kInitialFrameSize, type, bytes);
+    if (taken == kHttp2FrameSizeError) return RefuseFrameSize(type, in.PeekUInt24At(in.Position()));
+    if (taken.Failed()) return kOk;
+    TRY(OnFrame(type, bytes));
+  }
+}
+
+/// The rest of the bytes cannot be framed, so the connection ends (RFC 7540, 5.4.1).
+Status Http2Connection::RefuseFrameSize(FrameType type, int32_t length) {
+  link.goingAway = true;
+  GoAwayFrame frame;
+  frame.lastStreamId = 0;  // We take no pushed streams.
+  frame.errorCode = Http2Frame::kFrameSizeError;
+  if (Queue(frame).Ok()) Flush().Ignore();  // The connection ends whether or not the peer hears why.
+  return errors.SetError(kHttp2FrameSizeError, {"FRAME_SIZE_ERROR: Receive ", Http2Frame::TypeName(type),
+                                                " with payloadLen ", length, " more than ", kInitialFrameSize, '.'});
 }
 
 template <class Frame>

@@ -131,13 +131,30 @@ TEST_CASE("HTTP/2 refuses what breaks the protocol") {
   }
 }
 
+TEST_CASE("HTTP/2 ends the connection at the header of a frame above its frame size") {
+  const std::pair<std::string, std::string> kCases[] = {
+      {Frame(kData, 0, 1, std::string(16385, 'x')).substr(0, Http2Frame::kHeaderLength),
+       "DataFrame with payloadLen 16385"},
+      {Bytes("ffffff 0a 00 00000000"), "UnKnownFrame with payloadLen 16777215"},
+  };
+  for (const auto& [header, text] : kCases) {
+    Http2Recorder client;
+    Start(client);
+    CHECK_EQ(client.Receive(header), kHttp2FrameSizeError);
+    CHECK_EQ(client.errors.ErrorText(), "FRAME_SIZE_ERROR: Receive " + text + " more than 16384.");
+    CheckSent(client, Frame(kGoAway, 0, 0, Bytes("00000000 00000006")));
+    CHECK(client.connection.IsSpent());
+  }
+}
+
 TEST_CASE("HTTP/2 takes only so many header fields for one request, however they are packed") {
   // A field of 4000 bytes enters the table, where the single byte 0xBE names it again.
   const std::string large = Frame(kHeaders, kEndHeaders, 1, Bytes("88 40 0178 7fa11e") + std::string(4000, 'a'));
   const auto repeats = [](uint32_t streamId, size_t count) {
     return Frame(kHeaders, kEndHeaders, streamId, std::string(count, '\xBE'));
   };
-  const std::string fragment = Frame(kContinuation, 0, 1, std::string(150000, '\x20'));
+  std::string fragment;  // Size updates, which decode to nothing.
+  for (int count = 0; count < 10; ++count) fragment += Frame(kContinuation, 0, 1, std::string(15000, '\x20'));
   const std::pair<std::string, std::string> kCases[] = {
       {large, repeats(3, 100)},
       {large + repeats(1, 60), repeats(1, 10)},
@@ -161,7 +178,8 @@ TEST_CASE("HTTP/2 fills its receive windows once they are half used") {
   CheckSent(client, "");
   CHECK_OK(client.Receive(Frame(kData, kPadded, 1, Bytes("01 00"))));
   CheckSent(client, Update(1, "00000032"));
-  CHECK_OK(client.Receive(Frame(kData, 0, 9, std::string(65535, 'x'))));
+  for (const size_t length : {16384, 16384, 16384, 16383})
+    CHECK_OK(client.Receive(Frame(kData, 0, 9, std::string(length, 'x'))));
   CheckSent(client, Update(0, "00000032"));
 }
 
