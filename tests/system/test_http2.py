@@ -249,6 +249,8 @@ def test_a_broken_answer_fails_the_request(pki, client):
         (lambda p: [p.head(200), p.data(b"cut"), p.go_away()], True, INCOMPLETE),
         (lambda p: [p.head(200), p.data(b"cut"), p.reset(0)], False, INCOMPLETE),
         (lambda p: [p.head(200, {"content-length": "4"}), p.data(b"cut", END_STREAM)], False, INCOMPLETE),
+        (lambda p: [p.head(200, {"content-length": "2"}), p.data(b"cut", END_STREAM)], False,
+         (1, "PROTOCOL_ERROR: Receive Data Frame beyond the content-length.")),
         (lambda p: [p.head(200), p.data(bytes(16385), END_STREAM)], False,
          (6, "FRAME_SIZE_ERROR: Receive DataFrame with payloadLen 16385 more than 16384.")),
         (lambda p: [p.head(200), p.data(b"cut"), p.reset(8)], False, CANCELLED),

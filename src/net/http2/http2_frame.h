@@ -34,6 +34,7 @@ class Http2Frame {
   // The error codes of RST_STREAM and GOAWAY that we act on or send.
 
   static constexpr uint32_t kNoError = 0;
+  static constexpr uint32_t kProtocolError = 1;
   static constexpr uint32_t kFrameSizeError = 6;
   static constexpr uint32_t kCancel = 8;
 

@@ -2,6 +2,8 @@
 
 #include "net/http2/http2_connection.h"
 
+#include <charconv>
+
 namespace tamble {
 namespace {
 
@@ -94,6 +96,10 @@ Status Http2Connection::OnDataFrame(const DataFrame& frame) {
   if (frame.streamId == 0) return Refuse("PROTOCOL_ERROR: Receive Data Frame with StreamIdentifier is 0.");
   if (link.stream.Owns(frame.streamId)) {
     if (!link.stream.MayReceiveData() || !link.stream.answered) return Refuse("PROTOCOL_ERROR");
+    link.stream.dataReceived += static_cast<int64_t>(frame.data.size());
+    if (link.stream.announcedLength >= 0 && link.stream.dataReceived > link.stream.announcedLength) {
+      return ResetMalformedStream("PROTOCOL_ERROR: Receive Data Frame beyond the content-length.");
+    }
     TRY(owner.OnHttp2Data(frame.data));
     if (frame.Has(Http2Frame::kEndStream)) TRY(EndStream());
     TRY(Consume(frame.payloadLength, frame.streamId, link.stream.receiveWindow));
@@ -157,9 +163,35 @@ Status Http2Connection::DeliverFields(const HpackEntryList& fields) {
       }
       link.stream.answered = !IsInterimStatus(ParseInt(field.value));
     }
+    if (statusSeen && link.stream.answered && EqualsIgnoreCase(field.name, "content-length")) {
+      TRY(NoteContentLength(field.value));
+    }
     TRY(owner.OnHttp2Header(field));
   }
   return statusSeen ? owner.OnHttp2HeadEnd() : kOk;
+}
+
+/// Only a plain number, the same in every such field, can be held against the data (RFC 7540, 8.1.2.6).
+Status Http2Connection::NoteContentLength(std::string_view value) {
+  const std::string_view number = Trimmed(value, " \t");
+  int64_t length = -1;
+  const bool fits = std::from_chars(number.begin(), number.end(), length).ec == std::errc();
+  const int64_t announced = link.stream.announcedLength;
+  if (!ConsistsOf(number, IsDigit) || !fits || (announced >= 0 && length != announced)) {
+    return ResetMalformedStream("PROTOCOL_ERROR: Receive Headers Frame with a malformed content-length.");
+  }
+  link.stream.announcedLength = length;
+  return kOk;
+}
+
+/// A malformed answer is a stream error (RFC 7540, 8.1.2.6), which the request does not survive.
+Status Http2Connection::ResetMalformedStream(std::string_view text) {
+  link.stream.state = StreamState::kClosed;
+  RstStreamFrame frame;
+  frame.streamId = link.stream.id;
+  frame.errorCode = Http2Frame::kProtocolError;
+  if (Queue(frame).Ok()) Flush().Ignore();  // The request fails whether or not the peer hears why.
+  return Refuse(text);
 }
 
 Status Http2Connection::EndStream() {
