@@ -1,7 +1,5 @@
 #include "net/http/response_head.h"
 
-#include <charconv>
-
 #include "net/http/status_reason.h"
 
 namespace tamble {
@@ -13,13 +11,9 @@ int64_t ParseContentLength(std::string_view value) {
   int64_t length = ResponseHead::kUnknownLength;
   for (SplitText next{.after = value, .found = true}; next.found;) {
     next = SplitAtChar(next.after, ',');
-    const std::string_view number = Trimmed(next.before, " \t");
-    int64_t element = 0;
-    const bool fits = std::from_chars(number.begin(), number.end(), element).ec == std::errc();
-    if (!ConsistsOf(number, IsDigit) || !fits || (length >= 0 && element != length)) {
-      return ResponseHead::kInvalidLength;
-    }
-    length = element;
+    const std::optional<int64_t> element = ParseDecimal(Trimmed(next.before, " \t"));
+    if (!element || (length >= 0 && *element != length)) return ResponseHead::kInvalidLength;
+    length = *element;
   }
   return length;
 }

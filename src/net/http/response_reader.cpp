@@ -49,8 +49,11 @@ void ResponseReader::Start(std::string_view requestMethod) {
 
 Status ResponseReader::Read(ByteView& input) {
   while (!input.empty() && !IsComplete()) {
-    // An answer without a status line is deliberately taken whole as a body.
-    if (state == State::kStatusLine && line.IsEmpty() && input.front() != 'H') state = State::kBodyUntilClose;
+    if (state == State::kStatusLine && !MayBeStatusLine(input)) {
+      // An answer without a status line is deliberately taken whole as a body.
+      state = State::kBodyUntilClose;
+      if (!line.IsEmpty()) TRY(listener.OnBody(std::exchange(line, {}).View()));
+    }
     switch (state) {
       case State::kSizedBody: TRY(ReadCountedBytes(input, State::kComplete)); break;
       case State::kChunkData: TRY(ReadCountedBytes(input, State::kChunkEnd)); break;
@@ -60,6 +63,14 @@ Status ResponseReader::Read(ByteView& input) {
     }
   }
   return kOk;
+}
+
+bool ResponseReader::MayBeStatusLine(ByteView input) const {
+  constexpr std::string_view kVersion = "HTTP/";
+  const std::string_view held = line.Text();
+  if (held.size() >= kVersion.size()) return true;
+  const std::string_view rest = AsText(input).substr(0, kVersion.size() - held.size());
+  return kVersion.starts_with(held) && kVersion.substr(held.size()).starts_with(rest);
 }
 
 Status ResponseReader::CheckEndOfInput() const {

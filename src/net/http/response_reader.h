@@ -55,6 +55,8 @@ class ResponseReader {
     kComplete,
   };
 
+  /// Whether the line begun so far, with `input` after it, may still begin "HTTP/".
+  bool MayBeStatusLine(ByteView input) const;
   Status ReadLine(ByteView& input);
   Status ReadCountedBytes(ByteView& input, State next);
   Status ReadChunkEnd(ByteView& input);

@@ -2,8 +2,6 @@
 
 #include "net/http2/http2_connection.h"
 
-#include <charconv>
-
 namespace tamble {
 namespace {
 
@@ -173,14 +171,12 @@ Status Http2Connection::DeliverFields(const HpackEntryList& fields) {
 
 /// Only a plain number, the same in every such field, can be held against the data (RFC 7540, 8.1.2.6).
 Status Http2Connection::NoteContentLength(std::string_view value) {
-  const std::string_view number = Trimmed(value, " \t");
-  int64_t length = -1;
-  const bool fits = std::from_chars(number.begin(), number.end(), length).ec == std::errc();
+  const std::optional<int64_t> length = ParseDecimal(Trimmed(value, " \t"));
   const int64_t announced = link.stream.announcedLength;
-  if (!ConsistsOf(number, IsDigit) || !fits || (announced >= 0 && length != announced)) {
+  if (!length || (announced >= 0 && *length != announced)) {
     return ResetMalformedStream("PROTOCOL_ERROR: Receive Headers Frame with a malformed content-length.");
   }
-  link.stream.announcedLength = length;
+  link.stream.announcedLength = *length;
   return kOk;
 }
 

@@ -191,7 +191,7 @@ TEST_CASE("nothing but the body may go on for ever") {
   };
   const auto read = [](const std::string& wire) { return ResponseCollector::Collect(wire, 1000); };
   for (const std::string& wire :
-       {repeated("H"), kStart + repeated("x"), kStart + repeated("a:b\n"), repeated("HTTP/1.1 100 Continue\r\n\r\n")}) {
+       {kStart + repeated("x"), kStart + repeated("a:b\n"), repeated("HTTP/1.1 100 Continue\r\n\r\n")}) {
     CHECK_EQ(read(wire).error, "HTTP protocol error. The response headers are too large.");
   }
   for (const std::string& chunks : {repeated("0"), "0\r\n" + repeated("a:b\n")}) {
@@ -211,9 +211,15 @@ TEST_CASE("a bare status number gets a status line") {
 
 TEST_CASE("odd answers are kept as they came") {
   CHECK_EQ(Collect(kStart + "Transfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n").body, "0\r\n\r\n");
-  const CollectedResponse response = Collect(kBody);
-  CHECK_EQ(response.body, kBody);
-  CHECK_EQ(response.status, kHttpNoResponse);
+  // Only "HTTP/" begins a status line.
+  for (const std::string& wire :
+       {kBody, "HTTP 200 OK\r\n\r\n" + kBody, std::string("Hello\r\n"), std::string("HTTP1.1 200 OK\r\n")}) {
+    CAPTURE(wire);
+    const CollectedResponse response = Collect(wire);
+    CHECK_EQ(response.body, wire);
+    CHECK_EQ(ResponseCollector::Collect(wire, 1).body, wire);
+    CHECK_EQ(response.status, kHttpNoResponse);
+  }
 }
 
 }  // namespace
