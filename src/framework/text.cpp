@@ -1,6 +1,7 @@
 #include "framework/text.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace tamble {
 namespace {
@@ -106,6 +107,13 @@ int32_t ParseInt(std::string_view text) { return static_cast<int32_t>(ParseInt64
 int64_t ParseInt64(std::string_view text) { return ParseSigned(text, 10); }
 int32_t ParseHexInt(std::string_view text) { return static_cast<int32_t>(ParseHexInt64(text)); }
 int64_t ParseHexInt64(std::string_view text) { return ParseSigned(text, 16); }
+
+std::optional<int64_t> ParseDecimal(std::string_view text) {
+  int64_t value = 0;
+  if (text.empty() || !ConsistsOf(text, IsDigit)) return std::nullopt;
+  if (std::from_chars(text.begin(), text.end(), value).ec != std::errc()) return std::nullopt;
+  return value;
+}
 
 uint32_t ParseHex32(std::string_view text) {
   uint32_t value = 0;

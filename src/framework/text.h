@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "framework/memory.h"
@@ -81,5 +82,9 @@ int32_t ParseHexInt(std::string_view text);
 int64_t ParseHexInt64(std::string_view text);
 /// Reads the whole text, without a sign; a character that is no hex digit gives its own low four bits.
 uint32_t ParseHex32(std::string_view text);
+
+/// The strict reader, for a length from a peer: decimal digits and nothing else. An empty text, a sign, a blank or a
+/// value beyond int64_t gives nullopt.
+std::optional<int64_t> ParseDecimal(std::string_view text);
 
 }  // namespace tamble

@@ -121,14 +121,15 @@ def test_what_follows_an_answer_never_starts_the_next(http, site):
         "/trailer": kept(chunked([b"one"], trailer=b"HTTP/1.1 500 Trailer\r\n")),
         "/surplus": kept(answer(b"two") + answer(b"planted")),
         "/closes": answer(b"three"),
+        "/both": kept(chunked([b"four"], "Content-Length: 2")),
     }
     http.config("KeepAlive=1")
-    for path, body in [("/trailer", b"one"), ("/surplus", b"two"), ("/closes", b"three")]:
+    for path, body in [("/trailer", b"one"), ("/surplus", b"two"), ("/closes", b"three"), ("/both", b"four")]:
         http.get(site.url(path))
         assert http.body() == body
-    http.wait_for("disconnected", 2)
+    http.wait_for("disconnected", 3)
     http.get(site.url("/trailer"))
-    assert [request.connection for request in site.requests] == [1, 1, 2, 3]
+    assert [request.connection for request in site.requests] == [1, 1, 2, 3, 4]
 
 
 def test_a_broken_answer_fails_and_closes_even_a_kept_connection(http, site):
@@ -138,6 +139,8 @@ def test_a_broken_answer_fails_and_closes_even_a_kept_connection(http, site):
          (164, "Illegal or missing hexadecimal sequence in chunked-encoding."), True),
         (kept(answer(gzip.compress(b"text")[:-1], "Content-Encoding: gzip")),
          (151, "Could not decompress content."), True),
+        (kept(head("200 OK", "Content-Length: 4", "Content-Length: 3") + b"text"),
+         (151, "HTTP protocol error. The Content-Length of the response is invalid."), True),
         (answer(b"text")[:-1], (165, INCOMPLETE), False),
         (answer(b"text", status="500")[:-1], (151, "HTTP protocol error. 500 ."), False),
         (head("304 Not Modified", "Connection: close"), (151, "HTTP protocol error. 304 Not Modified."), False),

@@ -152,7 +152,7 @@ void HTTP::DropConnection() {
 }
 
 void HTTP::CloseUnlessKept() {
-  if (!KeepAlive || run.asynchronous || exchange.uploadRefused) DropConnection();
+  if (!KeepAlive || run.asynchronous || exchange.uploadRefused || HasConflictingFraming()) DropConnection();
 }
 
 }  // namespace tamble

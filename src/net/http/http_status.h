@@ -4,7 +4,8 @@
 
 namespace tamble {
 
-/// A status other than 2xx, a head that is too large, a redirect that cannot be followed, or undecodable content.
+/// A status other than 2xx, a head that is too large, a length that cannot be believed, a redirect that cannot be
+/// followed, or undecodable content.
 inline constexpr Status kHttpProtocolError{151};
 inline constexpr Status kHttpNoServer{152};
 /// Of the URL, or of the proxy's authentication.

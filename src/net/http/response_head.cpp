@@ -1,18 +1,21 @@
 #include "net/http/response_head.h"
 
-#include <charconv>
-#include <limits>
-
 #include "net/http/status_reason.h"
 
 namespace tamble {
 namespace {
 
-/// A length that is too large stays too large, so that the body counts as cut and not as short.
-int64_t ParseContentLength(std::string_view text) {
-  int64_t length = 0;
-  const bool overflows = std::from_chars(text.begin(), text.end(), length).ec == std::errc::result_out_of_range;
-  return overflows ? std::numeric_limits<int64_t>::max() : ParseInt64(text);
+/// One decimal number, or a list of equal ones (RFC 9110, 8.6). Anything else, a number too large for 64 bits
+/// included, is kInvalidLength.
+int64_t ParseContentLength(std::string_view value) {
+  int64_t length = ResponseHead::kUnknownLength;
+  for (SplitText next{.after = value, .found = true}; next.found;) {
+    next = SplitAtChar(next.after, ',');
+    const std::optional<int64_t> element = ParseDecimal(Trimmed(next.before, " \t"));
+    if (!element || (length >= 0 && *element != length)) return ResponseHead::kInvalidLength;
+    length = *element;
+  }
+  return length;
 }
 
 }  // namespace
@@ -37,18 +40,24 @@ Status ResponseHead::AddField(std::string_view name, std::string_view value) {
   TRY(ResponseHeaders.Add(name, value));
   const std::string_view word = Trimmed(value);
   if (EqualsIgnoreCase(name, "Content-Type")) return responseContentType.AssignString(value);
-  if (EqualsIgnoreCase(name, "Content-Length")) contentLength = ParseContentLength(word);
+  if (EqualsIgnoreCase(name, "Content-Length")) {
+    const int64_t length = ParseContentLength(word);
+    const bool agrees = announcedLength == kUnknownLength || announcedLength == length;
+    announcedLength = agrees ? length : kInvalidLength;
+  }
   // Deliberately the whole value: "gzip, chunked" is not taken as chunked.
   if (EqualsIgnoreCase(name, "Transfer-Encoding") && EqualsIgnoreCase(word, "chunked")) isChunked = true;
   if (EqualsIgnoreCase(name, "Content-Encoding")) {
     if (EqualsIgnoreCase(word, "gzip")) contentCoding = ContentCoding::kGzip;
     if (EqualsIgnoreCase(word, "deflate")) contentCoding = ContentCoding::kDeflate;
   }
-  if (isChunked) contentLength = kUnknownLength;
+  contentLength = isChunked || announcedLength < 0 ? kUnknownLength : announcedLength;
   return kOk;
 }
 
 bool ResponseHead::HasBody(std::string_view requestMethod) const {
+  // A tunnel begins behind the head of a success (RFC 9110, 9.3.6).
+  if (requestMethod == "CONNECT" && IsSuccess()) return false;
   return requestMethod != "HEAD" && StatusCode != kNoContent && StatusCode != kNotModified &&
          StatusCode != kSwitchingProtocols;
 }

@@ -21,6 +21,7 @@ enum class ContentCoding { kNone, kGzip, kDeflate };
 /// The status line and header fields of an answer, and what they say about its body.
 struct ResponseHead {
   static constexpr int64_t kUnknownLength = -1;
+  static constexpr int64_t kInvalidLength = -2;
 
   ByteBuffer30 StatusLine;
   int32_t StatusCode = 0;
@@ -32,8 +33,10 @@ struct ResponseHead {
   HeaderList ResponseHeaders;
 
   ByteBuffer responseContentType;
-  /// Negative when it is not given, or when the body is chunked.
+  /// Negative when it is not given or cannot be believed, or when the body is chunked.
   int64_t contentLength = kUnknownLength;
+  /// What the Content-Length fields say, chunked or not: kInvalidLength when one is malformed or they disagree.
+  int64_t announcedLength = kUnknownLength;
   bool isChunked = false;
   ContentCoding contentCoding = ContentCoding::kNone;
 
@@ -50,6 +53,11 @@ struct ResponseHead {
   bool IsChallenge() const { return StatusCode == kUnauthorized || StatusCode == kProxyAuthenticationRequired; }
   /// Whether a body follows, if only an empty one (RFC 9112, 6.3).
   bool HasBody(std::string_view requestMethod) const;
+  /// A body framed by such a length has no end that can be trusted (RFC 9112, 6.3).
+  bool HasInvalidLength() const { return announcedLength == kInvalidLength; }
+  /// A chunked answer that gives a length too may be an attempt to smuggle one answer into another, so the
+  /// connection must not carry the next (RFC 9112, 6.1).
+  bool HasConflictingFraming() const { return isChunked && announcedLength != kUnknownLength; }
   bool AnnouncesClose() const;
 };
 

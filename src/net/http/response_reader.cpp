@@ -1,5 +1,6 @@
 #include "net/http/response_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -23,8 +24,11 @@ Status SetMalformedChunkError(Component& errors) {
 }  // namespace
 
 int32_t ParseHexChunkSize(std::string_view line) {
+  const auto digitsEnd = std::find_if_not(line.begin(), line.end(), IsHexDigit);
+  const std::string_view extensions = TrimmedFront({digitsEnd, line.end()}, " \t");
+  if (digitsEnd == line.begin() || (digitsEnd != line.end() && !extensions.starts_with(';'))) return -1;
   int32_t size = -1;
-  if (!line.starts_with('-')) std::from_chars(line.begin(), line.end(), size, 16);
+  std::from_chars(line.begin(), digitsEnd, size, 16);  // A size that does not fit leaves -1.
   return size;
 }
 
@@ -45,8 +49,11 @@ void ResponseReader::Start(std::string_view requestMethod) {
 
 Status ResponseReader::Read(ByteView& input) {
   while (!input.empty() && !IsComplete()) {
-    // An answer without a status line is deliberately taken whole as a body.
-    if (state == State::kStatusLine && line.IsEmpty() && input.front() != 'H') state = State::kBodyUntilClose;
+    if (state == State::kStatusLine && !MayBeStatusLine(input)) {
+      // An answer without a status line is deliberately taken whole as a body.
+      state = State::kBodyUntilClose;
+      if (!line.IsEmpty()) TRY(listener.OnBody(std::exchange(line, {}).View()));
+    }
     switch (state) {
       case State::kSizedBody: TRY(ReadCountedBytes(input, State::kComplete)); break;
       case State::kChunkData: TRY(ReadCountedBytes(input, State::kChunkEnd)); break;
@@ -56,6 +63,14 @@ Status ResponseReader::Read(ByteView& input) {
     }
   }
   return kOk;
+}
+
+bool ResponseReader::MayBeStatusLine(ByteView input) const {
+  constexpr std::string_view kVersion = "HTTP/";
+  const std::string_view held = line.Text();
+  if (held.size() >= kVersion.size()) return true;
+  const std::string_view rest = AsText(input).substr(0, kVersion.size() - held.size());
+  return kVersion.starts_with(held) && kVersion.substr(held.size()).starts_with(rest);
 }
 
 Status ResponseReader::CheckEndOfInput() const {
@@ -143,6 +158,8 @@ Status ResponseReader::OnHeadEnd() {
     state = State::kComplete;
   } else if (head.isChunked) {
     state = State::kChunkSize;
+  } else if (head.HasInvalidLength()) {
+    return errors.SetError(kHttpProtocolError, "HTTP protocol error. The Content-Length of the response is invalid.");
   } else {
     state = bytesLeft > 0 ? State::kSizedBody : State::kBodyUntilClose;
   }

@@ -5,7 +5,8 @@
 
 namespace tamble {
 
-/// The number that a chunk-size line begins with, or -1 when there is none or it exceeds 0x7FFFFFFF.
+/// The size that a chunk-size line gives: hex digits, perhaps followed by extensions after a ";" (RFC 9112, 7.1.1).
+/// -1 for any other line, and for a size above 0x7FFFFFFF.
 int32_t ParseHexChunkSize(std::string_view line);
 
 /// Takes an HTTP/1.x answer in pieces of any size, fills a ResponseHead and strips the body's framing (RFC 9112).
@@ -54,6 +55,8 @@ class ResponseReader {
     kComplete,
   };
 
+  /// Whether the line begun so far, with `input` after it, may still begin "HTTP/".
+  bool MayBeStatusLine(ByteView input) const;
   Status ReadLine(ByteView& input);
   Status ReadCountedBytes(ByteView& input, State next);
   Status ReadChunkEnd(ByteView& input);

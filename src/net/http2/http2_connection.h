@@ -105,6 +105,7 @@ class Http2Connection {
 
   // http2_reception.cpp
   Status ReadFrames(ByteReader& in);
+  Status RefuseFrameSize(FrameType type, int32_t length);
   Status OnFrame(FrameType type, ByteView bytes);
   template <class Frame>
   Status Handle(ByteView bytes, Status (Http2Connection::*handler)(const Frame&));
@@ -121,6 +122,8 @@ class Http2Connection {
   Status OnFragment(ByteView fragment, bool isLast);
   Status DecodeBlock(ByteView block, Hpack::DecodedBlock& decoded);
   Status DeliverFields(const HpackEntryList& fields);
+  Status NoteContentLength(std::string_view value);
+  Status ResetMalformedStream(std::string_view text);
   Status EndStream();
   Status Consume(uint32_t length, uint32_t streamId, int64_t& window);
   Status ApplySetting(size_t index, uint32_t value);

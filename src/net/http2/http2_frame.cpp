@@ -59,10 +59,12 @@ ByteBuffer Http2Frame::ErrorCodeName(uint32_t code) {
 
 std::string_view Http2Frame::ErrorCodeText(uint32_t code) { return InfoOf(code).text; }
 
-Status Http2Frame::Take(ByteReader& in, FrameType& type, ByteView& bytes) {
+Status Http2Frame::Take(ByteReader& in, uint32_t maxPayloadLength, FrameType& type, ByteView& bytes) {
   TRY(in.CheckRemaining(kHeaderLength));
   type = static_cast<FrameType>(in.PeekByteAt(in.Position() + kLengthWidth));
-  return in.ReadView(kHeaderLength + static_cast<size_t>(in.PeekUInt24At(in.Position())), bytes);
+  const auto length = static_cast<uint32_t>(in.PeekUInt24At(in.Position()));
+  if (length > maxPayloadLength) return kHttp2FrameSizeError;
+  return in.ReadView(kHeaderLength + length, bytes);
 }
 
 Status Http2Frame::Read(ByteView bytes, Component& errors) {

@@ -34,14 +34,17 @@ class Http2Frame {
   // The error codes of RST_STREAM and GOAWAY that we act on or send.
 
   static constexpr uint32_t kNoError = 0;
+  static constexpr uint32_t kProtocolError = 1;
+  static constexpr uint32_t kFrameSizeError = 6;
   static constexpr uint32_t kCancel = 8;
 
   static std::string_view TypeName(FrameType type);
   static ByteBuffer ErrorCodeName(uint32_t code);
   static std::string_view ErrorCodeText(uint32_t code);
 
-  /// Takes the bytes of the next frame, and tells its type; kNotEnoughData until all of them are there.
-  static Status Take(ByteReader& in, FrameType& type, ByteView& bytes);
+  /// Takes the bytes of the next frame, and tells its type; kNotEnoughData until all of them are there. A frame whose
+  /// header announces more than `maxPayloadLength` is kHttp2FrameSizeError at once, and its payload is not waited for.
+  static Status Take(ByteReader& in, uint32_t maxPayloadLength, FrameType& type, ByteView& bytes);
 
   /// `bytes` are one whole frame of this type. A refusal is set on `errors`.
   Status Read(ByteView bytes, Component& errors);

@@ -39,9 +39,26 @@ Status Http2Connection::OnData(ByteView bytes) {
 }
 
 Status Http2Connection::ReadFrames(ByteReader& in) {
-  FrameType type{};
-  for (ByteView bytes; Http2Frame::Take(in, type, bytes).Ok();) TRY(OnFrame(type, bytes));
-  return kOk;
+  for (;;) {
+    FrameType type{};
+    ByteView bytes;
+    // We announce no SETTINGS_MAX_FRAME_SIZE, so the initial one holds (RFC 7540, 4.2).
+    const Status taken = Http2Frame::Take(in, kInitialFrameSize, type, bytes);
+    if (taken == kHttp2FrameSizeError) return RefuseFrameSize(type, in.PeekUInt24At(in.Position()));
+    if (taken.Failed()) return kOk;
+    TRY(OnFrame(type, bytes));
+  }
+}
+
+/// The rest of the bytes cannot be framed, so the connection ends (RFC 7540, 5.4.1).
+Status Http2Connection::RefuseFrameSize(FrameType type, int32_t length) {
+  link.goingAway = true;
+  GoAwayFrame frame;
+  frame.lastStreamId = 0;  // We take no pushed streams.
+  frame.errorCode = Http2Frame::kFrameSizeError;
+  if (Queue(frame).Ok()) Flush().Ignore();  // The connection ends whether or not the peer hears why.
+  return errors.SetError(kHttp2FrameSizeError, {"FRAME_SIZE_ERROR: Receive ", Http2Frame::TypeName(type),
+                                                " with payloadLen ", length, " more than ", kInitialFrameSize, '.'});
 }
 
 template <class Frame>
@@ -77,6 +94,10 @@ Status Http2Connection::OnDataFrame(const DataFrame& frame) {
   if (frame.streamId == 0) return Refuse("PROTOCOL_ERROR: Receive Data Frame with StreamIdentifier is 0.");
   if (link.stream.Owns(frame.streamId)) {
     if (!link.stream.MayReceiveData() || !link.stream.answered) return Refuse("PROTOCOL_ERROR");
+    link.stream.dataReceived += static_cast<int64_t>(frame.data.size());
+    if (link.stream.announcedLength >= 0 && link.stream.dataReceived > link.stream.announcedLength) {
+      return ResetMalformedStream("PROTOCOL_ERROR: Receive Data Frame beyond the content-length.");
+    }
     TRY(owner.OnHttp2Data(frame.data));
     if (frame.Has(Http2Frame::kEndStream)) TRY(EndStream());
     TRY(Consume(frame.payloadLength, frame.streamId, link.stream.receiveWindow));
@@ -140,9 +161,33 @@ Status Http2Connection::DeliverFields(const HpackEntryList& fields) {
       }
       link.stream.answered = !IsInterimStatus(ParseInt(field.value));
     }
+    if (statusSeen && link.stream.answered && EqualsIgnoreCase(field.name, "content-length")) {
+      TRY(NoteContentLength(field.value));
+    }
     TRY(owner.OnHttp2Header(field));
   }
   return statusSeen ? owner.OnHttp2HeadEnd() : kOk;
+}
+
+/// Only a plain number, the same in every such field, can be held against the data (RFC 7540, 8.1.2.6).
+Status Http2Connection::NoteContentLength(std::string_view value) {
+  const std::optional<int64_t> length = ParseDecimal(Trimmed(value, " \t"));
+  const int64_t announced = link.stream.announcedLength;
+  if (!length || (announced >= 0 && *length != announced)) {
+    return ResetMalformedStream("PROTOCOL_ERROR: Receive Headers Frame with a malformed content-length.");
+  }
+  link.stream.announcedLength = *length;
+  return kOk;
+}
+
+/// A malformed answer is a stream error (RFC 7540, 8.1.2.6), which the request does not survive.
+Status Http2Connection::ResetMalformedStream(std::string_view text) {
+  link.stream.state = StreamState::kClosed;
+  RstStreamFrame frame;
+  frame.streamId = link.stream.id;
+  frame.errorCode = Http2Frame::kProtocolError;
+  if (Queue(frame).Ok()) Flush().Ignore();  // The request fails whether or not the peer hears why.
+  return Refuse(text);
 }
 
 Status Http2Connection::EndStream() {

@@ -35,6 +35,9 @@ struct Http2Stream {
   int64_t bodyBytesSent = 0;
   /// The sizes of all the fields received: interim, final and trailing.
   size_t listSize = 0;
+  /// What the final head's content-length promises, or -1 without one, and what the data have brought so far.
+  int64_t announcedLength = -1;
+  int64_t dataReceived = 0;
 };
 
 }  // namespace tamble

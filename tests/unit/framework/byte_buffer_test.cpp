@@ -93,6 +93,13 @@ TEST_CASE("Numbers are written and leniently read") {
   CHECK(ParseInt("4294967297") == 1);
   CHECK(ParseHexInt64("+1fFfffffFz") == 0x1FFFFFFFF);
   CHECK(ParseHex32("1g") == 0x17);
+
+  CHECK(ParseDecimal("0012") == 12);
+  CHECK(ParseDecimal("9223372036854775807") == INT64_MAX);
+  for (const char* refused : {"", "+1", "-1", " 1", "1 ", "0x1", "1e3", "9223372036854775808"}) {
+    CAPTURE(refused);
+    CHECK_FALSE(ParseDecimal(refused));
+  }
 }
 
 #ifdef CAN_WATCH_FREES

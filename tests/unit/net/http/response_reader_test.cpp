@@ -39,8 +39,10 @@ TEST_CASE("every framing and coding gives the same body, and no cut answer passe
   const std::string answers[] = {
       Sized(kBody),
       "HTTP/1.0 200 OK\ncontent-length:20\n\n" + kBody,
+      kStart + "Content-Length: 20\r\nContent-Length: 020 ,\t20\r\n\r\n" + kBody,
       kChunkedHead + "4\r\none\r\r\n1;x=y\r\n\n\r\n0F\r\ntwo\r\none\r\ntwo\r\n\r\n0\r\n\r\n",
       kChunkedHead + "14\r\n" + kBody + "\r\n0\r\nTrailer: 1\r\nHTTP/1.1 500 Smuggled\r\n\r\n",
+      kChunkedHead + "0014 \t; a=\"b c\"\r\n" + kBody + "\r\n0;x\r\n\r\n",
       kStart + "Transfer-Encoding: chunked \r\nContent-Length: 99\r\n\r\n14\r\n" + kBody + "\r\n0\r\n\r\n",
       kStart + "Content-Length: 0\r\nTransfer-Encoding: chunked\r\n\r\n14\r\n" + kBody + "\r\n0\r\n\r\n",
       Sized(kGzip, "GZIP"),
@@ -85,11 +87,18 @@ TEST_CASE("a broken answer gives its code and text") {
       {kChunkedHead + "\r\n", 164, "Illegal or missing hexadecimal"},
       {kChunkedHead + "-1\r\n", 164, "Illegal or missing hexadecimal"},
       {kChunkedHead + "100000000\r\n\r\n", 164, "Illegal or missing hexadecimal"},
+      {kChunkedHead + "0x5\r\n\r\n", 164, "Illegal or missing hexadecimal"},
+      {kChunkedHead + "0 5\r\n\r\n", 164, "Illegal or missing hexadecimal"},
+      {kChunkedHead + "0 \r\n\r\n", 164, "Illegal or missing hexadecimal"},
+      {kChunkedHead + "0\r\r\n\r\n", 164, "Illegal or missing hexadecimal"},
+      {kChunkedHead + "3 garbage\r\nabc\r\n0\r\n\r\n", 164, "Illegal or missing hexadecimal"},
+      {kChunkedHead + "+3\r\nabc\r\n0\r\n\r\n", 164, "Illegal or missing hexadecimal"},
+      {kChunkedHead + " 3\r\nabc\r\n0\r\n\r\n", 164, "Illegal or missing hexadecimal"},
+      {kChunkedHead + "3\r\nabc\r\n;x\r\n\r\n", 164, "Illegal or missing hexadecimal"},
       {kChunkedHead + "80000000\r\n\r\n", 164, "Illegal or missing hexadecimal"},
       {kChunkedHead + "1\r\nab\r\n0\r\n\r\n", 164, "Malformed encoding"},
       {kChunkedHead, 164, "Connection was closed before all chunked data"},
       {kStart + "Content-Length: 10\r\n\r\n123456", 165, "Connection was closed before all data"},
-      {kStart + "Content-Length: 18446744073709551617\r\n\r\n1", 165, "Connection was closed before all data"},
       {kStart, 165, "Connection was closed before all data"},
       {"HTTP/1.1 100 Continue\r\n\r\n", 10057, "Connection closed."},
       {Sized(flipped(kGzip, 1), "gzip"), 151, "Could not decompress content."},
@@ -106,17 +115,63 @@ TEST_CASE("a broken answer gives its code and text") {
   }
 }
 
+TEST_CASE("a body whose length cannot be believed is refused") {
+  for (const std::string_view lengths :
+       {"12abc", "-1", "+5", "", " ", "0x10", "1 2", "5,", ",5", "5,,5", "20, 21", "18446744073709551616",
+        "9223372036854775808", "20\r\nContent-Length: 21", "x\r\nContent-Length: 20", "20\r\nContent-Length: x"}) {
+    INFO(lengths);
+    const CollectedResponse response = Collect(kStart + "Content-Length: " + std::string(lengths) + "\r\n\r\n" + kBody);
+    CHECK_EQ(response.status, kHttpProtocolError);
+    CHECK_EQ(response.error, "HTTP protocol error. The Content-Length of the response is invalid.");
+    CHECK(response.body.empty());
+  }
+}
+
+TEST_CASE("a length beside chunked framing counts for nothing, but marks the connection as unsafe") {
+  const auto headOf = [](std::string_view fields) {
+    ResponseHead head;
+    for (SplitText next{.after = fields, .found = true}; next.found;) {
+      next = SplitAtChar(next.after, '|');
+      const SplitText field = SplitHeaderLine(next.before);
+      REQUIRE_OK(head.AddField(field.before, field.after));
+    }
+    return head;
+  };
+  const struct {
+    std::string_view fields;
+    int64_t contentLength;
+    bool conflicting;
+  } cases[] = {
+      {"Content-Length: 7", 7, false},
+      {"Content-Length: 7|Content-Length: 7, 7", 7, false},
+      {"Content-Length: 7|Content-Length: 8", -1, false},
+      {"Transfer-Encoding: chunked", -1, false},
+      {"Transfer-Encoding: chunked|Content-Length: 7", -1, true},
+      {"Content-Length: x|Transfer-Encoding: chunked", -1, true},
+      {"Transfer-Encoding: gzip, chunked|Content-Length: 7", 7, false},
+  };
+  for (const auto& row : cases) {
+    INFO(row.fields);
+    const ResponseHead head = headOf(row.fields);
+    CHECK_EQ(head.contentLength, row.contentLength);
+    CHECK_EQ(head.HasConflictingFraming(), row.conflicting);
+  }
+}
+
 TEST_CASE("some answers have no body, whatever their headers say") {
-  const std::string headers = "\r\nContent-Encoding: gzip\r\nContent-Length: 5\r\n\r\n";
-  for (const auto& [method, wire] : {std::pair{"HEAD", "HTTP/1.1 200 OK" + headers},
-                                     {"GET", "HTTP/1.1 204" + headers},
-                                     {"GET", "HTTP/1.1 304 Not Modified" + headers},
-                                     {"GET", "HTTP/1.1 101 Switching Protocols" + headers},
-                                     {"GET", Sized("", "gzip")}}) {
-    const CollectedResponse response = Collect(wire + "next", method);
-    INFO(response.statusLine);
-    CHECK_OK(response.status);
-    CHECK_EQ(response.surplus, "next");
+  for (const std::string_view length : {"5", "5x"}) {
+    const std::string headers = "\r\nContent-Encoding: gzip\r\nContent-Length: " + std::string(length) + "\r\n\r\n";
+    for (const auto& [method, wire] : {std::pair{"HEAD", "HTTP/1.1 200 OK" + headers},
+                                       {"GET", "HTTP/1.1 204" + headers},
+                                       {"GET", "HTTP/1.1 304 Not Modified" + headers},
+                                       {"GET", "HTTP/1.1 101 Switching Protocols" + headers},
+                                       {"CONNECT", "HTTP/1.1 200 Connection established" + headers},
+                                       {"GET", Sized("", "gzip")}}) {
+      const CollectedResponse response = Collect(wire + "next", method);
+      INFO(response.statusLine, " ", length);
+      CHECK_OK(response.status);
+      CHECK_EQ(response.surplus, "next");
+    }
   }
 }
 
@@ -136,7 +191,7 @@ TEST_CASE("nothing but the body may go on for ever") {
   };
   const auto read = [](const std::string& wire) { return ResponseCollector::Collect(wire, 1000); };
   for (const std::string& wire :
-       {repeated("H"), kStart + repeated("x"), kStart + repeated("a:b\n"), repeated("HTTP/1.1 100 Continue\r\n\r\n")}) {
+       {kStart + repeated("x"), kStart + repeated("a:b\n"), repeated("HTTP/1.1 100 Continue\r\n\r\n")}) {
     CHECK_EQ(read(wire).error, "HTTP protocol error. The response headers are too large.");
   }
   for (const std::string& chunks : {repeated("0"), "0\r\n" + repeated("a:b\n")}) {
@@ -156,9 +211,15 @@ TEST_CASE("a bare status number gets a status line") {
 
 TEST_CASE("odd answers are kept as they came") {
   CHECK_EQ(Collect(kStart + "Transfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n").body, "0\r\n\r\n");
-  const CollectedResponse response = Collect(kBody);
-  CHECK_EQ(response.body, kBody);
-  CHECK_EQ(response.status, kHttpNoResponse);
+  // Only "HTTP/" begins a status line.
+  for (const std::string& wire :
+       {kBody, "HTTP 200 OK\r\n\r\n" + kBody, std::string("Hello\r\n"), std::string("HTTP1.1 200 OK\r\n")}) {
+    CAPTURE(wire);
+    const CollectedResponse response = Collect(wire);
+    CHECK_EQ(response.body, wire);
+    CHECK_EQ(ResponseCollector::Collect(wire, 1).body, wire);
+    CHECK_EQ(response.status, kHttpNoResponse);
+  }
 }
 
 }  // namespace

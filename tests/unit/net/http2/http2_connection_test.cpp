@@ -23,6 +23,10 @@ std::string Frame(FrameType type, uint8_t flags, uint32_t streamId, const std::s
 std::string Head(uint32_t streamId, uint8_t flags = 0) {
   return Frame(kHeaders, kEndHeaders | flags, streamId, "\x88");
 }
+/// A final head whose content-length fields have these values, each given as its length byte and its text in hex.
+std::string Sized(std::string_view lengths, uint8_t flags = 0) {
+  return Frame(kHeaders, kEndHeaders | flags, 1, Bytes("88" + std::string(lengths)));
+}
 std::string Settings(std::string_view hex) { return Frame(kSettings, 0, 0, Bytes(hex)); }
 std::string Update(uint32_t streamId, std::string_view hex) { return Frame(kWindowUpdate, 0, streamId, Bytes(hex)); }
 
@@ -77,6 +81,12 @@ TEST_CASE("HTTP/2 hands on an answer however it is cut up") {
        ":status=200;x=y;|"},
       {Head(1) + Frame(kRstStream, 0, 1, Bytes("00000008")), ":status=200;|!162"},
       {Frame(kRstStream, 0, 1, Bytes("00000000")) + Settings("") + Update(1, "00000001"), "!0"},
+      // The content-length counts the data without their padding, and only that of the final head counts.
+      {Sized("0f0d 01 32 0f0d 03 202032") + Frame(kData, kPadded | kEndStream, 1, Bytes("03 6162 000000")),
+       ":status=200;content-length=2;content-length=  2;|ab$"},
+      {Frame(kHeaders, kEndHeaders, 1, Bytes("08 03 313033 0f0d 01 30")) + Head(1) + Frame(kData, 0, 1, "abc") +
+           Frame(kHeaders, 5, 1, Bytes("0f0d 01 31")),
+       ":status=103;content-length=0;|:status=200;|abccontent-length=1;$"},
   };
   for (const auto& [wire, expected] : kCases) {
     for (const size_t pieceSize : {wire.size(), size_t{1}}) {
@@ -131,13 +141,54 @@ TEST_CASE("HTTP/2 refuses what breaks the protocol") {
   }
 }
 
+TEST_CASE("HTTP/2 resets a stream whose data are not what its content-length says") {
+  const std::pair<std::string, std::string> kCases[] = {
+      {Sized("0f0d 01 32") + Frame(kData, 0, 1, "abc"), "Data Frame beyond the content-length."},
+      {Sized("0f0d 01 32") + Frame(kData, 0, 1, "ab") + Frame(kData, kEndStream, 1, "c"),
+       "Data Frame beyond the content-length."},
+      {Sized("0f0d 01 30") + Frame(kData, kEndStream, 1, "a"), "Data Frame beyond the content-length."},
+      {Sized("0f0d 02 3278"), "Headers Frame with a malformed content-length."},
+      {Sized("0f0d 00"), "Headers Frame with a malformed content-length."},
+      {Sized("0f0d 02 2d31"), "Headers Frame with a malformed content-length."},
+      {Sized("0f0d 03 302c30"), "Headers Frame with a malformed content-length."},
+      {Sized("0f0d 14 3939393939393939393939393939393939393939"), "Headers Frame with a malformed content-length."},
+      {Sized("0f0d 01 32 0f0d 01 33"), "Headers Frame with a malformed content-length."},
+  };
+  for (const auto& test : kCases) {
+    Http2Recorder client;
+    Start(client);
+    INFO(ToHex(AsBytes(test.first)));
+    CHECK_EQ(client.Receive(test.first), kHttp2ProtocolError);
+    CHECK(client.errors.ErrorText().ends_with(test.second));
+    CHECK_FALSE(client.answer.ends_with("c"));
+    CheckSent(client, Frame(kRstStream, 0, 1, Bytes("00000001")));
+  }
+}
+
+TEST_CASE("HTTP/2 ends the connection at the header of a frame above its frame size") {
+  const std::pair<std::string, std::string> kCases[] = {
+      {Frame(kData, 0, 1, std::string(16385, 'x')).substr(0, Http2Frame::kHeaderLength),
+       "DataFrame with payloadLen 16385"},
+      {Bytes("ffffff 0a 00 00000000"), "UnKnownFrame with payloadLen 16777215"},
+  };
+  for (const auto& [header, text] : kCases) {
+    Http2Recorder client;
+    Start(client);
+    CHECK_EQ(client.Receive(header), kHttp2FrameSizeError);
+    CHECK_EQ(client.errors.ErrorText(), "FRAME_SIZE_ERROR: Receive " + text + " more than 16384.");
+    CheckSent(client, Frame(kGoAway, 0, 0, Bytes("00000000 00000006")));
+    CHECK(client.connection.IsSpent());
+  }
+}
+
 TEST_CASE("HTTP/2 takes only so many header fields for one request, however they are packed") {
   // A field of 4000 bytes enters the table, where the single byte 0xBE names it again.
   const std::string large = Frame(kHeaders, kEndHeaders, 1, Bytes("88 40 0178 7fa11e") + std::string(4000, 'a'));
   const auto repeats = [](uint32_t streamId, size_t count) {
     return Frame(kHeaders, kEndHeaders, streamId, std::string(count, '\xBE'));
   };
-  const std::string fragment = Frame(kContinuation, 0, 1, std::string(150000, '\x20'));
+  std::string fragment;  // Size updates, which decode to nothing.
+  for (int count = 0; count < 10; ++count) fragment += Frame(kContinuation, 0, 1, std::string(15000, '\x20'));
   const std::pair<std::string, std::string> kCases[] = {
       {large, repeats(3, 100)},
       {large + repeats(1, 60), repeats(1, 10)},
@@ -161,7 +212,8 @@ TEST_CASE("HTTP/2 fills its receive windows once they are half used") {
   CheckSent(client, "");
   CHECK_OK(client.Receive(Frame(kData, kPadded, 1, Bytes("01 00"))));
   CheckSent(client, Update(1, "00000032"));
-  CHECK_OK(client.Receive(Frame(kData, 0, 9, std::string(65535, 'x'))));
+  for (const size_t length : {16384, 16384, 16384, 16383})
+    CHECK_OK(client.Receive(Frame(kData, 0, 9, std::string(length, 'x'))));
   CheckSent(client, Update(0, "00000032"));
 }
 
