@@ -68,12 +68,13 @@ Status TcpTransport::ApplyKeepAliveTimes() {
   return SetKeepAlive(options.keepAlive || options.keepAliveTime > 0 || options.keepAliveInterval > 0);
 }
 
-// A connection is worth more than any of its options, so none of them may fail it.
+// A connection is worth more than any of its options, so none of them may fail it. A new socket neither keeps alive
+// nor lingers, and each call costs a trip to the system, so an option that asks for neither is left alone.
 void TcpTransport::ApplyOptions() {
-  SetKeepAlive(options.keepAlive).Ignore();
-  SetLinger(options.linger).Ignore();
+  if (options.keepAlive) SetKeepAlive(true).Ignore();
+  if (!options.linger || options.lingerTime != 0) SetLinger(options.linger).Ignore();
   ApplyBufferSizes();
-  socket.SetOption(SOL_SOCKET, SO_OOBINLINE, true).Ignore();
+  socket.SetOption(SOL_SOCKET, SO_OOBINLINE, true).Ignore();  // It holds for the socket's life, connected or not.
   if (options.noDelay) SetNoDelay(true).Ignore();
   ClearError();
 }
