@@ -71,9 +71,12 @@ Status TcpTransport::StartAttempt(const SocketAddress& address) {
 
 Status TcpTransport::OpenSocket(const SocketAddress& target) {
   TRY(socket.Open(target.Family(), SOCK_STREAM));
-  if (!target.IsIPv6() || BindIPv6Address) {
+  const SocketAddress& local = localAddresses.Of(target.Family());
+  // Connecting binds to any address and port by itself, which spares a call.
+  const bool choosesLocalEnd = options.shareLocalPort || endpoints.localPort != 0 || !local.IsUnspecified();
+  if (choosesLocalEnd && (!target.IsIPv6() || BindIPv6Address)) {
     SetShareLocalPort(options.shareLocalPort);
-    TRY(socket.Bind(localAddresses.Of(target.Family()).WithPort(endpoints.localPort)));
+    TRY(socket.Bind(local.WithPort(endpoints.localPort)));
   }
   ApplyOptions();
   TRY(AsyncSelect(kSocketMessage, kTcpEvents));
@@ -96,7 +99,6 @@ void TcpTransport::OnConnectEvent(Status outcome) {
   }
 
   if (outcome.Ok()) {
-    socket.SetOption(SOL_SOCKET, SO_OOBINLINE, true).Ignore();
     if (record.Open(static_cast<uint32_t>(GetCodePage())).Failed()) {
       outcome = SetError(kRecordFileError, "Error opening file specified by RecordToFile.");
     }

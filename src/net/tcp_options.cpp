@@ -8,6 +8,9 @@ namespace {
 constexpr int32_t kSystemKeepAliveTime = 2 * 60 * 60 * 1000;
 constexpr int32_t kSystemKeepAliveInterval = 1000;
 
+// To the system, lingering for no time means a reset, and not lingering a graceful close in the background.
+linger LingerOption(bool on, uint16_t seconds) { return on ? linger{seconds != 0, seconds} : linger{true, 0}; }
+
 }  // namespace
 
 void TcpTransport::SetShareLocalPort(bool share) {
@@ -18,9 +21,7 @@ void TcpTransport::SetShareLocalPort(bool share) {
 
 Status TcpTransport::SetLinger(bool on) {
   ClearError();
-  // To the system, lingering for no time means a reset, and not lingering a graceful close in the background.
-  const linger value = on ? linger{options.lingerTime != 0, options.lingerTime} : linger{true, 0};
-  TRY(CheckSocketCall(socket.SetOption(SOL_SOCKET, SO_LINGER, value)));
+  TRY(CheckSocketCall(socket.SetOption(SOL_SOCKET, SO_LINGER, LingerOption(on, options.lingerTime))));
   options.linger = on;
   return kOk;
 }
@@ -68,12 +69,13 @@ Status TcpTransport::ApplyKeepAliveTimes() {
   return SetKeepAlive(options.keepAlive || options.keepAliveTime > 0 || options.keepAliveInterval > 0);
 }
 
-// A connection is worth more than any of its options, so none of them may fail it.
+// A connection is worth more than any of its options, so none of them may fail it. A new socket neither keeps alive
+// nor lingers, and each call costs a trip to the system, so an option that asks for neither is left alone.
 void TcpTransport::ApplyOptions() {
-  SetKeepAlive(options.keepAlive).Ignore();
-  SetLinger(options.linger).Ignore();
+  if (options.keepAlive) SetKeepAlive(true).Ignore();
+  if (LingerOption(options.linger, options.lingerTime).l_onoff != 0) SetLinger(options.linger).Ignore();
   ApplyBufferSizes();
-  socket.SetOption(SOL_SOCKET, SO_OOBINLINE, true).Ignore();
+  socket.SetOption(SOL_SOCKET, SO_OOBINLINE, true).Ignore();  // It holds for the socket's life, connected or not.
   if (options.noDelay) SetNoDelay(true).Ignore();
   ClearError();
 }

@@ -7,6 +7,7 @@ import time
 import pytest
 from harness.driver import Event
 from harness.programs import windows_path
+from harness.servers import free_port
 from harness.tcp_peer import TcpPeer, closed_port, read_all, unanswered_port
 
 BULK = random.Random(1).randbytes(8 << 20)
@@ -522,6 +523,25 @@ def test_options_reach_the_socket_before_and_after_connecting(driver, peer):
         for setting in settings:
             tcp.config(setting)
         assert tcp.socket_option(*no_delay) != b"0" and tcp.socket_option(*keep_alive) != b"0"
+
+
+def test_a_new_socket_has_what_its_settings_ask_and_the_system_gives_the_rest(driver, peer):
+    socket_level, keep_alive, linger, out_of_band_inline = 0xFFFF, 8, 0x80, 0x100  # As Windows numbers them.
+    # The linger word is l_onoff in its low half and the seconds in its high one.
+    for settings, expected in [
+        ([], (0, 0)),
+        (["TCPKeepAlive=True"], (1, 0)),
+        (["Linger=False"], (0, 1)),
+        (["LingerTime=5"], (0, 1 | 5 << 16)),
+    ]:
+        tcp = driver.new("tcp", *settings)
+        connect(tcp, peer(read_all))
+        options = [int(tcp.socket_option(socket_level, number)) for number in (keep_alive, linger, out_of_band_inline)]
+        assert (options[0] != 0, options[1], options[2] != 0) == (*expected, True), settings
+
+    port = free_port()
+    tcp = driver.new("tcp", f"LocalPort={port}")
+    assert connect(tcp, peer(lambda connection: connection.getpeername()[1])).outcome() == port
 
 
 def test_what_cannot_change_during_a_connection(driver, peer):
