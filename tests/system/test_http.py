@@ -236,7 +236,8 @@ def test_every_event_comes_in_order(http, site):
 
 @pytest.mark.parametrize("at_once", [True, False])
 def test_a_handler_may_interrupt_but_not_act(driver, site, at_once):
-    site.script = {"/": answer(BULK), "/away": redirect("/")}
+    # The redirect says that it closes, or a busy machine could send the next request down the closing connection.
+    site.script = {"/": answer(BULK), "/away": redirect("/", "Connection: close")}
     for event in ("log", "connected", "status", "header", "redirect", "start", "transfer", "end"):
         http = driver.new("http", "KeepAlive=1", "FollowRedirects=1", f"InterruptImmediately={at_once}")
         http.on(event, "get", "http://elsewhere/")
