@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace tamble {
@@ -12,15 +13,16 @@ class TransferRate {
     lastSend = now;
   }
 
-  /// Rounded to the nearest whole number; 0 at the very start of a run.
+  /// Rounded to the nearest whole number; 0 at the very start of a run. Bytes sent within its first millisecond
+  /// count as taking that millisecond, or a fast burst would never be held back.
   constexpr int64_t BytesPerSecond(int64_t now) {
     if (!running || now - lastSend > kLongestPause) {
       running = true;
       start = lastSend = now;
       bytes = 0;
     }
-    const int64_t elapsed = now - start;
-    return elapsed > 0 ? (bytes * kMillisecondsPerSecond + elapsed / 2) / elapsed : 0;
+    const int64_t elapsed = std::max<int64_t>(now - start, 1);
+    return (bytes * kMillisecondsPerSecond + elapsed / 2) / elapsed;
   }
 
  private:

@@ -18,5 +18,13 @@ TEST_CASE("the transfer rate is the average of a run, and a long pause earns no 
   CHECK(rate.BytesPerSecond(61011) == 700);
 }
 
+TEST_CASE("a burst within the first millisecond of a run counts as fast, not as no rate at all") {
+  TransferRate rate;
+  CHECK(rate.BytesPerSecond(10) == 0);
+  rate.Add(10, 5000);
+  CHECK(rate.BytesPerSecond(10) == 5000000);
+  CHECK(rate.BytesPerSecond(11) == 5000000);
+}
+
 }  // namespace
 }  // namespace tamble
