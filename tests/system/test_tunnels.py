@@ -70,7 +70,9 @@ def test_a_tunnel_carries_http_and_no_log_shows_its_password(driver, ports, site
 
     http.config("LogDebugOption=0")
     http.drop_sink()
-    http.get(site.url().replace("127.0.0.1", "*localhost" if firewall == SOCKS5 else "localhost"))
+    # The proxy resolves the name, and a stock /etc/hosts gives "localhost" both loopbacks.
+    with scripted_http({"*": answer(BODY)}, address="::") as either:
+        http.get(f"http://{'*' if firewall == SOCKS5 else ''}localhost:{either.port}/")
     assert http.body() == BODY
 
 

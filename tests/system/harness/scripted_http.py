@@ -136,6 +136,12 @@ class ScriptedServer(socketserver.ThreadingTCPServer):
         self.port = self.server_address[1]
         self.authority = f"[{address}]:{self.port}" if ":" in address else f"{address}:{self.port}"
 
+    def server_bind(self):
+        if self.address_family == socket.AF_INET6:
+            # So that "::" takes 127.0.0.1 too, whatever the machine's default: "localhost" may be either loopback.
+            self.socket.setsockopt(socket.IPPROTO_IPV6, socket.IPV6_V6ONLY, 0)
+        super().server_bind()
+
     def url(self, path="/", *, user=None):
         """`user` is the URL's user part, such as "name:password"."""
         return f"{self.scheme}://{user + '@' if user else ''}{self.authority}{path}"
