@@ -71,8 +71,8 @@ def test_a_tunnel_carries_http_and_no_log_shows_its_password(driver, ports, site
     http.config("LogDebugOption=0")
     http.drop_sink()
     # The proxy resolves the name, and a stock /etc/hosts gives "localhost" both loopbacks.
-    with scripted_http({"*": answer(BODY)}, address="::") as either:
-        http.get(f"http://{'*' if firewall == SOCKS5 else ''}localhost:{either.port}/")
+    with scripted_http({"*": answer(BODY)}, address="::1") as six, scripted_http(six.script, port=six.port):
+        http.get(f"http://{'*' if firewall == SOCKS5 else ''}localhost:{six.port}/")
     assert http.body() == BODY
 
 

@@ -124,9 +124,9 @@ class ScriptedServer(socketserver.ThreadingTCPServer):
     daemon_threads = True
     request_queue_size = 64
 
-    def __init__(self, script, address, tls):
+    def __init__(self, script, address, tls, port=0):
         self.address_family = socket.AF_INET6 if ":" in address else socket.AF_INET
-        super().__init__((address, 0), _Handler)
+        super().__init__((address, port), _Handler)
         if tls:
             self.socket = tls.wrap_socket(self.socket, server_side=True, do_handshake_on_connect=False)
         self.script = dict(script or {})
@@ -136,20 +136,14 @@ class ScriptedServer(socketserver.ThreadingTCPServer):
         self.port = self.server_address[1]
         self.authority = f"[{address}]:{self.port}" if ":" in address else f"{address}:{self.port}"
 
-    def server_bind(self):
-        if self.address_family == socket.AF_INET6:
-            # So that "::" takes 127.0.0.1 too, whatever the machine's default: "localhost" may be either loopback.
-            self.socket.setsockopt(socket.IPPROTO_IPV6, socket.IPV6_V6ONLY, 0)
-        super().server_bind()
-
     def url(self, path="/", *, user=None):
         """`user` is the URL's user part, such as "name:password"."""
         return f"{self.scheme}://{user + '@' if user else ''}{self.authority}{path}"
 
 
 @contextlib.contextmanager
-def scripted_http(script=None, *, address=LOOPBACK, tls=None):
+def scripted_http(script=None, *, address=LOOPBACK, tls=None, port=0):
     """Yields a running ScriptedServer, whose `script` may still be changed. `tls` is a server's `ssl.SSLContext`."""
-    site = ScriptedServer(script, address, tls)
+    site = ScriptedServer(script, address, tls, port)
     with serving(site):
         yield site
