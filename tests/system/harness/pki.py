@@ -27,7 +27,12 @@ _CERTIFICATE_PROPERTY = 32
 
 
 def new_key():
-    return rsa.generate_private_key(65537, 2048)
+    # Under Wine, Schannel cannot sign with a client key whose private exponent is a byte shorter than the modulus
+    # ("Public key signing has failed"), a few keys in a hundred; no test is about that.
+    while True:
+        key = rsa.generate_private_key(65537, 2048)
+        if key.private_numbers().d.bit_length() > 2040:
+            return key
 
 
 def _general_name(name):
