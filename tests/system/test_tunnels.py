@@ -71,9 +71,25 @@ def test_a_tunnel_carries_http_and_no_log_shows_its_password(driver, ports, site
     http.config("LogDebugOption=0")
     http.drop_sink()
     # The proxy resolves the name, and a stock /etc/hosts gives "localhost" both loopbacks.
-    with scripted_http({"*": answer(BODY)}, address="::1") as six, scripted_http(six.script, port=six.port):
-        http.get(f"http://{'*' if firewall == SOCKS5 else ''}localhost:{six.port}/")
+    with both_loopbacks({"*": answer(BODY)}) as port:
+        http.get(f"http://{'*' if firewall == SOCKS5 else ''}localhost:{port}/")
     assert http.body() == BODY
+
+
+@contextlib.contextmanager
+def both_loopbacks(script, tries=20):
+    """Yields a port on which one script is served on ::1 and on 127.0.0.1. The port that the system gives on one
+    address may be taken on the other by a test running beside this one, so another is tried."""
+    for _ in range(tries):
+        with contextlib.ExitStack() as servers:
+            six = servers.enter_context(scripted_http(script, address="::1"))
+            try:
+                servers.enter_context(scripted_http(six.script, port=six.port))
+            except OSError:
+                continue
+            yield six.port
+            return
+    raise OSError("no port is free on both loopback addresses")
 
 
 @pytest.mark.parametrize("firewall, provider", [*((each, SCHANNEL) for each in ALL), (HTTP, ENGINE_13)])
