@@ -6,12 +6,11 @@
 /// Begins the definition of a command, inside namespace tamble. Tamble2.def exports it by this name.
 ///
 ///     TAMBLE_COMMAND(Echo) { PushString(PopArgument()); }
-#define TAMBLE_COMMAND(name)                                                                          \
-  static void Run##name();                                                                            \
-  namespace exported {                                                                                \
-  extern "C" void __cdecl name(HWND, int stringSize, char* variables, StackEntry** stackTop, void*) { \
-    ConnectInstaller(stringSize, variables, stackTop);                                                \
-    Run##name();                                                                                      \
-  }                                                                                                   \
-  }                                                                                                   \
+#define TAMBLE_COMMAND(name)                                                                                 \
+  static void Run##name();                                                                                   \
+  namespace exported {                                                                                       \
+  extern "C" void __cdecl name(HWND, int stringSize, char* variables, StackEntry** stackTop, void* extras) { \
+    if (ConnectInstaller(stringSize, variables, stackTop, extras)) Run##name();                              \
+  }                                                                                                          \
+  }                                                                                                          \
   static void Run##name()

@@ -1,6 +1,8 @@
 #include "plugin/installer_stack.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "framework/platform/windows.h"
 
@@ -14,12 +16,50 @@ int32_t InstallerStringSize = 0;
 StackEntry** InstallerStackTop = nullptr;
 [[maybe_unused]] char* InstallerVariables = nullptr;
 
+/// The start of what an installer passes as its extra parameters: its flags, of which the third is the error flag
+/// that IfErrors tests.
+struct InstallerFlags {
+  int32_t autoClose;
+  int32_t allUserVariables;
+  int32_t error;
+};
+struct InstallerExtras {
+  InstallerFlags* flags;
+};
+
+/// The variables are $0 to $9, $R0 to $R9, then $CMDLINE, each of the string size in characters.
+constexpr size_t kCommandLineVariable = 20;
+
+/// An ANSI installer's $CMDLINE holds at least the quoted path of the installer, so its second byte is never zero.
+/// At that offset a Unicode installer keeps the first character of $R0, whose high byte is zero for any character
+/// that the ANSI code pages share with Latin-1, and for the empty text.
+bool IsUnicodeInstaller(int32_t stringSize, const char* variables) {
+  return variables != nullptr && stringSize >= 2 && variables[kCommandLineVariable * stringSize + 1] == '\0';
+}
+
+/// Pushes the text as UTF-16, as a Unicode installer's entries hold it. The text is ASCII.
+void PushWideString(std::string_view text) {
+  const size_t characters = std::max(InstallerStringSize, 1);
+  auto* const entry =
+      static_cast<StackEntry*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, characters * 2 + kEntryOverhead));
+  if (entry == nullptr) return;
+  char* const wide = entry->Text();
+  for (size_t i = 0; i < std::min(text.size(), characters - 1); ++i) wide[2 * i] = text[i];
+  entry->next = *InstallerStackTop;
+  *InstallerStackTop = entry;
+}
+
 }  // namespace
 
-void ConnectInstaller(int32_t stringSize, char* variables, StackEntry** stackTop) {
+bool ConnectInstaller(int32_t stringSize, char* variables, StackEntry** stackTop, void* extras) {
   InstallerStringSize = stringSize;
   InstallerStackTop = stackTop;
   InstallerVariables = variables;
+  if (!IsUnicodeInstaller(stringSize, variables)) return true;
+  auto* const installer = static_cast<InstallerExtras*>(extras);
+  if (installer != nullptr && installer->flags != nullptr) installer->flags->error = 1;
+  if (stackTop != nullptr) PushWideString(kNeedsAnsiInstaller);
+  return false;
 }
 
 Status PopString(ByteBufferBase& text, size_t maxLength) {

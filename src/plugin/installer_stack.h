@@ -13,8 +13,14 @@ struct StackEntry {
   char* Text() { return reinterpret_cast<char*>(this + 1); }
 };
 
-/// Stores what the installer hands to each command. `stackTop` may be null.
-void ConnectInstaller(int32_t stringSize, char* variables, StackEntry** stackTop);
+/// Stores what the installer hands to each command, and says whether the command may run. `stackTop`, `variables` and
+/// `extras` may be null. A Unicode installer keeps UTF-16 in its variables and on its stack, which every command would
+/// misread: it is refused, with its error flag set, one text in UTF-16 pushed, and nothing popped.
+[[nodiscard]] bool ConnectInstaller(int32_t stringSize, char* variables, StackEntry** stackTop, void* extras);
+
+/// What a Unicode installer is told.
+inline constexpr char kNeedsAnsiInstaller[] =
+    "Tamble2.dll works only in an ANSI installer: put Unicode false at the top of the script.";
 
 /// The room for most arguments, with their NUL.
 inline constexpr size_t kCommandArgumentSize = 1024;

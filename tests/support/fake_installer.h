@@ -16,6 +16,8 @@ struct FakeInstaller {
   using Texts = std::vector<std::string>;
 
   int stringSize = 1024;
+  char* variables = nullptr;  // The block of the installer's variables, each of `stringSize` characters.
+  void* extras = nullptr;     // What an installer passes as its extra parameters.
 
   /// Returns all that is left on the stack. Arguments and results are in the order in which they are popped.
   Texts Call(const char* command, const Texts& arguments = {}) const {
@@ -38,8 +40,8 @@ struct FakeInstaller {
     REQUIRE(module != nullptr);
     void* const address = reinterpret_cast<void*>(GetProcAddress(module, command));
     REQUIRE(address != nullptr);
-    reinterpret_cast<void (*)(HWND, int, char*, StackEntry**, void*)>(address)(nullptr, stringSize, nullptr, top,
-                                                                               nullptr);
+    reinterpret_cast<void (*)(HWND, int, char*, StackEntry**, void*)>(address)(nullptr, stringSize, variables, top,
+                                                                               extras);
     FreeLibrary(module);
   }
 

@@ -70,3 +70,41 @@ def test_the_example_runs_from_the_unpacked_package(wine, tmp_path):
 
     run(tool("makensis"), "-V2", unpacked / "Examples/Tamble2/demo.nsi")
     assert "MY-PRODUCT" in wine.run(unpacked / "Examples/Tamble2/demo.exe", text=True).stdout
+
+
+UNICODE_INSTALLER = r"""
+Unicode true
+!addplugindir /x86-unicode "{plugins}"
+OutFile "unicode.exe"
+SilentInstall silent
+RequestExecutionLevel user
+
+Section
+  FileOpen $R9 "$EXEDIR\stack.txt" w
+  Push "below"
+  ClearErrors
+  Tamble2::Replace "a-b" "-" "+"
+  IfErrors 0 +2
+    FileWrite $R9 "errors$\n"
+  next:
+    ClearErrors
+    Pop $0
+    IfErrors done
+    FileWrite $R9 "$0$\n"
+    Goto next
+  done:
+  FileClose $R9
+SectionEnd
+"""
+
+
+def test_a_unicode_installer_is_refused_clearly(wine, tmp_path):
+    plugins = tmp_path / "plugins"
+    plugins.mkdir()
+    (plugins / "Tamble2.dll").write_bytes(built("windows/Tamble2.dll").read_bytes())
+    (tmp_path / "unicode.nsi").write_text(UNICODE_INSTALLER.format(plugins=plugins))
+    run(tool("makensis"), "-V2", tmp_path / "unicode.nsi")
+    wine.run(tmp_path / "unicode.exe")
+    refusal = "Tamble2.dll works only in an ANSI installer: put Unicode false at the top of the script."
+    # Nothing was popped: the three arguments lie beneath the refusal.
+    assert (tmp_path / "stack.txt").read_text().splitlines() == ["errors", refusal, "a-b", "-", "+", "below"]

@@ -1,5 +1,7 @@
 // What a real installer cannot show: other string sizes, and missing and over-long entries.
 
+#include <string_view>
+
 #include "support/fake_installer.h"
 
 namespace tamble {
@@ -23,6 +25,45 @@ TEST_CASE("a missing argument is the empty text") {
 }
 
 TEST_CASE("a command runs without a stack") { FakeInstaller().CallWithStack("Replace", nullptr); }
+
+TEST_CASE("a Unicode installer is refused, and an ANSI one is served") {
+  constexpr int kStringSize = 128;     // Room for the whole refusal.
+  constexpr size_t kCommandLine = 20;  // $0 to $9 and $R0 to $R9 come first.
+  struct Flags {
+    int32_t autoClose, allUserVariables, error;
+  } flags{};
+  struct Extras {
+    Flags* flags;
+  } extras{&flags};
+
+  std::vector<char> ansi(25 * kStringSize);
+  std::string("\"C:\\setup.exe\"").copy(&ansi[kCommandLine * kStringSize], kStringSize);
+  CHECK(FakeInstaller{kStringSize, ansi.data(), &extras}.Call("Replace", {"a-b", "-", "+"}) == Texts{"a+b"});
+  CHECK(flags.error == 0);
+
+  // Where an ANSI installer's $CMDLINE begins, a Unicode one keeps $R0: empty, or "x" in UTF-16.
+  for (const char first : {'\0', 'x'}) {
+    CAPTURE(first);
+    std::vector<char> unicode(2 * 25 * kStringSize);
+    unicode[kCommandLine * kStringSize] = first;
+    flags.error = 0;
+    const Texts left = FakeInstaller{kStringSize, unicode.data(), &extras}.Call("Replace", {"a-b", "-", "+"});
+    REQUIRE(left.size() == 4);
+    CHECK(left[0] == "T");  // The text is UTF-16, which ends here when read as ANSI.
+    CHECK(left[1] == "a-b");
+    CHECK(flags.error == 1);
+  }
+
+  // The text itself, without extra parameters.
+  std::vector<char> unicode(2 * 25 * kStringSize);
+  StackEntry* top = nullptr;
+  FakeInstaller{kStringSize, unicode.data()}.CallWithStack("Clean", &top);
+  REQUIRE(top != nullptr);
+  const std::u16string_view text(reinterpret_cast<const char16_t*>(top->Text()));
+  CHECK(std::string(text.begin(), text.end()) == kNeedsAnsiInstaller);
+  CHECK(top->next == nullptr);
+  GlobalFree(top);
+}
 
 }  // namespace
 }  // namespace tamble
