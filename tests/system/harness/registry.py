@@ -73,18 +73,28 @@ class Registry:
                 values["" if name == "@" else _parse(name)] = _parse(value)
         return tree
 
+    def put(self, key, values, view=64):
+        """Sets each of {value name: value} in `key`, or removes it where the value is None, and leaves the rest."""
+        self._import(key, {"": values}, view, replace=False)
+
     def clean_up(self):
         for key, view in self.claimed:
             self._replace(key, {}, view)
 
     def _replace(self, key, tree, view):
+        self._import(key, tree, view, replace=True)
+
+    def _import(self, key, tree, view, replace):
         key = _long_name(key)
         if view == 32:
             key = key.replace("HKEY_LOCAL_MACHINE\\Software", "HKEY_LOCAL_MACHINE\\Software\\Wow6432Node")
-        lines = ["Windows Registry Editor Version 5.00", f"[-{key}]"]
+        lines = ["Windows Registry Editor Version 5.00", *([f"[-{key}]"] if replace else [])]
         for subkey, values in tree.items():
             lines.append(f"[{key}\\{subkey}]" if subkey else f"[{key}]")
-            lines += [f"{_format(name) if name else '@'}={_format(value)}" for name, value in values.items()]
+            lines += [
+                f"{_format(name) if name else '@'}={'-' if value is None else _format(value)}"
+                for name, value in values.items()
+            ]
         file = self._new_file()
         file.write_text("\n".join(lines) + "\n", "utf-16")
         imported = self._reg("import", windows_path(file))
