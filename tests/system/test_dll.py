@@ -25,6 +25,14 @@ def test_exports_are_the_documented_commands_undecorated(dll):
     assert dll.DIRECTORY_ENTRY_EXPORT.name == b"Tamble2.dll"
 
 
+def test_the_table_of_commands_names_each_export_once(dll):
+    text = (ROOT / "docs/commands.md").read_text()
+    table = re.search(r"^## Every command\n.*?\n(\|.*?)\n\n", text, re.MULTILINE | re.DOTALL)[1]
+    rows = table.splitlines()[2:]
+    named = [name for row in rows for name in re.findall(r"`(\w+)`", row.split(" | ")[0])]
+    assert sorted(named) == sorted(symbol.name.decode() for symbol in dll.DIRECTORY_ENTRY_EXPORT.symbols)
+
+
 def test_imports_only_system_libraries(dll):
     assert {entry.dll.decode().lower() for entry in dll.DIRECTORY_ENTRY_IMPORT} <= SYSTEM_LIBRARIES
 
