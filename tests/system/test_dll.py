@@ -75,6 +75,9 @@ def test_the_example_runs_from_the_unpacked_package(wine, tmp_path):
     unpacked = tmp_path / "unpacked"
     zipfile.ZipFile(package).extractall(unpacked)
     assert (unpacked / "Docs/Tamble2/commands.md").exists()
+    start = (unpacked / "Docs/Tamble2/quick-start.md").read_text()
+    (tmp_path / "start.nsi").write_text(re.search(r"```nsis\n(.*?)```", start, re.DOTALL)[1])
+    run(tool("makensis"), "-V2", f"-X!addplugindir /x86-ansi {unpacked / 'Plugins/x86-ansi'}", tmp_path / "start.nsi")
 
     run(tool("makensis"), "-V2", unpacked / "Examples/Tamble2/demo.nsi")
     assert "MY-PRODUCT" in wine.run(unpacked / "Examples/Tamble2/demo.exe", text=True).stdout
