@@ -20,6 +20,12 @@ function(tamble_layers)
   foreach(layer IN LISTS ARGN)
     add_library(tamble_${layer} STATIC ${PROJECT_BINARY_DIR}/empty.cpp)
     target_include_directories(tamble_${layer} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    # What a program that links a layer needs too: the headers' language, and on Windows the C++ run-time linked in,
+    # since MinGW's would otherwise be DLLs beside the program.
+    target_compile_features(tamble_${layer} PUBLIC cxx_std_20)
+    if(WIN32)
+      target_link_options(tamble_${layer} INTERFACE -static)
+    endif()
     target_compile_options(tamble_${layer} PRIVATE ${TAMBLE_PRODUCT_OPTIONS})
     target_link_libraries(tamble_${layer} PUBLIC ${below})
     set(below tamble_${layer})

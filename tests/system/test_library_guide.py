@@ -4,7 +4,8 @@ import re
 
 import pytest
 from harness.logins import digest_apache
-from harness.programs import ROOT, windows_path, windows_program
+from harness.programs import BUILD, ROOT, run, tool, windows_path, windows_program
+from harness.scripted_http import answer, scripted_http
 from harness.web import nginx, nginx_tls
 
 
@@ -29,13 +30,28 @@ def authority_file(private_ca, tmp_path):
 def test_each_excerpt_is_from_the_program_last_linked():
     guide = (ROOT / "docs/library.md").read_text()
     quoted = set()
-    for link, excerpt in re.findall(r"\(\.\./(examples/library/\w+\.cpp)\)|```cpp\n(.*?)```", guide, re.DOTALL):
+    for link, excerpt in re.findall(r"\(\.\./(examples/\w+/\w+\.cpp)\)|```cpp\n(.*?)```", guide, re.DOTALL):
         if link:
             source = ROOT / link
         else:
             assert " ".join(excerpt.split()) in " ".join(source.read_text().split())
             quoted.add(source)
-    assert quoted == set((ROOT / "examples/library").glob("*.cpp"))
+    assert quoted == {*(ROOT / "examples/library").glob("*.cpp"), *(ROOT / "examples/outside").glob("*.cpp")}
+
+
+def test_a_program_of_ones_own_builds_with_the_library_and_runs(wine):
+    guide = (ROOT / "docs/library.md").read_text()
+    project = ROOT / "examples/outside"
+    assert re.search(r"```cmake\n(.*?)```", guide, re.DOTALL)[1] == (project / "CMakeLists.txt").read_text()
+    # Beside the other builds, where the compiler's cache serves it.
+    build = BUILD / "outside"
+    toolchain = f"-DCMAKE_TOOLCHAIN_FILE={ROOT / 'cmake/mingw-i686.cmake'}"
+    run(tool("cmake"), "-S", project, "-B", build, "-G", "Ninja", toolchain, "-DCMAKE_CXX_FLAGS=-O2")
+    run(tool("ninja"), "-C", build, "status", timeout=900)
+    body = b"x" * 3000
+    with scripted_http({"*": answer(body)}) as site:
+        result = wine.run(build / "status.exe", site.url(), text=True)
+    assert result.stdout.splitlines()[-2:] == [f"{len(body)} bytes", "200 "]
 
 
 def test_fetch(example, tmp_path):
