@@ -37,16 +37,23 @@ bool IsUnicodeInstaller(int32_t stringSize, const char* variables) {
   return variables != nullptr && stringSize >= 2 && variables[kCommandLineVariable * stringSize + 1] == '\0';
 }
 
-/// Pushes the text as UTF-16, as a Unicode installer's entries hold it. The text is ASCII.
-void PushWideString(std::string_view text) {
-  const size_t characters = std::max(InstallerStringSize, 1);
+/// Links a new zero-filled entry of `characters` characters of `width` bytes onto the stack; null without memory.
+char* PushEntry(size_t characters, size_t width) {
   auto* const entry =
-      static_cast<StackEntry*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, characters * 2 + kEntryOverhead));
-  if (entry == nullptr) return;
-  char* const wide = entry->Text();
-  for (size_t i = 0; i < std::min(text.size(), characters - 1); ++i) wide[2 * i] = text[i];
+      static_cast<StackEntry*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, characters * width + kEntryOverhead));
+  if (entry == nullptr) return nullptr;
   entry->next = *InstallerStackTop;
   *InstallerStackTop = entry;
+  return entry->Text();
+}
+
+size_t StringSize() { return std::max(InstallerStringSize, 1); }
+
+/// Pushes the text as UTF-16, as a Unicode installer's entries hold it. The text is ASCII.
+void PushWideString(std::string_view text) {
+  char* const wide = PushEntry(StringSize(), 2);
+  if (wide == nullptr) return;
+  for (size_t i = 0; i < std::min(text.size(), StringSize() - 1); ++i) wide[2 * i] = text[i];
 }
 
 }  // namespace
@@ -73,12 +80,7 @@ Status PopString(ByteBufferBase& text, size_t maxLength) {
 
 void PushString(const TextPiece& text) {
   if (InstallerStackTop == nullptr) return;
-  const size_t size = std::max(InstallerStringSize, 1);
-  auto* const entry = static_cast<StackEntry*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, size + kEntryOverhead));
-  if (entry == nullptr) return;
-  text.Text().copy(entry->Text(), size - 1);
-  entry->next = *InstallerStackTop;
-  *InstallerStackTop = entry;
+  if (char* const entry = PushEntry(StringSize(), 1)) text.Text().copy(entry, StringSize() - 1);
 }
 
 void PushError(const TextPiece& message) {
