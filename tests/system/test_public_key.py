@@ -269,6 +269,24 @@ def test_platform_rsa_and_its_blob_agree_with_openssl(windows, tmp_path):
     assert windows("rsa-blob") == openssl("rsa", "-in", peer.key, "-outform", "MSBLOB")
 
 
+@pytest.mark.parametrize("sizes", [(500, 500), (501, 500), (1024, 1024)], ids=lambda sizes: str(sum(sizes)))
+def test_keys_of_any_length_sign_through_both_platform_interfaces(windows, sizes, tmp_path):
+    parts = rsa_parts(*sizes)
+    peer = rsa_peer(parts, tmp_path)
+    windows("rsa-key", *parts, PLATFORM)
+    exchange_signatures(windows, peer, "pkcs1", "sha256")
+    exchange_signatures(windows, peer, "pss", "sha256")
+    digest = hashlib.sha256(b"abc").digest()
+    bits, signature = windows("rsa-capi-sign", "sha256", digest)
+    peer.verify(digest, signature, {"rsa_padding_mode": "pkcs1", "digest": "sha256"})
+    # CryptoAPI takes a bit length in whole bytes only, where openssl writes the modulus's exact bits.
+    whole_bytes = (sum(sizes) + 7) // 8 * 8
+    assert int.from_bytes(bits, "big") == whole_bytes
+    blob = bytearray(openssl("rsa", "-in", peer.key, "-outform", "MSBLOB"))
+    blob[12:16] = whole_bytes.to_bytes(4, "little")
+    assert windows("rsa-blob") == blob
+
+
 @pytest.mark.parametrize("bits", [520, 1024])
 def test_generated_rsa_keys_pass_the_check(ours, bits, tmp_path):
     e, n, p, q, *_ = parts = ours.numbers("rsa-generate", str(bits))

@@ -62,10 +62,12 @@ RsaBlobKind RsaBlobKindOf(const RsaKeyParts& parts) {
 }
 
 Status ToCngBlob(const RsaKeyParts& parts, ByteBuffer& blob) {
+  // The bit length is the modulus's own, as the signatures' length follows from it.
   const RsaBlobKind kind = RsaBlobKindOf(parts);
-  const size_t length = parts.ModulusByteLength();
-  const size_t half = kind == RsaBlobKind::kPublic ? 0 : length / 2;
-  TRY(AppendWords({static_cast<uint32_t>(kind), 8 * length, parts.e.Length(), length, half, half}, blob));
+  const size_t bits = SignificantBits(parts.n);
+  const size_t length = (bits + 7) / 8;
+  const size_t half = kind == RsaBlobKind::kPublic ? 0 : (bits + 15) / 16;
+  TRY(AppendWords({static_cast<uint32_t>(kind), bits, parts.e.Length(), length, half, half}, blob));
   TRY(AppendNumbers({{parts.e, parts.e.Length()}, {parts.n, length}}, kNoPlatformKey, blob));
   if (kind == RsaBlobKind::kPublic) return kOk;
   TRY(AppendNumbers({{parts.p, half}, {parts.q, half}}, kNoPlatformKey, blob));

@@ -10,13 +10,21 @@
 namespace tamble {
 
 /// Runs `call(output, capacity, &length)` once to learn the length and once more for the bytes, which it appends.
+/// A provider that foretold too few bytes, as one does for a modulus of an odd number of bits, names the length that
+/// it needs, and gets one more call with it.
 template <class Call>
 Status AppendCngOutput(ByteBufferBase& out, Call call) {
+  constexpr auto kStatusBufferTooSmall = static_cast<LONG>(0xC0000023);
   ULONG length = 0;
   TRY(Status(call(nullptr, 0, &length)));
   SecureByteBuffer bytes;
   TRY(bytes.Resize(length));
-  TRY(Status(call(bytes.Data(), length, &length)));
+  LONG result = call(bytes.Data(), length, &length);
+  if ((result == NTE_BUFFER_TOO_SMALL || result == kStatusBufferTooSmall) && length > bytes.Length()) {
+    TRY(bytes.Resize(length));
+    result = call(bytes.Data(), length, &length);
+  }
+  TRY(Status(result));
   bytes.Truncate(length);
   return out.Append(bytes);
 }

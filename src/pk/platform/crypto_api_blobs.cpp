@@ -23,13 +23,17 @@ Status AppendLittleEndian(std::initializer_list<NumberField> fields, ByteBuffer&
 
 }  // namespace
 
+// The provider makes each signature as long as the bit length that the blob declares, in bytes, so that length must
+// be the modulus's own: rounded up any further, every signature is too long for anyone else. It is given in whole
+// bytes, since the providers refuse a key of, say, 1001 bits; PKCS #1 v1.5, all that they do, pads whole bytes.
 Status RsaKeyPartsToCryptoApiBlob(const RsaKeyParts& parts, ByteBuffer& out) {
-  const size_t half = (SignificantBytes(parts.n).size() + 1) / 2;
+  const size_t length = SignificantBytes(parts.n).size();
+  const size_t half = (length + 1) / 2;
   SecureByteBuffer blob;
   TRY(blob.Assign(kRsaHeader));
-  TRY(AppendWords({16 * half}, blob));
-  TRY(AppendLittleEndian({{parts.e, sizeof(uint32_t)}, {parts.n, 2 * half}, {parts.p, half}, {parts.q, half}}, blob));
-  TRY(AppendLittleEndian({{parts.dP, half}, {parts.dQ, half}, {parts.qInv, half}, {parts.d, 2 * half}}, blob));
+  TRY(AppendWords({8 * length}, blob));
+  TRY(AppendLittleEndian({{parts.e, sizeof(uint32_t)}, {parts.n, length}, {parts.p, half}, {parts.q, half}}, blob));
+  TRY(AppendLittleEndian({{parts.dP, half}, {parts.dQ, half}, {parts.qInv, half}, {parts.d, length}}, blob));
   return out.Append(blob);
 }
 

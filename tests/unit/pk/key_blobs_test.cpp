@@ -8,19 +8,27 @@ namespace {
 std::string Compact(const std::string& hex) { return ToHex(FromHex(hex)); }
 
 TEST_CASE("CryptoAPI blobs hold every number whole, or fail") {
+  // The bit length is that of the modulus's bytes; n and d take those bytes, the other five numbers half, rounded up.
+  const std::pair<const char*, const char*> cases[] = {
+      {"00 810203", "18000000 01000100 030281 0500 0600 0000 0000 0000 070000"},
+      {"01 0203", "18000000 01000100 030201 0500 0600 0000 0000 0000 070000"},
+      {"8102", "10000000 01000100 0281 05 06 00 00 00 0700"},
+  };
   RsaKeyParts rsa;
-  SetHex(rsa.n, "00 810203");
   SetHex(rsa.e, "0000 010001");
-  SetHex(rsa.p, "0405");
+  SetHex(rsa.p, "05");
   SetHex(rsa.q, "06");
   SetHex(rsa.d, "07");
   ByteBuffer blob;
-  REQUIRE_OK(RsaKeyPartsToCryptoApiBlob(rsa, blob));
-  CHECK_EQ(ToHex(blob),
-           Compact("0702000000a40000 52534132 20000000 01000100 03028100 0504 0600 0000 0000 0000 07000000"));
+  for (const auto& [modulus, expected] : cases) {
+    SetHex(rsa.n, modulus);
+    blob.Clear();
+    REQUIRE_OK(RsaKeyPartsToCryptoApiBlob(rsa, blob));
+    CHECK_EQ(ToHex(blob), Compact(std::string("0702000000a40000 52534132") + expected));
+  }
   blob.Clear();
   for (ByteBuffer* part : {&rsa.p, &rsa.e}) {
-    SetHex(rsa.p, "0405");
+    SetHex(rsa.p, "05");
     SetHex(*part, "0100000001");
     CHECK_EQ(RsaKeyPartsToCryptoApiBlob(rsa, blob), Status(9998));
   }
@@ -72,6 +80,29 @@ TEST_CASE("CNG's DSA blobs: the version by size, and back to the same parts") {
     CHECK(FromCngBlob(blob.View().first(blob.Length() - 1), read).Failed());
     CHECK_EQ(FromCngBlob(blob.DataAt(1), read), Status(-2));
   }
+}
+
+TEST_CASE("CNG's RSA blob declares the modulus's own bit length, and reads back the same parts") {
+  RsaKeyParts parts;
+  SetHex(parts.e, "010001");
+  SetHex(parts.n, "0000 010203");
+  for (const auto& [part, hex] : {std::pair{&parts.p, "05"},
+                                  {&parts.q, "06"},
+                                  {&parts.dP, "01"},
+                                  {&parts.dQ, "02"},
+                                  {&parts.qInv, "03"},
+                                  {&parts.d, "07"}}) {
+    SetHex(*part, hex);
+  }
+  ByteBuffer blob;
+  REQUIRE_OK(ToCngBlob(parts, blob));
+  CHECK_EQ(ToHex(blob), Compact("52534133 11000000 03000000 03000000 02000000 02000000 010001 010203"
+                                "0005 0006 0001 0002 0003 000007"));
+  RsaKeyParts read;
+  REQUIRE_OK(FromCngBlob(blob, read));
+  CHECK_EQ(ToHex(read.n), "010203");
+  CHECK_EQ(ToHex(read.d), "000007");
+  CHECK_EQ(ToHex(read.qInv), "0003");
 }
 
 TEST_CASE("CNG's other blobs refuse numbers that do not fit") {

@@ -173,6 +173,38 @@ Status WriteRsaBlob() {
   return Put(blob);
 }
 
+#ifdef _WIN32
+// Then the hash name ("sha1" or "sha256") and the hash: imports the key's "RSA2" blob into an ephemeral CryptoAPI
+// container and signs there. Gives the key length that the provider read from the blob, and the signature.
+Status SignWithCryptoApi() {
+  const ALG_ID algorithm = Word() == "sha1" ? CALG_SHA1 : CALG_SHA_256;
+  const ByteBuffer digest = Bytes();
+  ByteBuffer blob;
+  TRY(RsaKeyPartsToCryptoApiBlob(rsa, blob));
+  HCRYPTPROV provider = 0;
+  if (!CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) return kFailed;
+  HCRYPTKEY key = 0;
+  HCRYPTHASH hash = 0;
+  DWORD keyBits = 0;
+  DWORD size = sizeof(keyBits);
+  ByteBuffer signature;
+  bool done = CryptImportKey(provider, blob.Data(), blob.Length(), 0, 0, &key) &&
+              CryptGetKeyParam(key, KP_KEYLEN, reinterpret_cast<BYTE*>(&keyBits), &size, 0) &&
+              CryptCreateHash(provider, algorithm, 0, 0, &hash) &&
+              CryptSetHashParam(hash, HP_HASHVAL, digest.Data(), 0);
+  DWORD length = 0;
+  done = done && CryptSignHashA(hash, AT_KEYEXCHANGE, nullptr, 0, nullptr, &length) && signature.Resize(length).Ok() &&
+         CryptSignHashA(hash, AT_KEYEXCHANGE, nullptr, 0, signature.Data(), &length);
+  if (hash != 0) CryptDestroyHash(hash);
+  if (key != 0) CryptDestroyKey(key);
+  CryptReleaseContext(provider, 0);
+  if (!done) return kFailed;
+  ReverseBytes(signature.MutableView().first(length));  // CryptoAPI writes it least significant byte first.
+  TRY(Put(BigInt(static_cast<int64_t>(keyBits))));
+  return Put(signature.View().first(length));
+}
+#endif
+
 const std::map<std::string, Command> kCommands = {
     {"add", Binary(&BigInt::Add, Number)},
     {"sub", Binary(&BigInt::Sub, Number)},
@@ -196,6 +228,9 @@ const std::map<std::string, Command> kCommands = {
     {"rsa-encrypt", [] { return UseRsaEncryption(&KeyComponent::RsaEncrypt); }},
     {"rsa-decrypt", [] { return UseRsaEncryption(&KeyComponent::RsaDecrypt); }},
     {"rsa-blob", WriteRsaBlob},
+#ifdef _WIN32
+    {"rsa-capi-sign", SignWithCryptoApi},
+#endif
     {"dsa-key", [] { return holder.SetDsaKey(dsa, ReadKey(kDsaParts)); }},
     {"dsa-generate", [] { return GenerateDsaKey(Small(), dsa).Ok() ? Put(kDsaParts) : kFailed; }},
     {"dsa-sign", [] { return UseDsa(false); }},
