@@ -5,8 +5,8 @@
 
 namespace tamble {
 
-/// The library's own HMAC (RFC 2104), for MD5, RIPEMD-160, SHA-1 and SHA-224 to SHA-512. The key is hashed into the two
-/// pads once, by Init, which every other operation needs first.
+/// The library's own HMAC (RFC 2104), for every hash but MD5 with SHA-1 and SHAKE, which fail as unknown algorithms at
+/// their first update. The key is hashed into the two pads once, by Init, which every other operation needs first.
 class InternalHmac final : public MacEngine {
  public:
   Status Init(HashId hash, ByteView key) override;

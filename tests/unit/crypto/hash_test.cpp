@@ -178,6 +178,65 @@ TEST_CASE("hmac: the RFC vectors hold, for one message after another") {
   }
 }
 
+// Each hash with its own block: the keys are shorter than every block, longer than some and longer than all. The MACs
+// come from Python's hmac over hashlib, MD4's from openssl, and MD2's from RFC 1319 under Python's hmac.
+TEST_CASE("hmac: the hashes that take other blocks than 64 bytes") {
+  struct Case {
+    HashId hash;
+    size_t keyLength;
+    const char* mac;
+  };
+  const Case cases[] = {
+      {HashId::kMd2, 20, "c69d024dd8fb06c6e1e390e78fec34e0"},
+      {HashId::kMd2, 100, "c0057083e263e21befe0e705a17ceedc"},
+      {HashId::kMd2, 200, "2ae96327e1a248a25ad13285037216cd"},
+      {HashId::kMd4, 20, "600c31db6879b0be63eefd777cc7c919"},
+      {HashId::kMd4, 100, "7a987c2869f42cb712e73ed78ca864f0"},
+      {HashId::kMd4, 200, "3c21dbee969fd858fcbee8a85834c1dd"},
+      {HashId::kSha512_224, 20, "25ebd0d7cb38268bf05aa635f90019eb2f1dc22f0da440cc4c2d691b"},
+      {HashId::kSha512_224, 100, "31d7b811bd467ecfa81cc6c2bf3547369024dbe6edf8062cc1dcde8e"},
+      {HashId::kSha512_224, 200, "596c5e91e01a2642d87a2ec60e954a531269262941b6c296d4f96bf6"},
+      {HashId::kSha512_256, 20, "1653bd0375609f95d48d1e2687153833601c3cc90649eefc946e5f824197e241"},
+      {HashId::kSha512_256, 100, "44bffa7025802f62ec60a08f40bd7d165a2b4cab1e8cee6a634bcc93e166fc04"},
+      {HashId::kSha512_256, 200, "57e402645878ec34e0a66c0b0482fdbecf52b7be491d5c88b0436cef25e51d38"},
+      {HashId::kSha3_224, 20, "468a35adcbaec3a6270a4e87143391a346a118e1e1b8c9a6566aee03"},
+      {HashId::kSha3_224, 100, "76354207e2466cd09b4a461f8d043fd74695f1acf78bc8bbff71a9bf"},
+      {HashId::kSha3_224, 200, "658eb48f305cd66fd81442e15796ce852994a2a2a84dc03928376989"},
+      {HashId::kSha3_256, 20, "ce3a0a09efb0bb81fa9271bef0f259a523e2dfe469b1a33b8268cf7d673fb46a"},
+      {HashId::kSha3_256, 100, "35b0494e2a1e8b93a00369c11c6c9ca0b56472dd66146777309cbec75a95b154"},
+      {HashId::kSha3_256, 200, "1090e1ea1f4d25ece8d19f0149348b304ed8f75f38caf52cf8b4653a7704f230"},
+      {HashId::kSha3_384, 20,
+       "83b25af10898969c57311324491c5533811cc0843555a687a141a8e6f6deb5eebeb346894730a8a81c69aa9cb0566793"},
+      {HashId::kSha3_384, 100,
+       "01e59e05da2d42f38ad77d17671e5d6b17d90d0c8bc5dc687d5fe5148dbb55bb9d792e7d1a69f199652fadaa1d9dfd7a"},
+      {HashId::kSha3_384, 200,
+       "ae86007b7bbf0c8db57c80d260955a15f1f34b67c5271549ce6d14712b84b361781bdbeed4325b70e1d8f27845ccd149"},
+      {HashId::kSha3_512, 20,
+       "bd73a931095cc5d69b509cc1bedb3280bbfd10c262900f80b5341763dd7ed498dcfe1f14f07ce05d9a5c7eb763c347bd2339b8d43e21ff5"
+       "9f030d3e4114cfb07"},
+      {HashId::kSha3_512, 100,
+       "ffa42de5dbd7c3d55f486d52a6243de71559350b92356486ad1755a41651238910bc3e7b16fee32899b3ae2ec55c0d8e5b48903e526bfed"
+       "1662babb7510a3c26"},
+      {HashId::kSha3_512, 200,
+       "c5a6a0399fea60358b0cdd4c3b849e85dde3aa5a2cd0c99ba0002507a0828ddbce38c9e170b3cf16d472d4c692bcb5f9357c2df87c47a52"
+       "552287d0ec9a02304"},
+  };
+  for (const Case& row : cases) {
+    INFO(static_cast<int>(row.hash), " ", row.keyLength);
+    std::vector<uint8_t> key(row.keyLength);
+    for (size_t i = 0; i < key.size(); ++i) key[i] = static_cast<uint8_t>(i);
+    InternalHmac hmac;
+    REQUIRE_OK(hmac.Init(row.hash, key));
+    REQUIRE_OK(hmac.Update(AsBytes("Sample message for keylen<blocklen"), true));
+    CHECK_EQ(ToHex(hmac.Mac()), row.mac);
+  }
+  for (const HashId undefined : {HashId::kMd5Sha1, HashId::kShake128, HashId::kShake256}) {
+    InternalHmac hmac;
+    REQUIRE_OK(hmac.Init(undefined, AsBytes("key")));
+    CHECK_EQ(hmac.Update({}, true), kUnknownAlgorithm);
+  }
+}
+
 TEST_CASE("hmac: a reused engine forgets its key when given none") {
   for (const Provider provider : TestedProviders()) {
     CryptoComponent holder;
