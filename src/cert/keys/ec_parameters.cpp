@@ -22,7 +22,7 @@ Status ReadExplicitDomain(ByteView element, EcKeyParts& parts) {
   ByteBuffer p;
   ByteBuffer order;
   ByteView seed;
-  int32_t cofactor = 1;
+  int32_t cofactor = kNoCofactor;
   TRY(field.Child(1).ReadIntegerBytes(p));
   if (equation.ChildCount() > 2) TRY(equation.Child(2).ReadBitString(seed));
   TRY(domain.Child(4).ReadIntegerBytes(order));

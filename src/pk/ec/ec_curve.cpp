@@ -63,8 +63,10 @@ int32_t EcCurve::GetId() {
   return id;
 }
 
+// The cofactor too: parameters that give another one, or none, describe another group, whatever its numbers.
 bool EcCurve::Equals(const EcCurve& other) const {
-  return std::ranges::all_of(kDefiningNumbers, [&](auto number) { return NumEqual(this->*number, other.*number); });
+  return cofactor == other.cofactor &&
+         std::ranges::all_of(kDefiningNumbers, [&](auto number) { return NumEqual(this->*number, other.*number); });
 }
 
 bool EcCurve::IsValid() const {

@@ -14,6 +14,8 @@ enum class FieldKind : int32_t { kNone = 0x6000, kPrime, kBinary };
 /// Domain ids that stand for no parameter set: parameters not yet identified, and parameters that match nothing.
 inline constexpr int32_t kUnidentifiedDomain = -1;
 inline constexpr int32_t kExplicitDomain = 80;
+/// The cofactor of parameters that give none, which no built-in curve has.
+inline constexpr int32_t kNoCofactor = 0;
 
 /// The domain parameters of a curve, as big-endian numbers. It owns nothing: it views either constant data or the bytes
 /// given to SetExplicit. In the known sets a, b, Gx and Gy are as long as p.
@@ -26,7 +28,7 @@ struct EcCurve {
   /// The domain id. An unidentified curve first becomes the built-in curve that it equals, or else kExplicitDomain.
   int32_t GetId();
 
-  /// Whether p, a, b, the base point and n are equal as numbers.
+  /// Whether p, a, b, the base point and n are equal as numbers, and the cofactors equal.
   bool Equals(const EcCurve& other) const;
   bool IsValid() const;
   /// The bits and the bytes of a field element.

@@ -5,6 +5,7 @@
 #include "cert/keys/pem_body.h"
 #include "cert/keys/pkcs8.h"
 #include "fixtures.h"
+#include "pk/ec/ec_curve.h"
 #include "pk/ec/ec_status.h"
 #include "pk/pk_status.h"
 
@@ -108,6 +109,30 @@ TEST_CASE("PBKDF2 parameters may give the key length") {
     KeyStore key;
     CHECK_OK(ReadPrivateKeyInfo(key, AsBytes(withLength), {.encrypted = true, .password = kFixturePassword}));
     CHECK(key.Equals(expected));
+  }
+}
+
+TEST_CASE("explicit EC parameters are a named curve only with its cofactor") {
+  const EcCurve& p256 = *FindBuiltinCurve(0);
+  const auto text = [](ByteView bytes) { return std::string(AsText(bytes)); };
+  const auto integer = [&](ByteView number) { return DerElement(0x02, std::string(1, '\0') + text(number)); };
+  const std::string primeField = DerElement(0x06, text(FromHex("2a8648ce3d0101"))) + integer(p256.p);
+  const std::string domain = DerElement(0x02, "\1") + DerElement(0x30, primeField) +
+                             DerElement(0x30, DerElement(0x04, text(p256.a)) + DerElement(0x04, text(p256.b))) +
+                             DerElement(0x04, "\4" + text(p256.Gx) + text(p256.Gy)) + integer(p256.n);
+  const std::string ecPublicKey = DerElement(0x06, text(FromHex("2a8648ce3d0201")));
+  const std::string point = DerElement(0x03, std::string(1, '\0') + "\4" + text(p256.Gx) + text(p256.Gy));
+  const std::pair<std::string, Status> cases[] = {
+      {DerElement(0x02, "\1"), kOk},
+      {"", kDerBadContent},
+      {DerElement(0x02, "\xff"), kDerBadContent},
+      {DerElement(0x02, "\2"), kDerBadContent},
+  };
+  for (const auto& row : cases) {
+    CAPTURE(ToHex(AsBytes(row.first)));
+    const std::string algorithm = DerElement(0x30, ecPublicKey + DerElement(0x30, domain + row.first));
+    KeyStore key;
+    CHECK_EQ(ReadPublicKeyInfo(key, AsBytes(DerElement(0x30, algorithm + point))), row.second);
   }
 }
 

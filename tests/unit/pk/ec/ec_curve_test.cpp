@@ -210,10 +210,14 @@ TEST_CASE("curves: explicit parameters are identified as numbers") {
   const EcCurve p384 = Load(1);
   const auto paddedP = FromHex("0000" + ToHex(p384.p));
   EcCurve same;
-  REQUIRE_OK(same.SetExplicit(paddedP, p384.a, p384.b, p384.Gx, p384.Gy, {}, p384.n, 7));
+  REQUIRE_OK(same.SetExplicit(paddedP, p384.a, p384.b, p384.Gx, p384.Gy, {}, p384.n, 1));
   CHECK_EQ(same.GetId(), 1);
   CHECK_EQ(same.FieldSize(), 48);
-  CHECK_EQ(same.cofactor, 1);
+  for (const int32_t cofactor : {7, -1, kNoCofactor}) {
+    EcCurve other;
+    REQUIRE_OK(other.SetExplicit(p384.p, p384.a, p384.b, p384.Gx, p384.Gy, {}, p384.n, cofactor));
+    CHECK_EQ(other.GetId(), kExplicitDomain);
+  }
 
   // A base point of the sender's choosing must not pass for the real curve.
   EcCurve forged;
