@@ -178,10 +178,11 @@ Status KeyComponent::EcdsaSignHash(ByteView hash, ByteBuffer& out, bool der) {
 Status KeyComponent::EcdsaVerifyHash(ByteView hash, ByteView signature, bool& valid) {
   valid = false;
   if (Ec() == nullptr) return kNotOfferedByProvider;
-  const int32_t fieldSize = CurveFieldSize(Ec()->GetKeyParts().curveId);
-  if (fieldSize < 0) return kNotOfferedByProvider;
+  // r and s lie below the order, which on some curves is longer than a coordinate.
+  const size_t orderSize = BuiltinOrderSize(CurveIdToDomainId(Ec()->GetKeyParts().curveId));
+  if (orderSize == 0) return kNotOfferedByProvider;
   ByteBuffer raw;
-  TRY(SignatureDerToRaw(signature, static_cast<size_t>(fieldSize), raw));
+  TRY(SignatureDerToRaw(signature, orderSize, raw));
   return Ec()->VerifyHash(hash, raw, valid);
 }
 

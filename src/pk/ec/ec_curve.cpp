@@ -34,6 +34,11 @@ const EcCurve* FindParameterSet(int32_t domainId) {
 
 const EcCurve* FindBuiltinCurve(int32_t domainId) { return Find(BuiltinCurves(), domainId); }
 
+size_t BuiltinOrderSize(int32_t domainId) {
+  const EcCurve* curve = FindBuiltinCurve(domainId);
+  return curve ? curve->OrderSize() : 0;
+}
+
 Status EcCurve::LoadById(int32_t domainId) {
   if (domainId == kExplicitDomain) {
     fieldKind = FieldKind::kNone;
@@ -77,5 +82,7 @@ bool EcCurve::IsValid() const {
 size_t EcCurve::FieldBits() const { return SignificantBits(p) - (fieldKind == FieldKind::kBinary ? 1 : 0); }
 
 size_t EcCurve::FieldSize() const { return fieldKind == FieldKind::kBinary ? (FieldBits() + 7) / 8 : p.size(); }
+
+size_t EcCurve::OrderSize() const { return SignificantBytes(n).size(); }
 
 }  // namespace tamble

@@ -34,6 +34,8 @@ struct EcCurve {
   /// The bits and the bytes of a field element.
   size_t FieldBits() const;
   size_t FieldSize() const;
+  /// The bytes of n, which may be one more than those of a field element: the length of each half of a raw signature.
+  size_t OrderSize() const;
 
   int32_t id = kUnidentifiedDomain;
   FieldKind fieldKind = FieldKind::kNone;
@@ -53,5 +55,7 @@ std::span<const EcCurve> OtherCurves();
 
 /// The entry of BuiltinCurves with that domain id, or null.
 const EcCurve* FindBuiltinCurve(int32_t domainId);
+/// OrderSize of the built-in curve with that domain id, or 0.
+size_t BuiltinOrderSize(int32_t domainId);
 
 }  // namespace tamble

@@ -43,7 +43,7 @@ Status ExportToParts(const NCryptKey& key, bool isPrivate, EcKeyParts& parts) {
 Status EcdsaSignatureFromDer(ByteView signature, CurveId curveId, ByteBuffer& raw) {
   SignaturePair pair;
   if (!ParseDerSignature(signature, pair)) return raw.Assign(signature);
-  const auto size = static_cast<size_t>(CurveFieldSize(curveId));
+  const size_t size = BuiltinOrderSize(CurveIdToDomainId(curveId));
   return AppendNumbers({{pair.r, size}, {pair.s, size}}, kSignatureValueTooLong, raw);
 }
 

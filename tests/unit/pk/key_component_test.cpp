@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "pk/der_signature.h"
 #include "support/crypto.h"
 #include "test_keys.h"
 
@@ -172,6 +173,46 @@ TEST_CASE("a key component appends signatures in either form and verifies both")
   REQUIRE_OK(holder.SetRsaKey(TestRsaKey()));
   REQUIRE_OK(holder.ResetEngine());
   CHECK_EQ(holder.RsaSignHash(kHash, {}, signature), Status(1110));
+}
+
+// On these curves the order has one bit more than the field, so r and s may need a byte more than a coordinate. Each
+// s here does; openssl verifies both signatures.
+TEST_CASE("ECDSA halves take the length of the order, in either form") {
+  struct Case {
+    CurveId curve;
+    const char* d;
+    const char* hash;
+    const char* der;
+  };
+  const Case cases[] = {
+      {CurveId::kSecp160k1, "2ebe57949530fcd9d6fd1d9b62032801b65c1c29", "67a1d9c4b4b442354224e88b99d2f8a0487035ca",
+       "302e021500c90f5f11eee6d8e364ca7a7e13e93269e242ca09021501000000000000000000014535fce799cdb895579c"},
+      {CurveId::kSecp224k1, "e4c8ea32a9275e4e5df38a37a623b9188ac6285a13122e614e2bf47b",
+       "c9f093171bcf7cdfcd0bfee96c489298655dbf4c7e745d54a1100671",
+       "303e021d0090ee265032e4310bf88979d38a2a6d226e19df1f4ac3f0825c4c8c37021d0100000000000000000000000000013164aa45"
+       "fad93ef8884018cec47b"},
+  };
+  for (const Case& row : cases) {
+    CAPTURE(CurveIdToName(row.curve));
+    EcKeyParts key;
+    key.curveId = row.curve;
+    SetHex(key.d, row.d);
+    REQUIRE_OK(ComputeEcPublicKey(key));
+    KeyComponent holder;
+    REQUIRE_OK(holder.SetEcKey(key));
+    const auto der = FromHex(row.der);
+    const size_t orderLength = CurveFieldSize(row.curve) + 1;
+    ByteBuffer raw;
+    REQUIRE_OK(SignatureDerToRaw(der, orderLength, raw));
+    for (const ByteView signature : {ByteView(der), raw.View()}) {
+      bool valid = false;
+      CHECK_OK(holder.EcdsaVerifyHash(FromHex(row.hash), signature, valid));
+      CHECK(valid);
+    }
+    ByteBuffer signature;
+    REQUIRE_OK(holder.EcdsaSignHash(FromHex(row.hash), signature, false));
+    CHECK_EQ(signature.Length(), 2 * orderLength);
+  }
 }
 
 }  // namespace
