@@ -71,6 +71,12 @@ bool IsDerSignatureShape(ByteView signature) {
   return Parse(signature, 0, pair);
 }
 
+bool ReadDsaSignature(ByteView signature, SignaturePair& pair) {
+  if (IsDerSignatureShape(signature)) return ParseDerSignature(signature, pair) && pair.fillsSequence;
+  pair = {signature.first(signature.size() / 2), signature.subspan(signature.size() / 2)};
+  return true;
+}
+
 Status NormalizeDerInteger(ByteBufferBase& value) {
   const ByteView digits = SignificantBytes(value);
   const bool needsZero = digits.empty() || digits[0] >= kSignBit;

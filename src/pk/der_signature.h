@@ -21,6 +21,10 @@ bool IsDerEcdsaSignature(ByteView signature);
 /// Whether it parses, with a SEQUENCE length in one byte.
 bool IsDerSignatureShape(ByteView signature);
 
+/// DSA's reading, the same whoever verifies: DER when the SEQUENCE length takes one byte, and then only when the two
+/// INTEGERs fill it; anything else is raw, r then s, split in the middle. False for DER whose lengths do not add up.
+bool ReadDsaSignature(ByteView signature, SignaturePair& pair);
+
 /// Turns an unsigned number into the shortest content of an INTEGER.
 Status NormalizeDerInteger(ByteBufferBase& value);
 /// Appends the DER form. kSignatureValueTooLong for values far beyond those of any key.

@@ -93,13 +93,6 @@ Status RecomputeR(const Domain& domain, const BigInt& y, const BigInt& h, const 
   return v.Mod(q, v);
 }
 
-// False for DER whose lengths do not add up.
-bool SplitSignature(ByteView signature, SignaturePair& pair) {
-  if (IsDerSignatureShape(signature)) return ParseDerSignature(signature, pair) && pair.fillsSequence;
-  pair = {signature.first(signature.size() / 2), signature.subspan(signature.size() / 2)};
-  return true;
-}
-
 }  // namespace
 
 Status DsaKey::SetKeyParts(const DsaKeyParts& source) {
@@ -176,7 +169,7 @@ Status DsaKey::VerifyHash(ByteView hash, ByteView signature, bool& valid) const 
   if (signature.empty()) return kDsaNoSignature;
   if (!parts.HasParameters()) return kDsaNoParameters;
   SignaturePair pair;
-  if (!SplitSignature(signature, pair)) return kOk;
+  if (!ReadDsaSignature(signature, pair)) return kOk;
   Domain domain;
   BigInt r;
   BigInt s;

@@ -163,8 +163,18 @@ Status KeyComponent::DsaSignHash(ByteView hash, ByteBuffer& out, bool der) {
 Status KeyComponent::DsaVerifyHash(ByteView hash, ByteView signature, bool& valid) {
   valid = false;
   if (Dsa() == nullptr) return kNotOfferedByProvider;
+  if (signature.empty()) return Dsa()->VerifyHash(hash, signature, valid);
+  // The engine is handed r and s, each as long as q, read as the engine itself reads a signature. A number longer than
+  // q is not below it, and so no part of a valid signature.
+  SignaturePair pair;
+  if (!ReadDsaSignature(signature, pair)) return kOk;
+  const size_t size = SignificantBytes(Dsa()->GetKeyParts().q).size();
   ByteBuffer raw;
-  TRY(SignatureDerToRaw(signature, SignificantBytes(Dsa()->GetKeyParts().q).size(), raw));
+  for (const ByteView half : {pair.r, pair.s}) {
+    const Status appended = AppendFixedWidth(half, size, kSignatureValueTooLong, raw);
+    if (appended == kSignatureValueTooLong) return kOk;
+    TRY(appended);
+  }
   return Dsa()->VerifyHash(hash, raw, valid);
 }
 

@@ -1,5 +1,6 @@
 #include "crypto/crypto_component.h"
 #include "pk/der_signature.h"
+#include "pk/key_component.h"
 #include "pk/number_bytes.h"
 #include "support/crypto.h"
 #include "support/vectors.h"
@@ -19,17 +20,24 @@ DsaKeyParts PartsOf(std::string_view p, std::string_view q, std::string_view g, 
   return parts;
 }
 
+// The engine itself, and a component in front of it, which hands the engine raw halves: one reading on both routes.
 TEST_CASE("DSA: Wycheproof") {
   for (const TestVector& vector : ReadWycheproof("dsa_2048_256_sha256_test.json")) {
     INFO(vector.Label());
     const auto text = [&](std::string name) { return vector.Text("publicKey." + name); };
+    const DsaKeyParts parts = PartsOf(text("p"), text("q"), text("g"), text("y"));
     DsaKey key;
-    REQUIRE_OK(key.SetKeyParts(PartsOf(text("p"), text("q"), text("g"), text("y"))));
+    REQUIRE_OK(key.SetKeyParts(parts));
     ByteBuffer hash;
     REQUIRE_OK(HashOneShot(EngineId::kSha256, vector.Bytes("msg"), hash));
     const auto signature = vector.Bytes("sig");
     bool valid = false;
     CHECK_EQ(key.VerifyHash(hash, signature, valid), signature.empty() ? Status(1205) : kOk);
+    KeyComponent holder;
+    REQUIRE_OK(holder.SetDsaKey(parts));
+    bool validThere = false;
+    CHECK_EQ(holder.DsaVerifyHash(hash, signature, validThere), signature.empty() ? Status(1205) : kOk);
+    CHECK_EQ(validThere, valid);
 
     // Zeros before r or s and bytes after the SEQUENCE are passed over on purpose: signers write them.
     const std::string& comment = vector.Text("comment");
