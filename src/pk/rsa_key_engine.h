@@ -17,6 +17,8 @@ struct RsaSignatureScheme {
   int32_t saltLength = -1;
   /// Off, a PKCS #1 v1.5 verification looks at neither the separator nor the DigestInfo.
   bool checkDigestInfo = true;
+  /// PSS: the hash of MGF1. Empty is the signature's own.
+  std::string_view mgf1HashName;
 };
 
 /// How a message is padded for encryption: RSAES-PKCS1-v1_5 or RSAES-OAEP (RFC 8017, 7).

@@ -16,6 +16,7 @@ class PssEncoding {
   PssEncoding(const RsaKey& key, ByteView hash, const RsaSignatureScheme& scheme)
       : hash(hash),
         hashName(scheme.hashName),
+        maskHashName(scheme.mgf1HashName.empty() ? scheme.hashName : scheme.mgf1HashName),
         saltLength(scheme.saltLength < 0 ? hash.size() : static_cast<size_t>(scheme.saltLength)),
         bits(key.ModulusBits() - 1) {}
 
@@ -45,13 +46,14 @@ class PssEncoding {
   size_t DbLength() const { return Length() - hash.size() - 1; }
 
   Status ToggleMask(MutableByteView encoded) const {
-    TRY(Mgf1(encoded.subspan(DbLength(), hash.size()), hashName, encoded.first(DbLength())));
+    TRY(Mgf1(encoded.subspan(DbLength(), hash.size()), maskHashName, encoded.first(DbLength())));
     encoded[0] &= 0xFF >> (8 * Length() - bits);
     return kOk;
   }
 
   ByteView hash;
   std::string_view hashName;
+  std::string_view maskHashName;
   size_t saltLength;
   size_t bits;
 };

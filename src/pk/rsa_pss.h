@@ -1,6 +1,7 @@
 #pragma once
 
-// RSASSA-PSS (RFC 8017, 8.1 and 9.1), with MGF1 over the signature's own hash, behind the argument checks of RsaKey.
+// RSASSA-PSS (RFC 8017, 8.1 and 9.1), with MGF1 over the signature's own hash or the one that the scheme names, behind
+// the argument checks of RsaKey.
 
 #include "pk/rsa_key.h"
 

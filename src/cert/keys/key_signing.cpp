@@ -2,6 +2,7 @@
 #include "cert/der/oid_names.h"
 #include "cert/der/oids.h"
 #include "cert/keys/key_store.h"
+#include "crypto/crypto_status.h"
 #include "pk/ec/ec_status.h"
 #include "pk/key_component.h"
 #include "pk/pk_status.h"
@@ -34,7 +35,10 @@ Status LoadKey(const KeyStore& key, Use use, KeyComponent& holder) {
 }
 
 RsaSignatureScheme ForRsa(const SignatureScheme& scheme) {
-  return {.hashName = scheme.hashName, .usePss = scheme.usePss, .saltLength = scheme.saltLength};
+  return {.hashName = scheme.hashName,
+          .usePss = scheme.usePss,
+          .saltLength = scheme.saltLength,
+          .mgf1HashName = scheme.mgf1HashName};
 }
 
 std::string_view HashOfAlgorithm(const AlgorithmIdentifier& algorithm, KeyType type) {
@@ -104,9 +108,17 @@ Status VerifyWithKeyStore(const KeyStore& key, ByteView signature, ByteView data
   if (key.type == KeyType::kNone) return kFailed;
   SignatureScheme scheme{.hashName = HashOfAlgorithm(algorithm, key.type)};
   if (key.type != KeyType::kRsa || !algorithm.pss) return key.VerifyMessage(signature, data, scheme);
+  const PssParameters& pss = *algorithm.pss;
+  if (!pss.maskGenerationOid.Equals(oid::kMgf1)) return kUnknownAlgorithm;
   scheme.usePss = true;
-  scheme.saltLength = algorithm.pss->saltLength;
-  return key.VerifyMessage(signature, data, scheme).Ok() ? kOk : kFailed;
+  scheme.saltLength = pss.saltLength;
+  // Parameters without a mask generation function mean MGF1 with SHA-1, whatever the signature's hash (RFC 4055, 3.1).
+  scheme.mgf1HashName =
+      pss.maskGenerationHashOid.IsEmpty() ? "SHA1" : SignatureOidToHashName(pss.maskGenerationHashOid.Text());
+  // A mask or hash that cannot be made says so: it does not make a good signature bad.
+  const Status status = key.VerifyMessage(signature, data, scheme);
+  if (status == kUnknownAlgorithm || status == kNotOfferedByProvider) return status;
+  return status.Ok() ? kOk : kFailed;
 }
 
 }  // namespace tamble

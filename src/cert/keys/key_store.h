@@ -18,9 +18,11 @@ enum class KeyType : int32_t { kNone, kRsa, kDsa, kEc, kEdDsa };
 struct SignatureScheme {
   /// "SHA256" and the like.
   std::string_view hashName;
-  /// RSA: PSS in place of PKCS #1 v1.5, with a salt of that many bytes; negative is as long as the hash.
+  /// RSA: PSS in place of PKCS #1 v1.5, with a salt of that many bytes; negative is as long as the hash. MGF1 takes the
+  /// hash that is named for it, or else the signature's own.
   bool usePss = false;
   int32_t saltLength = -1;
+  std::string_view mgf1HashName;
   /// DSA and ECDSA: sign as SEQUENCE { r, s }, not as r and s side by side. Verifying takes either.
   bool der = true;
 };

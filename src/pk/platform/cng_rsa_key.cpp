@@ -1,5 +1,6 @@
 #include "pk/platform/cng_rsa_key.h"
 
+#include "crypto/hash/hash_id.h"
 #include "crypto/platform/cng_names.h"
 #include "pk/platform/cng_blobs.h"
 #include "pk/platform/cng_calls.h"
@@ -18,6 +19,12 @@ const wchar_t* BlobType(RsaBlobKind kind) {
 class SignaturePadding {
  public:
   Status Init(const RsaSignatureScheme& scheme, ByteView hash) {
+    // The platform's PSS masks with the signature's own hash only.
+    const std::string_view hashName = scheme.hashName.empty() ? "SHA1" : scheme.hashName;
+    if (scheme.usePss && !scheme.mgf1HashName.empty() &&
+        InternalHashIdFromName(scheme.mgf1HashName) != InternalHashIdFromName(hashName)) {
+      return kNotOfferedByProvider;
+    }
     TRY(CngHashAlgorithmName(scheme.hashName, pkcs1.pszAlgId));
     pss = {pkcs1.pszAlgId, scheme.saltLength < 0 ? hash.size() : static_cast<size_t>(scheme.saltLength)};
     usePss = scheme.usePss;

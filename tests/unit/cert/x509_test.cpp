@@ -1,6 +1,7 @@
 #include "cert/der/asn1_node.h"
 #include "cert/der/asn1_time.h"
 #include "cert/x509/certificate_creation.h"
+#include "crypto/crypto_status.h"
 #include "fixtures.h"
 
 namespace tamble {
@@ -60,13 +61,22 @@ TEST_CASE("the fields and extensions of a certificate as text") {
 }
 
 TEST_CASE("a signature verifies under every algorithm, and no longer once a bit changes") {
-  for (const std::string name : {"rsa", "dsa", "ec", "ed25519", "ed448", "pss", "dsa-sha1", "ec-sha224"}) {
+  for (const std::string name :
+       {"rsa", "dsa", "ec", "ed25519", "ed448", "pss", "pss-mgf1-sha1", "pss-mgf1-sha512", "dsa-sha1", "ec-sha224"}) {
     CAPTURE(name);
     X509Certificate certificate = FixtureCertificate(name + ".der");
     CHECK_OK(VerifySignatureOf(certificate, certificate.PublicKey()));
     CHECK(VerifySignatureOf(certificate, KeyStore()).Failed());
     certificate.tbsDer.MutableView().back() ^= 1;
     CHECK_EQ(VerifySignatureOf(certificate, certificate.PublicKey()), kFailed);
+  }
+}
+
+TEST_CASE("a PSS signature whose mask we cannot make is unsupported, not bad") {
+  for (const auto member : {&PssParameters::maskGenerationOid, &PssParameters::maskGenerationHashOid}) {
+    X509Certificate certificate = FixtureCertificate("pss-mgf1-sha512.der");
+    REQUIRE_OK((certificate.signatureAlgorithm.pss.get()->*member).AssignString("1.2.3.4"));
+    CHECK_EQ(VerifySignatureOf(certificate, certificate.PublicKey()), kUnknownAlgorithm);
   }
 }
 

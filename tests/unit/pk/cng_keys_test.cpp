@@ -95,6 +95,10 @@ TEST_CASE("platform RSA refuses what it would get wrong, and forgets the key bef
   REQUIRE_OK(key.SetKeyParts(TestRsaKey()));
   CHECK_EQ(key.SignHash(Repeated(28, 1), {"SHA224"}, out), Status(9998));
   CHECK_EQ(key.Encrypt(kHash, {true, {}, "", "SHA256"}, out), Status(9998));
+  bool valid = true;
+  const RsaSignatureScheme otherMask{.hashName = "SHA1", .usePss = true, .mgf1HashName = "SHA256"};
+  CHECK_EQ(key.VerifyHash(kHash, Repeated(64, 1), otherMask, valid), Status(9998));
+  CHECK_FALSE(valid);
   RsaKeyParts unequal = TestRsaKey();
   SetHex(unequal.p, RepeatedHex(33, 1));
   CHECK_EQ(key.SetKeyParts(unequal), Status(-2));
