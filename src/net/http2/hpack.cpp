@@ -143,8 +143,15 @@ Status EncodeHeaderBlock(const HpackEntryList& fields, EncodingOptions options, 
   return kOk;
 }
 
+// A size update may only come before the first field (RFC 7541, 4.2).
 Status DecodeHeaderBlock(ByteView block, HpackTable& table, DecodedBlock& out) {
-  for (ByteReader in(block); !in.AtEnd();) TRY(DecodeRepresentation(in, table, out));
+  bool fieldSeen = false;
+  for (ByteReader in(block); !in.AtEnd();) {
+    const bool isSizeUpdate = kSizeUpdate.Begins(in);
+    if (isSizeUpdate && fieldSeen) return kHttp2CompressionError;
+    fieldSeen = !isSizeUpdate;
+    TRY(DecodeRepresentation(in, table, out));
+  }
   return kOk;
 }
 

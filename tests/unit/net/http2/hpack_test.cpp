@@ -86,7 +86,8 @@ TEST_CASE("HPACK refuses malformed blocks") {
       {"index 0", "80"},
       {"index past the table", "be"},
       {"name index past the table", "7e 00"},
-      {"entry evicted by a size update", "41 0161 20 be"},
+      {"size update after a field", "82 20"},
+      {"size update between fields", "20 82 3fe11f 82"},
       {"entry larger than the table", "3f01 41 0161 be"},
       {"size update above 4096", "3f e21f"},
       {"cut integer", "ff 80"},
@@ -104,6 +105,17 @@ TEST_CASE("HPACK refuses malformed blocks") {
     Hpack::DecodedBlock decoded;
     CHECK_EQ(Hpack::DecodeHeaderBlock(FromHex(test.second), table, decoded), kHttp2CompressionError);
   }
+}
+
+TEST_CASE("HPACK takes size updates before the first field of a block, and evicts for them") {
+  HpackTable table;
+  Hpack::DecodedBlock decoded;
+  REQUIRE_OK(Hpack::DecodeHeaderBlock(FromHex("41 0161"), table, decoded));
+  CHECK_EQ(table.DynamicSize(), 43);
+  REQUIRE_OK(Hpack::DecodeHeaderBlock(FromHex("20 3fe11f 82"), table, decoded));
+  CHECK_EQ(table.DynamicSize(), 0);
+  CHECK_EQ(decoded.sizeUpdates.Count(), 2);
+  CHECK_EQ(Hpack::DecodeHeaderBlock(FromHex("be"), table, decoded), kHttp2CompressionError);
 }
 
 TEST_CASE("HPACK indexes what it sends, but for the listed names") {
