@@ -37,6 +37,7 @@ class Http2Recorder final : public Http2Owner {
 
  private:
   Status SendHttp2Bytes(ByteView bytes) override {
+    errors.SetErrorText("");  // As a call into the transport may.
     sent += AsText(bytes.first(bytes.size() / 2));
     if (duringSend) std::exchange(duringSend, {})();
     sent += AsText(bytes.subspan(bytes.size() / 2));

@@ -3,13 +3,15 @@
 import base64
 import gzip
 import random
+import struct
 
 import pytest
 from harness.logins import digest_parameters, login_squid, md5
 from harness.programs import windows_path
 from harness.proxies import microsocks
 from harness.scripted_http2 import (
-    ACK, DATA, END_HEADERS, END_STREAM, HEADERS, PING, PUSH_PROMISE, RST_STREAM, WINDOW_UPDATE, Frame, scripted_http2,
+    ACK, DATA, END_HEADERS, END_STREAM, GOAWAY, HEADERS, PING, PUSH_PROMISE, RST_STREAM, SETTINGS, WINDOW_UPDATE, Frame,
+    scripted_http2,
 )
 from harness.tls_peer import ENGINE_13, SCHANNEL
 from harness.web import nghttpd, nginx_tls
@@ -258,6 +260,9 @@ def test_a_broken_answer_fails_the_request(pki, client):
          (9, "The header compression context could not be maintained.")),
         (lambda p: [Frame(PUSH_PROMISE, END_HEADERS, 1, b"\0\0\0\2")], False, (1, refused_push)),
         (lambda p: [p.head(200), p.data(b"whole", END_STREAM), Frame(PING, 0, 0, bytes(8))], True, (0, "")),
+        (lambda p: [p.head(200, {"content-length": "0"}), p.data(b"", END_STREAM)], True, (0, "")),
+        # The reserved bit of a stream's identifier is passed over.
+        (lambda p: [p.head(200), Frame(DATA, END_STREAM, 0x80000001, b"whole")], True, (0, "")),
     ]:
         def script(peer):
             peer.request()
@@ -267,6 +272,58 @@ def test_a_broken_answer_fails_the_request(pki, client):
 
         with scripted_http2(pki.server.context(), script) as site:
             assert outcome(client("KeepAlive=1").attempt.get(site.url)) == expected
+
+
+def test_a_server_that_breaks_a_rule_hears_which(pki, client):
+    """The request fails with the protocol's code, which the client sends in a GOAWAY or in a RST_STREAM."""
+    def go_away(code):
+        return Frame(GOAWAY, 0, 0, struct.pack(">II", 0, code))
+
+    def reset(code):
+        return Frame(RST_STREAM, 0, 1, struct.pack(">I", code))
+
+    def setting(identifier, value):
+        return Frame(SETTINGS, 0, 0, struct.pack(">HI", identifier, value))
+
+    priority, largest = 2, 0x7FFFFFFF
+    field = b"\0\1x\1y"  # x: y, outside the table
+    beyond = "window beyond 2147483647."
+    compression = (9, "The header compression context could not be maintained.")
+    for frames, expected, told in [
+        # The client's window is 1000 bytes.
+        (lambda p: [p.head(200), p.data(bytes(1001), END_STREAM)],
+         (3, "FLOW_CONTROL_ERROR: Receive Data Frame beyond the stream's window."), go_away(3)),
+        (lambda p: [Frame(WINDOW_UPDATE, 0, 0, struct.pack(">I", largest))],
+         (3, f"FLOW_CONTROL_ERROR: Receive WindowUpdate Frame that takes the connection's {beyond}"), go_away(3)),
+        (lambda p: [Frame(WINDOW_UPDATE, 0, 1, struct.pack(">I", largest))],
+         (3, f"FLOW_CONTROL_ERROR: Receive WindowUpdate Frame that takes the stream's {beyond}"), reset(3)),
+        (lambda p: [Frame(HEADERS, END_HEADERS, 1, field), p.head(200), p.data(b"ok", END_STREAM)],
+         (1, "PROTOCOL_ERROR: Receive Headers Frame without a status."), reset(1)),
+        (lambda p: [p.head(200, {"content-length": "0"}), p.data(b"x", END_STREAM)],
+         (1, "PROTOCOL_ERROR: Receive Data Frame beyond the content-length."), reset(1)),
+        (lambda p: [p.head(200), p.data(b"ok"), Frame(HEADERS, END_HEADERS, 1, field), p.data(b"", END_STREAM)],
+         (1, "PROTOCOL_ERROR: Receive a trailer that does not end the stream."), reset(1)),
+        (lambda p: [setting(2, 2)], (1, "PROTOCOL_ERROR: Receive Settings Frame with EnablePush 2."), go_away(1)),
+        (lambda p: [setting(4, largest + 1)],
+         (3, "FLOW_CONTROL_ERROR: Receive Settings Frame with InitialWindowSize 2147483648."), go_away(3)),
+        # A size update after a field, and one above the table's size.
+        (lambda p: [Frame(HEADERS, END_HEADERS, 1, b"\x88\x20")], compression, go_away(9)),
+        (lambda p: [Frame(HEADERS, END_HEADERS, 1, b"\x3f\xe2\x1f\x88")], compression, go_away(9)),
+        (lambda p: [Frame(RST_STREAM, 0, 1)],
+         (6, "FRAME_SIZE_ERROR: Receive RstSteamFrame with payloadLen 0, which must be 4."), go_away(6)),
+        (lambda p: [Frame(priority, 0, 1, bytes(4))],
+         (6, "FRAME_SIZE_ERROR: Receive PriorityFrame with payloadLen 4, which must be 5."), go_away(6)),
+        (lambda p: [Frame(SETTINGS, 0, 0, bytes(5))],
+         (6, "FRAME_SIZE_ERROR: Receive SettingsFrame with payloadLen 5, which must be a multiple of 6."), go_away(6)),
+    ]:
+        def script(peer):
+            peer.request()
+            peer.send(*frames(peer))
+            return peer.wait_for(told.kind)
+
+        with scripted_http2(pki.server.context(), script) as site:
+            assert outcome(client("KeepAlive=1", "HTTP2LocalWindowSize=1000").attempt.get(site.url)) == expected
+            assert site.outcome() == told
 
 
 def test_an_upload_that_the_server_does_not_take(pki, client):

@@ -31,7 +31,8 @@ Status HTTP::OnHttp2HeadEnd() {
     return kOk;
   }
   TRY(OnHeadEnd());
-  return HasBody(currentMethod.Text()) && contentLength != 0 ? kOk : FinishHttp2Answer(true);
+  // Even with a Content-Length of 0 the answer is whole only at the end of its stream, so that data beyond it are seen.
+  return HasBody(currentMethod.Text()) ? kOk : FinishHttp2Answer(true);
 }
 
 Status HTTP::OnHttp2StreamEnd() {

@@ -8,7 +8,7 @@ namespace tamble {
 namespace {
 
 constexpr std::string_view kPreface = "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n";
-constexpr int32_t kLargestWindow = std::numeric_limits<int32_t>::max();
+constexpr auto kLargestWindow = static_cast<int32_t>(Http2Frame::kLargestWindow);
 
 }  // namespace
 
@@ -82,7 +82,10 @@ size_t Http2Connection::SendRoom() const {
 }
 
 Status Http2Connection::SendData(ByteView& bytes, bool endStream, size_t pieceSize) {
-  if (!IsRequestOpen()) return RefuseInState("Send Data");
+  if (!IsRequestOpen()) {
+    return errors.SetError(kHttp2ProtocolError,
+                           {"PROTOCOL_ERROR: Send Data Frame with error state ", link.stream.StateName(), '.'});
+  }
   DataFrame frame;
   frame.streamId = link.stream.id;
   frame.data = bytes.first(std::min(bytes.size(), SendRoom()));
@@ -184,8 +187,8 @@ void Http2Connection::LogFrame(std::string_view direction, FrameType type) {
 }
 
 Status Http2Connection::RefuseInState(std::string_view action) {
-  return errors.SetError(kHttp2ProtocolError,
-                         {"PROTOCOL_ERROR: ", action, " Frame with error state ", link.stream.StateName(), '.'});
+  return EndConnection(kHttp2ProtocolError,
+                       {"PROTOCOL_ERROR: ", action, " Frame with error state ", link.stream.StateName(), '.'});
 }
 
 }  // namespace tamble

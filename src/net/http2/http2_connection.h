@@ -100,7 +100,7 @@ class Http2Connection {
   Status Send(ByteView bytes);
   void RenewKeepAlive();
   void LogFrame(std::string_view direction, FrameType type);
-  Status Refuse(std::string_view text) { return errors.SetError(kHttp2ProtocolError, text); }
+  /// A frame that the stream's state does not allow.
   Status RefuseInState(std::string_view action);
 
   // http2_reception.cpp
@@ -121,12 +121,16 @@ class Http2Connection {
   Status OnContinuationFrame(const ContinuationFrame& frame);
   Status OnFragment(ByteView fragment, bool isLast);
   Status DecodeBlock(ByteView block, Hpack::DecodedBlock& decoded);
-  Status DeliverFields(const HpackEntryList& fields);
+  Status DeliverFields(const HpackEntryList& fields, bool endsStream);
   Status NoteContentLength(std::string_view value);
-  Status ResetMalformedStream(std::string_view text);
   Status EndStream();
-  Status Consume(uint32_t length, uint32_t streamId, int64_t& window);
+  Status Consume(uint32_t length, std::string_view whose, int64_t& window);
+  Status Refill(uint32_t length, uint32_t streamId, int64_t& window);
   Status ApplySetting(size_t index, uint32_t value);
+  /// The peer has broken a rule. Unless `text` is empty, it becomes the error's text.
+  Status EndConnection(Status error, TextPieces text = {});
+  Status Refuse(std::string_view text) { return EndConnection(kHttp2ProtocolError, {text}); }
+  Status ResetStream(Status error, TextPieces text);
 
   const Http2Settings& settings;
   Http2Owner& owner;

@@ -18,12 +18,12 @@ struct ErrorCodeInfo {
   std::string_view text;
 };
 
-constexpr ErrorCodeInfo kInternalError = {0x2, "INTERNAL_ERROR",
-                                          "The endpoint encountered an unexpected internal error."};
+constexpr ErrorCodeInfo kInternalErrorInfo = {0x2, "INTERNAL_ERROR",
+                                              "The endpoint encountered an unexpected internal error."};
 
 constexpr ErrorCodeInfo kErrorCodes[] = {
     {0x1, "PROTOCOL_ERROR", "Unspecified protocol error."},
-    kInternalError,
+    kInternalErrorInfo,
     {0x3, "FLOW_CONTROL_ERROR", "The endpoint detected flow-control protocol violation."},
     {0x4, "SETTINGS_TIMEOUT", "The endpoint did not received a timely response to a SETTINGS frame."},
     {0x5, "STREAM_CLOSED", "The endpoint received a frame after it was closed."},
@@ -41,7 +41,58 @@ const ErrorCodeInfo& InfoOf(uint32_t code) {
   for (const ErrorCodeInfo& info : kErrorCodes) {
     if (info.code == code) return info;
   }
-  return kInternalError;
+  return kInternalErrorInfo;
+}
+
+enum class LengthRule : uint8_t { kExactly, kAtLeast, kMultipleOf };
+
+/// What the payload of a type must hold, with all of the flags given, so that no reader finds a field missing (RFC
+/// 7540, 4.2 and 6). The first rule that fits a frame holds; a type without one takes any length.
+struct PayloadRule {
+  FrameType type;
+  uint8_t flags;
+  LengthRule rule;
+  uint32_t length;
+  /// The refusal, if the usual one does not serve: this text, the length, the second, and the rule.
+  std::string_view lead = {};
+  std::string_view middle = {};
+};
+
+constexpr PayloadRule kPayloadRules[] = {
+    {FrameType::kData, Http2Frame::kPadded, LengthRule::kAtLeast, 1},
+    {FrameType::kHeaders, Http2Frame::kPadded | Http2Frame::kPriority, LengthRule::kAtLeast, 6},
+    {FrameType::kHeaders, Http2Frame::kPadded, LengthRule::kAtLeast, 1},
+    {FrameType::kHeaders, Http2Frame::kPriority, LengthRule::kAtLeast, 5},
+    {FrameType::kPriority, 0, LengthRule::kExactly, 5},
+    {FrameType::kRstStream, 0, LengthRule::kExactly, 4},
+    {FrameType::kSettings, Http2Frame::kAck, LengthRule::kExactly, 0,
+     "FRAME_SIZE_ERROR: Receive Settings Frame with Ack Flags but payloadLen is ", " not "},
+    {FrameType::kSettings, 0, LengthRule::kMultipleOf, 6},
+    {FrameType::kPushPromise, Http2Frame::kPadded, LengthRule::kAtLeast, 5},
+    {FrameType::kPushPromise, 0, LengthRule::kAtLeast, 4},
+    {FrameType::kPing, 0, LengthRule::kExactly, 8, "FRAME_SIZE_ERROR: Receive Ping Frame with PadLen ",
+     " differet from Ping Frame PadLen should be "},
+    {FrameType::kGoAway, 0, LengthRule::kAtLeast, 8},
+    {FrameType::kWindowUpdate, 0, LengthRule::kExactly, 4, "FRAME_SIZE_ERROR: Receive WindowUpdate Frame with PadLen ",
+     " differet from PadLen should be "},
+};
+
+bool Fits(const PayloadRule& rule, uint32_t length) {
+  switch (rule.rule) {
+    case LengthRule::kExactly: return length == rule.length;
+    case LengthRule::kAtLeast: return length >= rule.length;
+    case LengthRule::kMultipleOf: return length % rule.length == 0;
+  }
+  return false;
+}
+
+std::string_view RuleText(LengthRule rule) {
+  switch (rule) {
+    case LengthRule::kExactly: return "";
+    case LengthRule::kAtLeast: return "at least ";
+    case LengthRule::kMultipleOf: return "a multiple of ";
+  }
+  return "";
 }
 
 }  // namespace
@@ -72,9 +123,26 @@ Status Http2Frame::Read(ByteView bytes, Component& errors) {
   TRY(in.ReadUInt24(payloadLength));
   TRY(in.Skip(sizeof type));
   TRY(in.ReadUInt8(flags));
-  TRY(in.ReadUInt32(streamId));
+  TRY(ReadWithoutReservedBit(in, streamId));
+  if (payloadLength != in.Remaining()) return kNotEnoughData;
+  TRY(CheckPayloadLength(errors));
   ByteReader payload(in.Rest());
   return ReadPayload(payload, errors);
+}
+
+Status Http2Frame::CheckPayloadLength(Component& errors) const {
+  for (const PayloadRule& rule : kPayloadRules) {
+    if (rule.type != type || (flags & rule.flags) != rule.flags) continue;
+    if (Fits(rule, payloadLength)) return kOk;
+    if (!rule.lead.empty()) {
+      return errors.SetError(kHttp2FrameSizeError,
+                             {rule.lead, payloadLength, rule.middle, RuleText(rule.rule), rule.length, '.'});
+    }
+    return errors.SetError(kHttp2FrameSizeError,
+                           {"FRAME_SIZE_ERROR: Receive ", TypeName(type), " with payloadLen ", payloadLength,
+                            ", which must be ", RuleText(rule.rule), rule.length, '.'});
+  }
+  return kOk;
 }
 
 Status Http2Frame::Write(ByteBufferBase& out) const {
@@ -87,6 +155,12 @@ Status Http2Frame::Write(ByteBufferBase& out) const {
   TRY(WritePayload(out));
   TRY(out.AppendRepeated(padLength, 0));
   StoreBE(out.Length() - start - kHeaderLength, out.MutableView().subspan(start, kLengthWidth));
+  return kOk;
+}
+
+Status Http2Frame::ReadWithoutReservedBit(ByteReader& in, uint32_t& value) {
+  TRY(in.ReadUInt32(value));
+  value &= ~kReservedBit;
   return kOk;
 }
 

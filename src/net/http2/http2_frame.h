@@ -35,8 +35,15 @@ class Http2Frame {
 
   static constexpr uint32_t kNoError = 0;
   static constexpr uint32_t kProtocolError = 1;
+  static constexpr uint32_t kInternalError = 2;
   static constexpr uint32_t kFrameSizeError = 6;
   static constexpr uint32_t kCancel = 8;
+  static constexpr uint32_t kLastErrorCode = 0xd;
+
+  /// The top bit of a stream identifier or a window increment, which a receiver ignores (RFC 7540, 4.1 and 6.9).
+  static constexpr uint32_t kReservedBit = 0x80000000;
+  /// No flow-control window may be larger (RFC 7540, 6.9.1).
+  static constexpr uint32_t kLargestWindow = 0x7FFFFFFF;
 
   static std::string_view TypeName(FrameType type);
   static ByteBuffer ErrorCodeName(uint32_t code);
@@ -46,7 +53,8 @@ class Http2Frame {
   /// header announces more than `maxPayloadLength` is kHttp2FrameSizeError at once, and its payload is not waited for.
   static Status Take(ByteReader& in, uint32_t maxPayloadLength, FrameType& type, ByteView& bytes);
 
-  /// `bytes` are one whole frame of this type. A refusal is set on `errors`.
+  /// `bytes` are one whole frame of this type. A payload whose length the type does not allow is kHttp2FrameSizeError
+  /// before any of it is read. A refusal is set on `errors`.
   Status Read(ByteView bytes, Component& errors);
   /// Appends the frame.
   Status Write(ByteBufferBase& out) const;
@@ -55,7 +63,6 @@ class Http2Frame {
 
   const FrameType type;
   uint8_t flags = 0;
-  /// A received one deliberately keeps its reserved bit.
   uint32_t streamId = 0;
   /// Set by Read only. It counts the padding.
   uint32_t payloadLength = 0;
@@ -67,11 +74,15 @@ class Http2Frame {
   ~Http2Frame() = default;
 
   static Status AppendNumber(size_t width, uint32_t value, ByteBufferBase& out);
+  /// 32 bits, of which the top one is reserved.
+  static Status ReadWithoutReservedBit(ByteReader& in, uint32_t& value);
 
   /// Narrows a payload to what lies between the pad length and the padding; false if that takes more than there is.
   bool StripPadding(ByteReader& payload);
 
  private:
+  Status CheckPayloadLength(Component& errors) const;
+
   virtual Status ReadPayload(ByteReader& payload, Component& errors) = 0;
   /// All but the pad length and the padding.
   virtual Status WritePayload(ByteBufferBase& out) const = 0;

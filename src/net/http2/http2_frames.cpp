@@ -6,8 +6,6 @@ namespace {
 constexpr size_t kSettingIdWidth = 2;
 constexpr size_t kWordWidth = 4;
 
-uint32_t NextWord(ByteReader& payload) { return static_cast<uint32_t>(std::max<int64_t>(payload.NextUInt32(), 0)); }
-
 }  // namespace
 
 Status DataFrame::ReadPayload(ByteReader& payload, Component& errors) {
@@ -41,9 +39,8 @@ Status HeadersFrame::WritePayload(ByteBufferBase& out) const {
 }
 
 Status PriorityFrame::ReadPayload(ByteReader& payload, Component& /*errors*/) {
-  streamDependency = NextWord(payload);
-  payload.ReadUInt8(weight).Ignore();
-  return kOk;
+  TRY(payload.ReadUInt32(streamDependency));
+  return payload.ReadUInt8(weight);
 }
 
 Status PriorityFrame::WritePayload(ByteBufferBase& out) const {
@@ -51,17 +48,17 @@ Status PriorityFrame::WritePayload(ByteBufferBase& out) const {
   return out.AppendByte(weight);
 }
 
-Status RstStreamFrame::ReadPayload(ByteReader& payload, Component& /*errors*/) {
-  errorCode = NextWord(payload);
-  return kOk;
-}
+Status RstStreamFrame::ReadPayload(ByteReader& payload, Component& /*errors*/) { return payload.ReadUInt32(errorCode); }
 
 Status RstStreamFrame::WritePayload(ByteBufferBase& out) const { return AppendNumber(kWordWidth, errorCode, out); }
 
+// An identifier that we do not know is passed over (RFC 7540, 6.5.2).
 Status SettingsFrame::ReadPayload(ByteReader& payload, Component& /*errors*/) {
-  while (payload.Remaining() >= kSettingIdWidth + kWordWidth) {
-    const int32_t id = payload.NextUInt16();
-    const uint32_t value = NextWord(payload);
+  while (!payload.AtEnd()) {
+    uint16_t id = 0;
+    uint32_t value = 0;
+    TRY(payload.ReadUInt16(id));
+    TRY(payload.ReadUInt32(value));
     if (id >= 1 && id <= kCount) values[id - 1] = value;
   }
   return kOk;
@@ -77,8 +74,10 @@ Status SettingsFrame::WritePayload(ByteBufferBase& out) const {
 }
 
 Status PushPromiseFrame::ReadPayload(ByteReader& payload, Component& errors) {
-  const Status status = StripPadding(payload) ? payload.ReadUInt32(promisedStreamId) : kHttp2ProtocolError;
-  if (status.Failed()) return errors.SetError(status, "PROTOCOL_ERROR: Receive PushPromise Frame that is too short.");
+  // Only padding can leave too little for the identifier, as with HEADERS.
+  if (!StripPadding(payload) || ReadWithoutReservedBit(payload, promisedStreamId).Failed()) {
+    return errors.SetError(kHttp2ProtocolError, "PROTOCOL_ERROR: Receive PushPromise Frame that is too short.");
+  }
   fragment = payload.ReadRest();
   return kOk;
 }
@@ -96,8 +95,8 @@ Status PingFrame::ReadPayload(ByteReader& payload, Component& /*errors*/) {
 Status PingFrame::WritePayload(ByteBufferBase& out) const { return out.Append(opaqueData); }
 
 Status GoAwayFrame::ReadPayload(ByteReader& payload, Component& /*errors*/) {
-  lastStreamId = NextWord(payload);
-  errorCode = NextWord(payload);
+  TRY(ReadWithoutReservedBit(payload, lastStreamId));
+  TRY(payload.ReadUInt32(errorCode));
   debugData = payload.ReadRest();
   return kOk;
 }
@@ -109,8 +108,7 @@ Status GoAwayFrame::WritePayload(ByteBufferBase& out) const {
 }
 
 Status WindowUpdateFrame::ReadPayload(ByteReader& payload, Component& /*errors*/) {
-  increment = NextWord(payload);
-  return kOk;
+  return ReadWithoutReservedBit(payload, increment);
 }
 
 Status WindowUpdateFrame::WritePayload(ByteBufferBase& out) const { return AppendNumber(kWordWidth, increment, out); }

@@ -1,7 +1,7 @@
 #pragma once
 
-// The payloads of the frame types (RFC 7540, 6). Reading takes a number that is missing as 0, and leaves it to the
-// connection to judge the length.
+// The payloads of the frame types (RFC 7540, 6). A payload is read only once its length fits its type, and the reserved
+// bit of an identifier or an increment is not kept.
 
 #include <array>
 

@@ -6,15 +6,29 @@ namespace tamble {
 namespace {
 
 constexpr uint32_t kLargestFrameSize = 0xFFFFFF;
-constexpr uint32_t kPingLength = 8;
-constexpr uint32_t kWindowUpdateLength = 4;
+constexpr int64_t kLargestWindow = Http2Frame::kLargestWindow;
 
 constexpr std::string_view kTooLargeText =
     "PROTOCOL_ERROR: Receive Headers Frame with a header list that is too large.";
 
-constexpr std::string_view kSettingNames[SettingsFrame::kCount] = {
-    "HEADER_TABLE_SIZE",   "ENABLE_PUSH",    "MAX_CONCURRENT_STREAMS",
-    "INITIAL_WINDOW_SIZE", "MAX_FRAME_SIZE", "MAX_HEADER_LIST_SIZE",
+/// The values that a setting may take (RFC 7540, 6.5.2), and what is refused beyond them.
+struct SettingRule {
+  std::string_view name;
+  uint32_t least = 0;
+  uint32_t most = 0xFFFFFFFF;
+  Status refusal = kOk;
+  std::string_view refusalText = {};
+};
+
+constexpr SettingRule kSettingRules[SettingsFrame::kCount] = {
+    {"HEADER_TABLE_SIZE"},
+    {"ENABLE_PUSH", 0, 1, kHttp2ProtocolError, "PROTOCOL_ERROR: Receive Settings Frame with EnablePush "},
+    {"MAX_CONCURRENT_STREAMS"},
+    {"INITIAL_WINDOW_SIZE", 0, Http2Frame::kLargestWindow, kHttp2FlowControlError,
+     "FLOW_CONTROL_ERROR: Receive Settings Frame with InitialWindowSize "},
+    {"MAX_FRAME_SIZE", 16384, kLargestFrameSize, kHttp2ProtocolError,
+     "PROTOCOL_ERROR: Receive Settings Frame with MaxFrameSize "},
+    {"MAX_HEADER_LIST_SIZE"},
 };
 
 /// Fields end up in header lines, also in those of later requests, where these would forge others (RFC 7540, 10.3).
@@ -50,21 +64,16 @@ Status Http2Connection::ReadFrames(ByteReader& in) {
   }
 }
 
-/// The rest of the bytes cannot be framed, so the connection ends (RFC 7540, 5.4.1).
+/// The rest of the bytes cannot be framed.
 Status Http2Connection::RefuseFrameSize(FrameType type, int32_t length) {
-  link.goingAway = true;
-  GoAwayFrame frame;
-  frame.lastStreamId = 0;  // We take no pushed streams.
-  frame.errorCode = Http2Frame::kFrameSizeError;
-  if (Queue(frame).Ok()) Flush().Ignore();  // The connection ends whether or not the peer hears why.
-  return errors.SetError(kHttp2FrameSizeError, {"FRAME_SIZE_ERROR: Receive ", Http2Frame::TypeName(type),
-                                                " with payloadLen ", length, " more than ", kInitialFrameSize, '.'});
+  return EndConnection(kHttp2FrameSizeError, {"FRAME_SIZE_ERROR: Receive ", Http2Frame::TypeName(type),
+                                              " with payloadLen ", length, " more than ", kInitialFrameSize, '.'});
 }
 
 template <class Frame>
 Status Http2Connection::Handle(ByteView bytes, Status (Http2Connection::*handler)(const Frame&)) {
   Frame frame;
-  TRY(frame.Read(bytes, errors));
+  if (const Status status = frame.Read(bytes, errors); status.Failed()) return EndConnection(status);
   return (this->*handler)(frame);
 }
 
@@ -92,22 +101,35 @@ Status Http2Connection::OnFrame(FrameType type, ByteView bytes) {
 
 Status Http2Connection::OnDataFrame(const DataFrame& frame) {
   if (frame.streamId == 0) return Refuse("PROTOCOL_ERROR: Receive Data Frame with StreamIdentifier is 0.");
-  if (link.stream.Owns(frame.streamId)) {
-    if (!link.stream.MayReceiveData() || !link.stream.answered) return Refuse("PROTOCOL_ERROR");
+  const bool isOurs = link.stream.Owns(frame.streamId);
+  if (isOurs && (!link.stream.MayReceiveData() || !link.stream.answered)) return Refuse("PROTOCOL_ERROR");
+  // The padding counts as well (RFC 7540, 6.1).
+  TRY(Consume(frame.payloadLength, "connection", link.receiveWindow));
+  if (isOurs) {
+    TRY(Consume(frame.payloadLength, "stream", link.stream.receiveWindow));
     link.stream.dataReceived += static_cast<int64_t>(frame.data.size());
     if (link.stream.announcedLength >= 0 && link.stream.dataReceived > link.stream.announcedLength) {
-      return ResetMalformedStream("PROTOCOL_ERROR: Receive Data Frame beyond the content-length.");
+      return ResetStream(kHttp2ProtocolError, {"PROTOCOL_ERROR: Receive Data Frame beyond the content-length."});
     }
     TRY(owner.OnHttp2Data(frame.data));
     if (frame.Has(Http2Frame::kEndStream)) TRY(EndStream());
-    TRY(Consume(frame.payloadLength, frame.streamId, link.stream.receiveWindow));
+    TRY(Refill(frame.payloadLength, frame.streamId, link.stream.receiveWindow));
   }
-  return Consume(frame.payloadLength, 0, link.receiveWindow);
+  return Refill(frame.payloadLength, 0, link.receiveWindow);
 }
 
-/// Takes from a receive window, and fills it up once it is half used.
-Status Http2Connection::Consume(uint32_t length, uint32_t streamId, int64_t& window) {
+/// The peer may send no more than a window holds (RFC 7540, 6.9.1).
+Status Http2Connection::Consume(uint32_t length, std::string_view whose, int64_t& window) {
+  if (length > window) {
+    return EndConnection(kHttp2FlowControlError,
+                         {"FLOW_CONTROL_ERROR: Receive Data Frame beyond the ", whose, "'s window."});
+  }
   window -= length;
+  return kOk;
+}
+
+/// Fills up a receive window once it is half used.
+Status Http2Connection::Refill(uint32_t length, uint32_t streamId, int64_t& window) {
   if (length == 0 || window > link.localWindow / 2) return kOk;
   return QueueWindowUpdate(streamId, static_cast<uint32_t>(link.localWindow - std::exchange(window, link.localWindow)));
 }
@@ -136,28 +158,40 @@ Status Http2Connection::OnFragment(ByteView fragment, bool isLast) {
   if (!link.stream.Owns(block.streamId)) return kOk;
   link.stream.listSize += decoded.listSize;
   if (link.stream.listSize > Hpack::kMaxListSize) return Refuse(kTooLargeText);
-  TRY(DeliverFields(decoded.fields));
+  TRY(DeliverFields(decoded.fields, block.endsStream));
   return block.endsStream ? EndStream() : kOk;
 }
 
 Status Http2Connection::DecodeBlock(ByteView block, Hpack::DecodedBlock& decoded) {
   const Status status = Hpack::DecodeHeaderBlock(block, link.receivingTable, decoded);
   if (status == kHttp2ProtocolError) return Refuse(kTooLargeText);
-  if (status.Failed()) return errors.SetError(status, Http2Frame::ErrorCodeText(kHttp2CompressionError.Code()));
+  // The table is out of step with the peer's, so no later block can be read (RFC 7540, 4.3).
+  if (status.Failed()) return EndConnection(status, {Http2Frame::ErrorCodeText(kHttp2CompressionError.Code())});
   for (const uint32_t size : decoded.sizeUpdates) {
     owner.LogHttp2(kSummary, {"HTTP/2 Headers frame received. SETTINGS_HEADER_TABLE_SIZE : ", size, '.'}, "Info");
   }
   return kOk;
 }
 
-Status Http2Connection::DeliverFields(const HpackEntryList& fields) {
+/// A head must have a status, and only a trailer, which ends the stream, has none (RFC 7540, 8.1 and 8.1.2.4).
+Status Http2Connection::DeliverFields(const HpackEntryList& fields, bool endsStream) {
+  const bool hasStatus = std::any_of(fields.begin(), fields.end(),
+                                     [](const HpackEntry& entry) { return entry.Field().name == ":status"; });
+  if (!hasStatus && !link.stream.answered) {
+    return ResetStream(kHttp2ProtocolError, {"PROTOCOL_ERROR: Receive Headers Frame without a status."});
+  }
+  if (!hasStatus && !endsStream) {
+    return ResetStream(kHttp2ProtocolError, {"PROTOCOL_ERROR: Receive a trailer that does not end the stream."});
+  }
   bool statusSeen = false;
   for (const HpackEntry& entry : fields) {
     const HpackField field = entry.Field();
-    if (!FitsOneLine(field)) return Refuse("PROTOCOL_ERROR: Receive Headers Frame with a malformed field.");
+    if (!FitsOneLine(field)) {
+      return ResetStream(kHttp2ProtocolError, {"PROTOCOL_ERROR: Receive Headers Frame with a malformed field."});
+    }
     if (field.name == ":status") {
       if (std::exchange(statusSeen, true) || link.stream.answered) {
-        return Refuse("PROTOCOL_ERROR: Receive Headers Frame with a second status.");
+        return ResetStream(kHttp2ProtocolError, {"PROTOCOL_ERROR: Receive Headers Frame with a second status."});
       }
       link.stream.answered = !IsInterimStatus(ParseInt(field.value));
     }
@@ -174,20 +208,35 @@ Status Http2Connection::NoteContentLength(std::string_view value) {
   const std::optional<int64_t> length = ParseDecimal(Trimmed(value, " \t"));
   const int64_t announced = link.stream.announcedLength;
   if (!length || (announced >= 0 && *length != announced)) {
-    return ResetMalformedStream("PROTOCOL_ERROR: Receive Headers Frame with a malformed content-length.");
+    return ResetStream(kHttp2ProtocolError, {"PROTOCOL_ERROR: Receive Headers Frame with a malformed content-length."});
   }
   link.stream.announcedLength = *length;
   return kOk;
 }
 
-/// A malformed answer is a stream error (RFC 7540, 8.1.2.6), which the request does not survive.
-Status Http2Connection::ResetMalformedStream(std::string_view text) {
+/// A stream error (RFC 7540, 5.4.2), such as a malformed answer (8.1.2.6), which the request does not survive.
+Status Http2Connection::ResetStream(Status error, TextPieces text) {
   link.stream.state = StreamState::kClosed;
   RstStreamFrame frame;
   frame.streamId = link.stream.id;
-  frame.errorCode = Http2Frame::kProtocolError;
+  frame.errorCode = static_cast<uint32_t>(error.Code());
   if (Queue(frame).Ok()) Flush().Ignore();  // The request fails whether or not the peer hears why.
-  return Refuse(text);
+  return errors.SetError(error, text);
+}
+
+/// A connection error (RFC 7540, 5.4.1): the peer hears why in a GOAWAY, and nothing more is read. The error's code is
+/// the protocol's, but for a failure of our own.
+Status Http2Connection::EndConnection(Status error, TextPieces text) {
+  // A send may clear the error that is set already, so it is set again afterwards.
+  ByteBuffer reason;
+  (text.size() > 0 ? reason.AssignAll(text) : reason.AssignString(errors.ErrorText())).Ignore();
+  const auto code = static_cast<uint32_t>(error.Code());
+  link.goingAway = true;
+  GoAwayFrame frame;
+  frame.lastStreamId = 0;  // We take no pushed streams.
+  frame.errorCode = code > 0 && code <= Http2Frame::kLastErrorCode ? code : Http2Frame::kInternalError;
+  if (Queue(frame).Ok()) Flush().Ignore();  // The connection ends whether or not the peer hears why.
+  return errors.SetError(error, reason.Text());
 }
 
 Status Http2Connection::EndStream() {
@@ -220,13 +269,9 @@ Status Http2Connection::OnPushPromiseFrame(const PushPromiseFrame& /*frame*/) {
 
 // The connection's own frames, which may come whatever the stream's state.
 
+// The frame's length has been checked with its ACK flag.
 Status Http2Connection::OnSettingsFrame(const SettingsFrame& frame) {
-  if (frame.Has(Http2Frame::kAck)) {
-    if (frame.payloadLength == 0) return kOk;
-    return errors.SetError(
-        kHttp2FrameSizeError,
-        {"FRAME_SIZE_ERROR: Receive Settings Frame with Ack Flags but payloadLen is ", frame.payloadLength, " not 0."});
-  }
+  if (frame.Has(Http2Frame::kAck)) return kOk;
   for (size_t index = 0; index < SettingsFrame::kCount; ++index) {
     if (frame.values[index] != SettingsFrame::kAbsent) TRY(ApplySetting(index, frame.values[index]));
   }
@@ -236,28 +281,27 @@ Status Http2Connection::OnSettingsFrame(const SettingsFrame& frame) {
 }
 
 Status Http2Connection::ApplySetting(size_t index, uint32_t value) {
-  if (index == SettingsFrame::kMaxFrameSize && (value < kInitialFrameSize || value > kLargestFrameSize)) {
-    return errors.SetError(kHttp2ProtocolError,
-                           {"PROTOCOL_ERROR: Receive Settings Frame with MaxFrameSize ", value, '.'});
-  }
+  const SettingRule& rule = kSettingRules[index];
+  if (value < rule.least || value > rule.most) return EndConnection(rule.refusal, {rule.refusalText, value, '.'});
   const uint32_t previous = std::exchange(link.peer[index], value);
   if (index == SettingsFrame::kHeaderTableSize) link.sendingTable.SetLimit(std::min(value, HpackTable::kMaxLimit));
-  // This may leave the window negative (RFC 7540, 6.9.2).
-  if (index == SettingsFrame::kInitialWindowSize) link.stream.sendWindow += int64_t{value} - previous;
-  owner.LogHttp2(kSummary,
-                 {"HTTP / 2 Settings frame received. HTTP2_SETTINGS_", kSettingNames[index], " : ",
-                  static_cast<int32_t>(value), '.'},
-                 "Info");
+  // This may leave the window negative, but not above the largest (RFC 7540, 6.9.2).
+  if (index == SettingsFrame::kInitialWindowSize) {
+    link.stream.sendWindow += int64_t{value} - previous;
+    if (link.stream.sendWindow > kLargestWindow) {
+      return EndConnection(kHttp2FlowControlError,
+                           {rule.refusalText, value, ", which takes a window beyond ", kLargestWindow, '.'});
+    }
+  }
+  owner.LogHttp2(
+      kSummary,
+      {"HTTP / 2 Settings frame received. HTTP2_SETTINGS_", rule.name, " : ", static_cast<int32_t>(value), '.'},
+      "Info");
   return kOk;
 }
 
 Status Http2Connection::OnPingFrame(const PingFrame& frame) {
   if (frame.streamId != 0) return Refuse("PROTOCOL_ERROR: Receive Ping Frame with StreamIdentifier is not 0.");
-  if (frame.payloadLength != kPingLength) {
-    return errors.SetError(kHttp2FrameSizeError,
-                           {"FRAME_SIZE_ERROR: Receive Ping Frame with PadLen ", frame.payloadLength,
-                            " differet from Ping Frame PadLen should be ", kPingLength, '.'});
-  }
   if (frame.Has(Http2Frame::kAck)) return kOk;
   PingFrame reply;
   reply.flags = Http2Frame::kAck;
@@ -278,15 +322,25 @@ Status Http2Connection::OnGoAwayFrame(const GoAwayFrame& frame) {
   return kOk;
 }
 
+/// A window beyond the largest ends the stream or the connection that it belongs to (RFC 7540, 6.9.1).
 Status Http2Connection::OnWindowUpdateFrame(const WindowUpdateFrame& frame) {
-  if (frame.payloadLength != kWindowUpdateLength) {
-    return errors.SetError(kHttp2FrameSizeError,
-                           {"FRAME_SIZE_ERROR: Receive WindowUpdate Frame with PadLen ", frame.payloadLength,
-                            " differet from PadLen should be ", kWindowUpdateLength, '.'});
-  }
   if (frame.increment == 0) return Refuse("PROTOCOL_ERROR: Receive WindowUpdata Frame with WindowIncrement is 0.");
-  if (frame.streamId == 0) link.sendWindow += frame.increment;
-  if (link.stream.Owns(frame.streamId)) link.stream.sendWindow += frame.increment;
+  if (frame.streamId == 0) {
+    link.sendWindow += frame.increment;
+    if (link.sendWindow > kLargestWindow) {
+      return EndConnection(kHttp2FlowControlError,
+                           {"FLOW_CONTROL_ERROR: Receive WindowUpdate Frame that takes the connection's window beyond ",
+                            kLargestWindow, '.'});
+    }
+  }
+  if (link.stream.Owns(frame.streamId)) {
+    link.stream.sendWindow += frame.increment;
+    if (link.stream.sendWindow > kLargestWindow) {
+      return ResetStream(kHttp2FlowControlError,
+                         {"FLOW_CONTROL_ERROR: Receive WindowUpdate Frame that takes the stream's window beyond ",
+                          kLargestWindow, '.'});
+    }
+  }
   return kOk;
 }
 

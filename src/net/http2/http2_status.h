@@ -7,6 +7,7 @@ namespace tamble {
 // What we refuse has the protocol's own error code (RFC 7540, 7).
 
 inline constexpr Status kHttp2ProtocolError{1};
+inline constexpr Status kHttp2FlowControlError{3};
 inline constexpr Status kHttp2FrameSizeError{6};
 inline constexpr Status kHttp2CompressionError{9};
 

@@ -29,6 +29,10 @@ std::string Sized(std::string_view lengths, uint8_t flags = 0) {
 }
 std::string Settings(std::string_view hex) { return Frame(kSettings, 0, 0, Bytes(hex)); }
 std::string Update(uint32_t streamId, std::string_view hex) { return Frame(kWindowUpdate, 0, streamId, Bytes(hex)); }
+/// What the client says as it ends a connection for the peer's fault.
+std::string GoAway(uint8_t code) { return Frame(kGoAway, 0, 0, Bytes("00000000 000000") + static_cast<char>(code)); }
+/// And as it gives up a stream.
+std::string StreamReset(uint8_t code) { return Frame(kRstStream, 0, 1, Bytes("000000") + static_cast<char>(code)); }
 
 void CheckSent(Http2Recorder& client, const std::string& expected) {
   CHECK_EQ(ToHex(AsBytes(std::exchange(client.sent, {}))), ToHex(AsBytes(expected)));
@@ -44,7 +48,7 @@ TEST_CASE("HTTP/2 sends its preface first, numbers its streams and starts afresh
   Http2Recorder client;
   const std::string preface = "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n" +
                               Settings("0002 00000000 0003 00000064 0004 00200000") + Update(0, "00200000");
-  CHECK_OK(client.Receive(Settings("0001 00000000 0009 00000001 ffff")));
+  CHECK_OK(client.Receive(Settings("0001 00000000 0009 00000001")));
   CHECK_EQ(client.log, "HTTP / 2 Settings frame received. HTTP2_SETTINGS_HEADER_TABLE_SIZE : 0.\n");
   CHECK_OK(client.Request(true));
   CheckSent(client, preface + Frame(kSettings, kAck, 0) + Frame(kHeaders, 5, 1, "\x20\x82"));
@@ -98,13 +102,14 @@ TEST_CASE("HTTP/2 hands on an answer however it is cut up") {
   }
 }
 
-TEST_CASE("HTTP/2 refuses what breaks the protocol") {
+TEST_CASE("HTTP/2 ends the connection with a GOAWAY that says which rule the server broke") {
   struct Case {
     std::string wire;
     int32_t code;
     std::string textEnd;
   };
   const std::string reset = Frame(kRstStream, 0, 1, Bytes("00000000"));
+  const std::string full = Frame(kData, 0, 3, std::string(16384, 'x'));
   const Case kCases[] = {
       {Frame(kData, 0, 0), 1, "Data Frame with StreamIdentifier is 0."},
       {Frame(kData, 0, 1, "before the head"), 1, "PROTOCOL_ERROR"},
@@ -113,36 +118,68 @@ TEST_CASE("HTTP/2 refuses what breaks the protocol") {
       {Frame(kHeaders, 0x28, 1, Bytes("02 0000000000")), 1, "HeadersFrame have padLength more than dataLength"},
       {Head(0), 1, "PROTOCOL_ERROR"},
       {Head(1, kEndStream) + Head(1), 1, "Headers Frame with error state HALFCLOSED_REMOTE."},
-      {Head(1) + Head(1), 1, "a second status."},
-      {Frame(kHeaders, kEndHeaders, 1, Bytes("88 00 0178 03 610a62")), 1, "a malformed field."},
       {Frame(kHeaders, kEndHeaders, 7, "\x80"), 9, "The header compression context could not be maintained."},
+      {Frame(kHeaders, kEndHeaders, 1, "\x88\x20"), 9, "The header compression context could not be maintained."},
       {Frame(kHeaders, 0, 1) + Frame(kData, 0, 1), 1, "in the middle of a header block."},
       {Frame(kHeaders, 0, 1) + Frame(kContinuation, kEndHeaders, 3), 1, "Continuation Frame with error state OPENED."},
       {Frame(kContinuation, kEndHeaders, 0), 1, "Continuation Frame with StreamIdentifier is 0."},
-      {Frame(kPriority, 0, 0), 1, "PROTOCOL_ERROR"},
+      {Frame(kPriority, 0, 0, Bytes("00000001 10")), 1, "PROTOCOL_ERROR"},
       {reset + reset + reset, 1, "RstStream Frame with error state CLOSED."},
-      {Frame(kSettings, kAck, 0, "x"), 6, "Ack Flags but payloadLen is 1 not 0."},
-      {Settings("0005 00003fff"), 1, "MaxFrameSize 16383."},
-      {Settings("0005 01000000"), 1, "MaxFrameSize 16777216."},
+      {Settings("0005 00003fff"), 1, "Settings Frame with MaxFrameSize 16383."},
+      {Settings("0005 01000000"), 1, "Settings Frame with MaxFrameSize 16777216."},
+      {Settings("0002 00000002"), 1, "Settings Frame with EnablePush 2."},
+      {Settings("0004 80000000"), 3, "Settings Frame with InitialWindowSize 2147483648."},
+      {Update(1, "7fff0000") + Settings("0004 00010000"), 3,
+       "Settings Frame with InitialWindowSize 65536, which takes a window beyond 2147483647."},
       {Settings("0002 00000001") + Frame(kPushPromise, kEndHeaders, 1, Bytes("00000002")), 1, "PushPromise ia false."},
-      {Frame(kPing, 0, 0, "1234567"), 6, "PadLen 7 differet from Ping Frame PadLen should be 8."},
       {Frame(kPing, 0, 1, "12345678"), 1, "Ping Frame with StreamIdentifier is not 0."},
-      {Frame(kGoAway, 0, 1), 1, "GoAway Frame with StreamIdentifier is not 0."},
-      {Update(1, "000001"), 6, "PadLen 3 differet from PadLen should be 4."},
+      {Frame(kGoAway, 0, 1, Bytes("00000000 00000000")), 1, "GoAway Frame with StreamIdentifier is not 0."},
       {Update(0, "00000000"), 1, "WindowIncrement is 0."},
+      {Update(0, "80000000"), 1, "WindowIncrement is 0."},
+      // The client's window is 100 bytes, and both the stream's and the connection's count.
+      {Head(1) + Frame(kData, 0, 1, std::string(101, 'x')), 3, "Data Frame beyond the stream's window."},
+      {full + full + full + full + Frame(kData, 0, 3, std::string(100, 'x')), 3,
+       "Data Frame beyond the connection's window."},
+      {Update(0, "7fff0001"), 3, "WindowUpdate Frame that takes the connection's window beyond 2147483647."},
+      // What each type allows is checked before its payload is read.
+      {Frame(kData, kPadded, 1), 6, "DataFrame with payloadLen 0, which must be at least 1."},
+      {Frame(kHeaders, 0x20, 1, Bytes("00000000")), 6, "HeadersFrame with payloadLen 4, which must be at least 5."},
+      {Frame(kHeaders, 0x28, 1, Bytes("0000000000")), 6, "HeadersFrame with payloadLen 5, which must be at least 6."},
+      {Frame(kPriority, 0, 1, Bytes("00000001")), 6, "PriorityFrame with payloadLen 4, which must be 5."},
+      {Frame(kPriority, 0, 1, Bytes("00000001 1000")), 6, "PriorityFrame with payloadLen 6, which must be 5."},
+      {Frame(kRstStream, 0, 1), 6, "RstSteamFrame with payloadLen 0, which must be 4."},
+      {Frame(kRstStream, 0, 1, Bytes("00000008 00")), 6, "RstSteamFrame with payloadLen 5, which must be 4."},
+      {Settings("0001 00000000 00"), 6, "SettingsFrame with payloadLen 7, which must be a multiple of 6."},
+      {Settings("0001 000000"), 6, "SettingsFrame with payloadLen 5, which must be a multiple of 6."},
+      {Frame(kSettings, kAck, 0, "x"), 6, "Settings Frame with Ack Flags but payloadLen is 1 not 0."},
+      {Frame(kPushPromise, kEndHeaders, 1, Bytes("000002")), 6,
+       "PushPromishFrame with payloadLen 3, which must be at least 4."},
+      {Frame(kPing, 0, 0, "1234567"), 6, "Ping Frame with PadLen 7 differet from Ping Frame PadLen should be 8."},
+      {Frame(kPing, kAck, 0, "123456789"), 6, "Ping Frame with PadLen 9 differet from Ping Frame PadLen should be 8."},
+      {Frame(kGoAway, 0, 0, Bytes("00000000 000000")), 6, "GoawayFrame with payloadLen 7, which must be at least 8."},
+      {Update(1, "000001"), 6, "WindowUpdate Frame with PadLen 3 differet from PadLen should be 4."},
+      {Update(1, "0000000100"), 6, "WindowUpdate Frame with PadLen 5 differet from PadLen should be 4."},
   };
   for (const Case& test : kCases) {
     Http2Recorder client;
+    client.settings.HTTP2LocalWindowSize = 100;
     Start(client, false);
     const Status status = client.Receive(test.wire);
     INFO(ToHex(AsBytes(test.wire)), " ", client.errors.ErrorText());
     CHECK_EQ(status.Code(), test.code);
     CHECK(client.errors.ErrorText().ends_with(test.textEnd));
+    CHECK(client.sent.ends_with(GoAway(static_cast<uint8_t>(test.code))));
+    CHECK(client.connection.IsSpent());
   }
 }
 
-TEST_CASE("HTTP/2 resets a stream whose data are not what its content-length says") {
-  const std::pair<std::string, std::string> kCases[] = {
+TEST_CASE("HTTP/2 resets a stream whose answer is malformed") {
+  struct Case {
+    std::string wire;
+    std::string textEnd;
+    uint8_t code = 1;
+  };
+  const Case kCases[] = {
       {Sized("0f0d 01 32") + Frame(kData, 0, 1, "abc"), "Data Frame beyond the content-length."},
       {Sized("0f0d 01 32") + Frame(kData, 0, 1, "ab") + Frame(kData, kEndStream, 1, "c"),
        "Data Frame beyond the content-length."},
@@ -153,15 +190,24 @@ TEST_CASE("HTTP/2 resets a stream whose data are not what its content-length say
       {Sized("0f0d 03 302c30"), "Headers Frame with a malformed content-length."},
       {Sized("0f0d 14 3939393939393939393939393939393939393939"), "Headers Frame with a malformed content-length."},
       {Sized("0f0d 01 32 0f0d 01 33"), "Headers Frame with a malformed content-length."},
+      {Head(1) + Head(1), "a second status."},
+      {Frame(kHeaders, kEndHeaders, 1, Bytes("88 00 0178 03 610a62")), "a malformed field."},
+      // Only a trailer, which ends the stream, comes without a status.
+      {Frame(kHeaders, kEndHeaders, 1, Bytes("0f0d 01 30")) + Head(1), "Headers Frame without a status."},
+      {Frame(kHeaders, kEndHeaders | kEndStream, 1, Bytes("00 0174 0176")), "Headers Frame without a status."},
+      {Head(1) + Frame(kHeaders, kEndHeaders, 1, Bytes("00 0174 0176")) + Frame(kData, kEndStream, 1, "c"),
+       "a trailer that does not end the stream."},
+      {Update(1, "7fff0001"), "WindowUpdate Frame that takes the stream's window beyond 2147483647.", 3},
   };
-  for (const auto& test : kCases) {
+  for (const Case& test : kCases) {
     Http2Recorder client;
     Start(client);
-    INFO(ToHex(AsBytes(test.first)));
-    CHECK_EQ(client.Receive(test.first), kHttp2ProtocolError);
-    CHECK(client.errors.ErrorText().ends_with(test.second));
+    INFO(ToHex(AsBytes(test.wire)));
+    CHECK_EQ(client.Receive(test.wire).Code(), test.code);
+    CHECK(client.errors.ErrorText().ends_with(test.textEnd));
     CHECK_FALSE(client.answer.ends_with("c"));
-    CheckSent(client, Frame(kRstStream, 0, 1, Bytes("00000001")));
+    CheckSent(client, StreamReset(test.code));
+    CHECK_FALSE(client.connection.IsSpent());
   }
 }
 
@@ -191,7 +237,8 @@ TEST_CASE("HTTP/2 takes only so many header fields for one request, however they
   for (int count = 0; count < 10; ++count) fragment += Frame(kContinuation, 0, 1, std::string(15000, '\x20'));
   const std::pair<std::string, std::string> kCases[] = {
       {large, repeats(3, 100)},
-      {large + repeats(1, 60), repeats(1, 10)},
+      // A trailer counts as well.
+      {large + Frame(kHeaders, kEndHeaders | kEndStream, 1, std::string(60, '\xBE')), repeats(1, 10)},
       {Frame(kHeaders, 0, 1) + fragment, fragment},
   };
   for (const auto& [taken, refused] : kCases) {
@@ -241,6 +288,19 @@ TEST_CASE("HTTP/2 keeps a body within the peer's frame size and both its windows
   CHECK_EQ(client.progress, 70000);
   CHECK_EQ(client.connection.SendData(body, true, 1000), kHttp2ProtocolError);
   CHECK_EQ(client.errors.ErrorText(), "PROTOCOL_ERROR: Send Data Frame with error state HALFCLOSED_LOCAL.");
+}
+
+TEST_CASE("HTTP/2 reads stream identifiers and window increments without their reserved bit") {
+  Http2Recorder client;
+  Start(client, false);
+  CHECK_OK(client.Receive(Settings("0004 00000000") + Update(0x80000001, "80000001") +
+                          Frame(kHeaders, kEndHeaders, 0x80000001, "\x88")));
+  CHECK_EQ(client.answer, ":status=200;|");
+  ByteView body = AsBytes("abc");
+  REQUIRE_OK(client.connection.SendData(body, true, 100));
+  CHECK_EQ(AsText(body), "bc");
+  // A window may reach the largest size, but not go beyond it.
+  CHECK_OK(client.Receive(Update(0, "7fff0001") + Update(1, "7fffffff")));
 }
 
 TEST_CASE("HTTP/2 never puts a reply in the middle of a frame or of a header block") {
