@@ -67,6 +67,8 @@ Status TlsEngine::SendSsl2ClientHello() {
   ByteStream message;
   uint8_t header[sizeof kTwoByteHeader];
   TRY(DescribeClientHello(hello));
+  // It has no room for renegotiation_info (RFC 5746, 3.3).
+  TRY(hello.cipherSuites.Append(kEmptyRenegotiationInfoScsv));
   TRY(WriteSsl2ClientHello(hello, message));
   StoreBE(kTwoByteHeader | message.Length(), header);
   TRY(handshake.transcript.Append(message.View()));

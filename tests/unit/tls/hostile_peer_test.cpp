@@ -678,6 +678,16 @@ TEST_CASE("a renegotiation is bound to the handshake before it") {
     renegotiate();
     CHECK(relay.LastAlert(kClient) == 100);
     for (const TlsRole role : {kClient, kServer}) CHECK_OK(relay[role].Send("still here"));
+
+    // The hello in the form of SSL 2.0 can only name the signalling suite, in three bytes.
+    TlsEndpoint ssl2Form(kClient);
+    ssl2Form.engine.settings.protocolMask = kSsl30Bits | kTls12Bits;
+    ssl2Form.engine.settings.allowRenegotiation = false;
+    ssl2Form.Start();
+    const std::string specs = ssl2Form.outbox.substr(11, LoadBE(AsBytes(ssl2Form.outbox).subspan(5, 2)));
+    bool named = false;
+    for (size_t at = 0; at + 3 <= specs.size(); at += 3) named = named || specs.substr(at, 3) == Bytes("0000ff");
+    CHECK(named);
   }
 }
 
