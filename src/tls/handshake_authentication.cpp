@@ -149,7 +149,6 @@ Status TlsEngine::CertificateVerifyContent(TlsRole signer, ByteView transcript, 
 Status TlsEngine::SendCertificateVerify() {
   const CertificateKey key = DescribeKey(localCertificate);
   if (key.type == KeyType::kNone) return kOk;
-  if (!connection.tls13 && handshake.ownScheme == 0) handshake.ownScheme = ChooseClientScheme({});
   ByteBuffer content;
   ByteStream body;
   TRY(CertificateVerifyContent(role, handshake.transcript, content));
