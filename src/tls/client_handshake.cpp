@@ -64,7 +64,11 @@ Status TlsEngine::AcceptSelection(const ServerHelloMessage& hello, uint16_t vers
 
 Status TlsEngine::OnServerHello12(const ServerHelloMessage& hello) {
   TRY(CheckRenegotiationInfo(hello.extensions));
-  if (!IsRenegotiating()) TRY(SelectedAlpn(hello, connection.negotiatedProtocol));
+  if (const auto alpn = FindExtension(hello.extensions, ExtensionType::kAlpn)) {
+    TRY(AcceptSelectedProtocol(*alpn, !IsRenegotiating()));
+  } else if (!IsRenegotiating()) {
+    connection.negotiatedProtocol.Clear();
+  }
   pending.extendedMasterSecret = settings.useExtendedMasterSecret && pending.version > kSsl30 &&
                                  HasExtension(hello.extensions, ExtensionType::kExtendedMasterSecret);
   TRY(LogSelection("Selected ", " cipher suite"));
@@ -83,6 +87,21 @@ Status TlsEngine::OnServerHello12(const ServerHelloMessage& hello) {
   connection.state =
       pending.suite->IsAnonymous() ? HandshakeState::kServerKeyExchange : HandshakeState::kServerCertificate;
   return pending.sessionId.Assign(hello.sessionId);
+}
+
+/// In either version, only one of the protocols that we offered (RFC 7301, 3.1).
+Status TlsEngine::AcceptSelectedProtocol(ByteView body, bool keep) {
+  if (settings.alpnText.IsEmpty()) {
+    return SendFatalAlert(Alert::kIllegalParameter,
+                          {"Unsupported extension: ", static_cast<int>(ExtensionType::kAlpn)});
+  }
+  ByteBuffer chosen;
+  TRY(ReadAlpn(body, chosen));
+  if (!IsOfferedProtocol(chosen.Text(), settings.alpnText.Text())) {
+    return SendFatalAlert(Alert::kIllegalParameter,
+                          {"The server selected an application protocol that was not offered."});
+  }
+  return keep ? connection.negotiatedProtocol.Assign(chosen) : kOk;
 }
 
 Status TlsEngine::OnServerCertificate(ByteView body) {
@@ -180,12 +199,16 @@ Status TlsEngine::VerifyServerKeyExchange(ByteView params, ByteView rest) {
   return ReportError(kTlsHandshakeFailed, {"Failed to verify key exchange signature"});
 }
 
-/// We have one certificate at most, so the server's wishes make no difference.
+/// We have one certificate at most, so of the server's wishes only the signatures that it takes make a difference.
 Status TlsEngine::OnCertificateRequest(ByteView body) {
   ByteReader in(body);
   ByteView unused;
+  ByteView schemes;
+  CodeList requested;
   TRY(in.ReadVector8(unused));
-  TRY(in.ReadVector16(unused));
+  TRY(in.ReadVector16(schemes));  // Below TLS 1.2, the certificate authorities.
+  if (pending.version == kTls12) TRY(DecodeCodeList(schemes, requested));
+  handshake.ownScheme = ChooseClientScheme(requested);
   handshake.clientCertRequested = true;
   connection.state = HandshakeState::kServerHelloDone;
   return kOk;

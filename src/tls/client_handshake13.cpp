@@ -27,18 +27,31 @@ Status TlsEngine::OnHelloRetryRequest(const ServerHelloMessage& hello, ByteView 
   if (std::exchange(handshake.helloRetried, true)) {
     return SendFatalAlert(Alert::kUnexpectedMessage, {"Received a second HelloRetryRequest."});
   }
-  if (const auto extension = FindExtension(hello.extensions, ExtensionType::kCookie)) {
+  const auto cookieExtension = FindExtension(hello.extensions, ExtensionType::kCookie);
+  const auto shareExtension = FindExtension(hello.extensions, ExtensionType::kKeyShare);
+  // A retry must change the hello (RFC 8446, 4.1.4).
+  if (!cookieExtension && !shareExtension) {
+    return SendFatalAlert(Alert::kIllegalParameter, {"The HelloRetryRequest asks for nothing new."});
+  }
+  if (cookieExtension) {
     ByteView cookie;
-    TRY(ReadVector16Body(*extension, cookie));
+    TRY(ReadVector16Body(*cookieExtension, cookie));
     TRY(handshake.cookie.Assign(cookie));
   }
-  if (const auto extension = FindExtension(hello.extensions, ExtensionType::kKeyShare)) {
+  if (shareExtension) {
     uint16_t group = 0;
-    TRY(ReadUInt16Body(*extension, group));
+    TRY(ReadUInt16Body(*shareExtension, group));
     if (FindNamedGroup(group) == nullptr) {
       return SendFatalAlert(
           Alert::kDecodeError,
           {"Cannot find a matched group id in HELLO_RETRY_REQUEST, the selected groupid is: ", group});
+    }
+    // The server has that share already (RFC 8446, 4.2.8).
+    for (const KeyExchangeContext& share : handshake.keyShares) {
+      if (share.Group() == group) {
+        return SendFatalAlert(Alert::kIllegalParameter,
+                              {"The HelloRetryRequest asks for a key share that was sent: ", group});
+      }
     }
     handshake.keyShares.Clear();
     TRY(AddKeyShare(group));
@@ -90,9 +103,7 @@ Status TlsEngine::OnEncryptedExtensions(ByteView body) {
   return ForEachExtension(extensions, [&](ExtensionType type, ByteView content) {
     if (type == ExtensionType::kServerName) return kOk;
     if (CodeList groups; type == ExtensionType::kSupportedGroups) return ReadCodeList(content, groups);
-    if (type == ExtensionType::kAlpn && !settings.alpnText.IsEmpty()) {
-      return ReadAlpn(content, connection.negotiatedProtocol);
-    }
+    if (type == ExtensionType::kAlpn) return AcceptSelectedProtocol(content, true);
     return SendFatalAlert(Alert::kIllegalParameter, {"Unsupported extension: ", static_cast<int>(type)});
   });
 }

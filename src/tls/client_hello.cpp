@@ -67,6 +67,8 @@ Status TlsEngine::SendSsl2ClientHello() {
   ByteStream message;
   uint8_t header[sizeof kTwoByteHeader];
   TRY(DescribeClientHello(hello));
+  // It has no room for renegotiation_info (RFC 5746, 3.3).
+  TRY(hello.cipherSuites.Append(kEmptyRenegotiationInfoScsv));
   TRY(WriteSsl2ClientHello(hello, message));
   StoreBE(kTwoByteHeader | message.Length(), header);
   TRY(handshake.transcript.Append(message.View()));
@@ -102,9 +104,12 @@ Status TlsEngine::SendTlsClientHello() {
   TRY(Tls12SignatureAlgorithmCodes(settings.tls12SignatureAlgorithms.Text(), codes));
   if (IsVersionEnabled(settings.protocolMask, kTls12) && !codes.IsEmpty()) {
     TRY(WriteCodeListExtension(out, ExtensionType::kSignatureAlgorithms, codes));
+    TRY(OfferSchemes(codes));
   }
   TRY(WriteCommonOffers(settings, out));
-  if (settings.allowRenegotiation) TRY(WriteRenegotiationInfo(out, connection.verifyData.client));
+  // Also while we refuse to renegotiate: the server learns that we would not be fooled by a renegotiation that a man in
+  // the middle splices onto our first handshake (RFC 5746, 3.4).
+  TRY(WriteRenegotiationInfo(out, connection.verifyData.client));
   TRY(WriteExtension(out, ExtensionType::kSessionTicket,
                      handshake.offeredSession ? session.ticket.View() : ByteView()));
   return SendHelloWith(out.View());
@@ -128,6 +133,7 @@ Status TlsEngine::SendTls13ClientHello() {
   if (IsHostNameForSni(settings.serverName.Text())) TRY(WriteServerName(out, settings.serverName));
   TRY(SignatureSchemeCodes(settings.tls13SignatureAlgorithms.Text(), codes));
   TRY(WriteCodeListExtension(out, ExtensionType::kSignatureAlgorithms, codes));
+  TRY(OfferSchemes(codes));
   TRY(WriteCommonOffers(settings, out));
   if (offersOlderVersions) TRY(WriteRenegotiationInfo(out, {}));
   TRY(WriteSessionOffer(out));

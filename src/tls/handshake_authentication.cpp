@@ -6,8 +6,29 @@
 namespace tamble {
 namespace {
 
-std::string_view Tls12SignatureName(KeyType type) {
-  return type == KeyType::kRsa ? "rsa" : (type == KeyType::kDsa ? "dsa" : "ecdsa");
+/// "all" in TLS12SignatureAlgorithms, for either byte of a pair.
+constexpr unsigned kAnyPairByte = 255;
+
+/// Whether a scheme that we listed, or a pair of TLS12SignatureAlgorithms, covers this one.
+bool Covers(uint16_t listed, uint16_t scheme) {
+  const auto matches = [](unsigned ours, unsigned theirs) { return ours == kAnyPairByte || ours == theirs; };
+  return matches(listed >> 8, scheme >> 8) && matches(listed & 0xFF, scheme & 0xFF);
+}
+
+/// Whether the key can make such a signature. TLS 1.3 binds RSA to PSS and each curve to its hash; TLS 1.2 takes any
+/// hash with the signature of the key's type.
+bool FitsKey(uint16_t scheme, const CertificateKey& key, bool tls13) {
+  if (!IsKnownScheme(scheme)) return false;
+  if (!tls13 && !IsPssScheme(scheme) && !IsEdDsaScheme(scheme)) {
+    switch (static_cast<Tls12Signature>(scheme & 0xFF)) {
+      case Tls12Signature::kRsa: return key.type == KeyType::kRsa;
+      case Tls12Signature::kDsa: return key.type == KeyType::kDsa;
+      case Tls12Signature::kEcdsa: return key.type == KeyType::kEc;
+    }
+    return false;
+  }
+  CodeList fitting;
+  return SignatureSchemesForCertificate(key, SignatureSchemeName(scheme), fitting).Ok() && fitting.Contains(scheme);
 }
 
 }  // namespace
@@ -69,14 +90,43 @@ Status TlsEngine::SignWithLocalCertificate(ByteView data, uint16_t scheme, uint1
   return WriteDigitallySigned({scheme, signature}, version, out);
 }
 
-bool TlsEngine::IsAcceptableScheme(uint16_t scheme, const CertificateKey& key) const {
-  if (CodeList fitting; connection.tls13) {
-    return SignatureSchemesForCertificate(key, settings.tls13SignatureAlgorithms.Text(), fitting).Ok() &&
-           fitting.Contains(scheme);
+/// One rule for a ServerKeyExchange and for a CertificateVerify in either direction: the peer signs with a scheme that
+/// we listed for it, and that its key can make (RFC 5246, 7.4.1.4.1 and 7.4.8; RFC 8446, 4.4.3). A TLS 1.2 hello
+/// without a list asks for SHA-1. Below TLS 1.2 a signature names no scheme.
+bool TlsEngine::IsAcceptableScheme(uint16_t scheme, const CertificateKey& key, uint16_t version) const {
+  if (version < kTls12) return true;
+  const CodeList& listed = handshake.offeredSchemes;
+  bool offered = listed.IsEmpty() && version == kTls12 && SignatureSchemeHash(scheme) == TlsHash::kSha1;
+  for (const uint16_t code : listed) offered = offered || Covers(code, scheme);
+  return offered && FitsKey(scheme, key, version == kTls13);
+}
+
+Status TlsEngine::OfferSchemes(const CodeList& schemes) { return handshake.offeredSchemes.CopyFrom(schemes); }
+
+/// PKCS #1 v1.5 signs only certificates in TLS 1.3 (RFC 8446, 4.2.3), so a request that listed it would list what we
+/// then refuse.
+Status TlsEngine::OfferTls13Schemes(CodeList& schemes) {
+  CodeList listed;
+  TRY(SignatureSchemeCodes(settings.tls13SignatureAlgorithms.Text(), listed));
+  schemes.Clear();
+  for (const uint16_t scheme : listed) {
+    const bool signsHandshakes = IsPssScheme(scheme) || IsEdDsaScheme(scheme) || scheme == kEcdsaSecp256r1Sha256 ||
+                                 scheme == kEcdsaSecp384r1Sha384 || scheme == kEcdsaSecp521r1Sha512;
+    if (signsHandshakes) TRY(schemes.Append(scheme));
   }
-  return SignatureSchemeHash(scheme) != TlsHash::kMd5 ||
-         IsTls12SignatureAlgorithmAllowed(settings.tls12SignatureAlgorithms.Text(), "md5",
-                                          Tls12SignatureName(key.type));
+  return OfferSchemes(schemes);
+}
+
+/// For our TLS 1.2 CertificateVerify: the pair that we always used, when the server listed it, or else the first of
+/// the server's list that our key can make (RFC 5246, 7.4.8).
+uint16_t TlsEngine::ChooseClientScheme(const CodeList& requested) const {
+  const CertificateKey key = DescribeKey(localCertificate);
+  const uint16_t usual = Tls12SchemeFor(key, key.type == KeyType::kEc ? TlsHash::kSha256 : pending.PrfHash());
+  if (requested.IsEmpty() || requested.Contains(usual)) return usual;
+  for (const uint16_t scheme : requested) {
+    if (SignatureSchemeHash(scheme) != TlsHash::kMd5 && FitsKey(scheme, key, false)) return scheme;
+  }
+  return usual;
 }
 
 bool TlsEngine::IsSignedByPeer(ByteView data, const DigitallySigned& signature, uint16_t version) {
@@ -84,7 +134,11 @@ bool TlsEngine::IsSignedByPeer(ByteView data, const DigitallySigned& signature, 
   const CertificateKey key = DescribeKey(peer);
   const SignatureScheme method = ResolveScheme(signature.scheme, key, pending.suite->PrfHashForVersion(version));
   handshake.peerScheme = signature.scheme;
-  return IsAcceptableScheme(signature.scheme, key) && peer.VerifySignature(signature.signature, data, method).Ok() &&
+  if (!IsAcceptableScheme(signature.scheme, key, version)) {
+    Log({"The peer signed with a scheme that was not offered, or that does not suit its key: ", Hex(signature.scheme)});
+    return false;
+  }
+  return peer.VerifySignature(signature.signature, data, method).Ok() &&
          SignatureText(peer, method, handshake.peerSignatureAlgorithm).Ok();
 }
 
@@ -95,9 +149,6 @@ Status TlsEngine::CertificateVerifyContent(TlsRole signer, ByteView transcript, 
 Status TlsEngine::SendCertificateVerify() {
   const CertificateKey key = DescribeKey(localCertificate);
   if (key.type == KeyType::kNone) return kOk;
-  if (!connection.tls13) {
-    handshake.ownScheme = Tls12SchemeFor(key, key.type == KeyType::kEc ? TlsHash::kSha256 : pending.PrfHash());
-  }
   ByteBuffer content;
   ByteStream body;
   TRY(CertificateVerifyContent(role, handshake.transcript, content));

@@ -1,5 +1,6 @@
 #include "tls/hello_messages.h"
 
+#include "tls/name_list.h"
 #include "tls/protocol_version.h"
 
 namespace tamble {
@@ -18,9 +19,10 @@ Status WriteHelloStart(ByteStream& out, uint16_t version, ByteView random, ByteV
   return out.WriteVector8(sessionId);
 }
 
+/// Whatever follows the fixed fields is an extension block, and nothing else (RFC 5246, 7.4.1.2).
 Status ReadHelloExtensions(ByteReader& in, ByteView& block) {
   block = {};
-  if (in.Remaining() < sizeof(uint16_t)) return kOk;
+  if (in.AtEnd()) return kOk;
   TRY(ReadExtensions(in, block));
   return ExpectEnd(in);
 }
@@ -102,6 +104,13 @@ Status SelectedAlpn(const ServerHelloMessage& hello, ByteBuffer& protocol) {
   protocol.Clear();
   const auto body = FindExtension(hello.extensions, ExtensionType::kAlpn);
   return body ? ReadAlpn(*body, protocol) : kOk;
+}
+
+bool IsOfferedProtocol(std::string_view protocol, std::string_view offered) {
+  for (const std::string_view name : NameList(offered, ',')) {
+    if (name == protocol) return true;
+  }
+  return false;
 }
 
 Status ReadLeadingServerHello(ByteView records, ByteBuffer& storage, ServerHelloMessage& hello) {

@@ -55,6 +55,9 @@ Status OfferedVersions(const ClientHelloMessage& hello, CodeList& versions);
 Status SelectedVersion(const ServerHelloMessage& hello, uint16_t& version);
 /// Empty when the server chose no application protocol.
 Status SelectedAlpn(const ServerHelloMessage& hello, ByteBuffer& protocol);
+/// Whether a server's choice is one of the names that an ALPN list setting puts into our hello: one name, and one that
+/// we offered (RFC 7301, 3.1). Names are joined by commas when read, and an offered name holds none.
+bool IsOfferedProtocol(std::string_view protocol, std::string_view offered);
 
 /// For a handshake that the platform runs: finds the ServerHello with which `records` start, however it is cut into
 /// records and whatever follows it. `hello` views `storage`. kNotEnoughData until all of it has come, kFailed when the

@@ -125,6 +125,7 @@ Status TlsEngine::SendCertificateRequest() {
   if (CodeList pairs; pending.version == kTls12) {
     TRY(Tls12SignatureAlgorithmCodes("sha256-rsa,sha1-dsa", pairs));
     TRY(WriteCodeList(body, pairs));
+    TRY(OfferSchemes(pairs));
   }
   TRY(body.WriteVector16({}));  // Any certificate authority.
   return RequestCertificate(body.View());

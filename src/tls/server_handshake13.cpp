@@ -145,7 +145,7 @@ Status TlsEngine::SendCertificateRequest13() {
   CodeList schemes;
   ByteStream extensions;
   ByteStream body;
-  TRY(SignatureSchemeCodes(settings.tls13SignatureAlgorithms.Text(), schemes));
+  TRY(OfferTls13Schemes(schemes));
   TRY(WriteCodeListExtension(extensions, ExtensionType::kSignatureAlgorithms, schemes));
   TRY(WriteCertificateRequest13({.extensions = extensions.View()}, body));
   return RequestCertificate(body.View());

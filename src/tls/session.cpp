@@ -3,6 +3,7 @@
 #include "crypto/random.h"
 #include "framework/date_time.h"
 #include "tls/protocol.h"
+#include "tls/ticket.h"
 
 namespace tamble {
 
@@ -31,7 +32,9 @@ Status TlsSession::CopyFrom(const TlsSession& other) {
 }
 
 bool TlsSession::IsValid() const {
-  if (!ticket.IsEmpty()) return UtcNowMs() < created + int64_t{lifetime} * kMsPerSecond;
+  // However long a TLS 1.3 server says, a week at most (RFC 8446, 4.6.1).
+  const uint32_t seconds = IsTls13() ? std::min(lifetime, kTicketLifetimeSeconds) : lifetime;
+  if (!ticket.IsEmpty()) return UtcNowMs() < created + int64_t{seconds} * kMsPerSecond;
   return !sessionId.IsEmpty() && !masterSecret.IsEmpty();
 }
 

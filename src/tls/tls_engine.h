@@ -135,6 +135,8 @@ class TlsEngine {
     ByteBuffer requestContext;
     uint16_t ownScheme = 0;
     uint16_t peerScheme = 0;
+    /// What our hello or CertificateRequest listed for the peer's signature, so all that it may sign with.
+    CodeList offeredSchemes;
     Tls13KeySchedule schedule;
     PerSender<SecureByteBuffer> handshakeSecret;
     PerSender<SecureByteBuffer> applicationSecret;
@@ -235,7 +237,12 @@ class TlsEngine {
   /// These two take the version whose form the signature has.
   Status SignWithLocalCertificate(ByteView data, uint16_t scheme, uint16_t version, ByteStream& out);
   bool IsSignedByPeer(ByteView data, const DigitallySigned& signature, uint16_t version);
-  bool IsAcceptableScheme(uint16_t scheme, const CertificateKey& key) const;
+  bool IsAcceptableScheme(uint16_t scheme, const CertificateKey& key, uint16_t version) const;
+  /// Also remembers them as what the peer may sign with.
+  Status OfferSchemes(const CodeList& schemes);
+  /// Those of TLS13SignatureAlgorithms that a TLS 1.3 CertificateVerify may use.
+  Status OfferTls13Schemes(CodeList& schemes);
+  uint16_t ChooseClientScheme(const CodeList& requested) const;
   Status CertificateVerifyContent(TlsRole signer, ByteView transcript, ByteBuffer& out) const;
   Status SendCertificateVerify();
   Status OnCertificateVerify(ByteView body);
@@ -271,6 +278,8 @@ class TlsEngine {
   Status OnServerHello(ByteView body);
   Status AcceptSelection(const ServerHelloMessage& hello, uint16_t version);
   Status OnServerHello12(const ServerHelloMessage& hello);
+  /// Keeps the choice when `keep` is set.
+  Status AcceptSelectedProtocol(ByteView body, bool keep);
   Status OnServerCertificate(ByteView body);
   Status OnServerKeyExchange(ByteView body);
   Status ReadServerDhParams(ByteReader& in);

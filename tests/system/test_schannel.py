@@ -224,12 +224,26 @@ def test_any_event_may_close_the_connection(tcp, fake, serve, event):
     assert len(fake.events("create")) == len(fake.events("delete"))
 
 
-def test_a_server_hello_is_read_however_it_is_cut(tcp, serve):
+def connect_to_hello_choosing_h2(tcp):
+    """A ServerHello that chooses h2, cut into two records. To the stand-in these bytes start a long record, so the
+    handshake is still running when the server hangs up."""
     alpn = b"\x00\x10\x00\x05\x00\x03\x02h2"
     body = b"\x03\x03" + bytes(33) + b"\xc0\x2f\x00" + struct.pack(">H", len(alpn)) + alpn
     hello = b"\x02" + len(body).to_bytes(3, "big") + body
     flight = record(HANDSHAKE, hello[:20]) + record(HANDSHAKE, hello[20:] + b"\x0b\x00\x10\x00")
-    # To the stand-in these bytes start a long record, so the handshake is still running when the server hangs up.
     with contextlib.closing(TcpPeer(lambda connection: read_all(connection, 5) and connection.sendall(flight))) as server:
-        assert connect(tcp, server) == (276, "Server disconnected before handshake completion [0]")
+        return connect(tcp, server)
+
+
+def test_a_server_hello_is_read_however_it_is_cut(tcp):
+    tcp.config("ALPNExtension=h2")
+    assert connect_to_hello_choosing_h2(tcp) == (276, "Server disconnected before handshake completion [0]")
     assert "Selected Cipher Suite: TLS_ECDHE_RSA_WITH_AES_128_GCM_SHA256 (0xc02f)" in traces(tcp)
+
+
+@pytest.mark.parametrize("offer, windows_offers", [("", True), ("http/1.1", True), ("h2", False)])
+def test_a_server_may_choose_only_a_protocol_that_was_offered(tcp, fake, offer, windows_offers):
+    tcp.config(f"ALPNExtension={offer}")
+    if not windows_offers:
+        fake.lack_alpn()
+    assert connect_to_hello_choosing_h2(tcp) == (276, "The server selected an application protocol that was not offered.")

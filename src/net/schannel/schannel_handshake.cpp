@@ -5,6 +5,7 @@
 #include "net/schannel/trace_texts.h"
 #include "net/socket_library.h"
 #include "net/ssl_transport.h"
+#include "tls/hello_messages.h"
 #include "tls/name_list.h"
 
 namespace tamble {
@@ -35,6 +36,11 @@ Status DescribeUnchecked(ByteView der, PlatformVerdict& verdict) {
   TRY(DescribeCertificateNames(certificate.Get(), verdict));
   TRY(verdict.certificateText.AppendBase64(der, {.lineLength = kLineLength}));
   return verdict.statusText.AssignString("Parsed");
+}
+
+/// What OfferApplicationProtocols puts into the hello, as a list setting.
+std::string_view OfferedProtocols(const SslTransport& transport) {
+  return SocketLibrary::HasPlatformAlpn ? transport.ALPNExtension.Text() : std::string_view();
 }
 
 PeerPolicy PolicyOf(const SslTransport& transport) {
@@ -70,7 +76,7 @@ Status SchannelProvider::StartSchannelHandshake() {
 
 Status SchannelProvider::OfferApplicationProtocols(ByteBuffer& offer) {
   TRY(WriteApplicationProtocols(transport.ALPNExtension.Text(), offer));
-  if (offer.IsEmpty() || SocketLibrary::HasPlatformAlpn) return kOk;
+  if (offer.IsEmpty() || !OfferedProtocols(transport).empty()) return kOk;
   offer.Clear();
   Log(
       {"WARNING: The ALPN extension is not supported on this system. The ALPN extension is only supported on Windows "
@@ -122,14 +128,22 @@ Status SchannelProvider::NoteServerHello() {
   connection.awaitsHello = status == kNotEnoughData;
   if (status.Failed()) return kOk;  // Judging it is left to Schannel.
 
+  if (!hello.protocol.IsEmpty()) TRY(AcceptSelectedProtocol(hello.protocol));
   TRY(connection.cipherSuite.Assign(hello.suiteName));
-  TRY(connection.negotiatedProtocol.Assign(hello.protocol));
   Log({hello.versionText});
   Log({hello.suiteText});
   if (hello.recordLength >= kMaxFragmentLength) {
     Log({"Error in response record: The server returned a record larger than the maximum supported size (16K)."});
   }
   return kOk;
+}
+
+/// Only one of the protocols that we offered, as our own engine demands (RFC 7301, 3.1).
+Status SchannelProvider::AcceptSelectedProtocol(ByteView protocol) {
+  if (!IsOfferedProtocol(AsText(protocol), OfferedProtocols(transport))) {
+    return ReportError(kTlsHandshakeFailed, {"The server selected an application protocol that was not offered."});
+  }
+  return connection.negotiatedProtocol.Assign(protocol);
 }
 
 Status SchannelProvider::ShowUncheckedCertificate() {
@@ -203,7 +217,7 @@ Status SchannelProvider::ReportNegotiatedValues() {
   SecPkgContext_ApplicationProtocol chosen{};
   if (connection.isTls13 && context.Query(SECPKG_ATTR_APPLICATION_PROTOCOL, chosen) == SEC_E_OK &&
       chosen.ProtoNegoStatus == SecApplicationProtocolNegotiationStatus_Success) {
-    TRY(connection.negotiatedProtocol.Assign({chosen.ProtocolId, chosen.ProtocolIdSize}));
+    TRY(AcceptSelectedProtocol({chosen.ProtocolId, chosen.ProtocolIdSize}));
   }
 
   owner.OnTlsNegotiated({texts.version.Text(), texts.cipher.Text(), connection.cipherSuite.Text(),

@@ -85,6 +85,7 @@ class SchannelProvider final : public TlsProvider {
   Status FailHandshake(SECURITY_STATUS result);
   Status WatchServerFlight(ByteView bytes);
   Status NoteServerHello();
+  Status AcceptSelectedProtocol(ByteView protocol);
   Status ShowUncheckedCertificate();
   Status CheckServerCertificate();
   Status RefuseServer();

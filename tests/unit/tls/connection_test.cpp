@@ -44,7 +44,8 @@ TEST_CASE("each kind of handshake completes when fed a byte at a time, carries d
   } rows[] = {
       {kTls13Bits, "TLS_CHACHA20_POLY1305_SHA256", "Ed25519"},
       {kTls13Bits, "TLS_AES_256_GCM_SHA384", "RSA", "ECDSA_P256"},
-      {kTls12Bits, "TLS_ECDHE_ECDSA_WITH_AES_128_GCM_SHA256", "ECDSA_P256", "ECDSA_P256"},
+      // Below TLS 1.3 our server asks for RSA and DSA certificates only.
+      {kTls12Bits, "TLS_ECDHE_ECDSA_WITH_AES_128_GCM_SHA256", "ECDSA_P256", "RSA"},
       {kTls12Bits, "TLS_ECDH_ECDSA_WITH_AES_256_CBC_SHA384", "ECDSA_P256"},
       {kTls12Bits, "TLS_RSA_WITH_RC4_128_MD5", "RSA", "RSA"},
       {kTls11Bits, "TLS_DHE_RSA_WITH_3DES_EDE_CBC_SHA", "RSA", "RSA"},

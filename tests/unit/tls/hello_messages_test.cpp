@@ -40,7 +40,7 @@ TEST_CASE("other bytes are no ServerHello") {
 TEST_CASE("a hello's extensions must fill their block, and the block the hello") {
   const std::pair<const char*, Status> tails[] = {
       {"", kOk},
-      {"00", kOk},
+      {"00", kMalformedMessage},
       {"0004 0017 0000", kOk},
       {"0005 0017 0000", kMalformedMessage},
       {"0004 0017 0001", kMalformedMessage},

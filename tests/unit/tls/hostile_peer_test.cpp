@@ -4,6 +4,7 @@
 #include "support/tls_relay.h"
 #include "tls/key_derivation.h"
 #include "tls/rsa_key_transport.h"
+#include "tls/signature_scheme.h"
 
 namespace tamble {
 namespace {
@@ -125,6 +126,15 @@ Attack SetExtension(ExtensionType type, const char* bodyHex) {
   };
 }
 
+/// A hello without extensions, and one byte after its fixed fields.
+const Attack kStrayByte = [](TlsMessage m) {
+  const auto clear = [](auto&, std::string& extensions) { extensions.clear(); };
+  m = (m.Is(kClientHello) ? EditHello(ReadClientHello, WriteClientHello, clear)
+                          : EditHello(ReadServerHello, WriteServerHello, clear))(m)[0];
+  return Flight{HandshakeMessage(m.Is(kClientHello) ? kClientHello : kServerHello,
+                                 AsBytes(std::string(AsText(m.Body())) + '\0'), m.epoch)};
+};
+
 Attack DhParams(std::string prime, std::string publicValue) {
   ByteStream body;
   for (const std::string& number : {prime, Bytes("02"), publicValue}) Must(body.WriteVector16(AsBytes(number)));
@@ -220,6 +230,8 @@ TEST_CASE("a hostile server, up to TLS 1.2") {
     {"TLS 1.2 when only its neighbours are on", kBoth, kServerHello, SetExtension(ExtensionType::kSupportedVersions, nullptr), 276, kNoAlert, "common algorithm"},
     {"a binding to an earlier handshake", kEcdhe, kServerHello, SetExtension(ExtensionType::kRenegotiationInfo, "01aa"), 286, 47, "EXT_RENEGOTIATION_INFO"},
     {"two ServerHellos", kEcdhe, kServerHello, kRepeat, 276, 10, "ServerHello"},
+    {"a stray byte after the fixed fields", kRsa, kServerHello, kStrayByte, -1, 50, "malformed"},
+    {"ALPN unasked", kEcdhe, kServerHello, SetExtension(ExtensionType::kAlpn, "0003 026832"), -1, 47, "Unsupported extension: 16"},
 
     {"no Certificate", kRsa, kCertificate, kDrop, 276, 10, "ServerHelloDone"},
     {"an empty Certificate", kEcdhe, kCertificate, Instead(Message(kCertificate, "000000")), 276, 10, "Certificate"},
@@ -281,6 +293,8 @@ TEST_CASE("a hostile server, in TLS 1.3") {
     {"TLS 1.2 in supported_versions", k13Retry, kServerHello, SetExtension(ExtensionType::kSupportedVersions, "0303"), 276, kNoAlert, "common algorithm"},
     {"a retry for an unknown group", k13Retry, kServerHello, SetExtension(ExtensionType::kKeyShare, "0016"), -1, 50, "the selected groupid is: 22"},
     {"two retries", k13Retry, kServerHello, kRepeat, -1, 10, "second HelloRetryRequest"},
+    {"a retry for the share that was sent", k13Retry, kServerHello, SetExtension(ExtensionType::kKeyShare, "001d"), -1, 47, "key share that was sent"},
+    {"a retry that asks for nothing", k13Retry, kServerHello, SetExtension(ExtensionType::kKeyShare, nullptr), -1, 47, "nothing new"},
     {"another suite after a retry", k13Retry, kServerHello, SelectSuite(0x1303), -1, 47, "contradicts", 1},
     {"another version after a retry", k13Retry, kServerHello, SetExtension(ExtensionType::kSupportedVersions, nullptr), -1, 47, "contradicts", 1},
     {"a message across the change of keys", k13, kServerHello, withNextMessage, 276, 10, "Handshake"},
@@ -325,6 +339,7 @@ TEST_CASE("a hostile client") {
     {"the public value 1", kDhe, kClientKeyExchange, Instead(Message(kClientKeyExchange, "000101")), -1, 47, "invalid public key"},
     {"a ServerHelloDone", kRsa, kClientKeyExchange, Before(Message(kServerHelloDone, "")), 276, 10, "ServerHelloDone"},
     {"only compression", kRsa, kClientHello, compressed, 278, 40, "compression method"},
+    {"a stray byte after the fixed fields", kRsa, kClientHello, kStrayByte, -1, 50, "malformed"},
     {"no curve for its only suite", kEcdhe, kClientHello, SetExtension(ExtensionType::kSupportedGroups, "0002 0016"), 278, 40, "cipher suite"},
 
     {"no Certificate", k13Mutual, kCertificate, kDrop, 276, 10, "CertificateVerify"},
@@ -344,30 +359,83 @@ TEST_CASE("a hostile client") {
 TEST_CASE("a sound signature with a hash or a padding that is not allowed") {
   TlsRelay relay;
   std::string seen;
-  const auto resign = [&](ByteView content, uint16_t scheme, std::string_view hashName, ByteStream& out) {
+  const auto resign = [](TlsEndpoint& signer, ByteView content, uint16_t scheme, std::string_view hashName,
+                         ByteStream& out) {
     ByteBuffer signature;
-    Must(relay.server.engine.localCertificate.SignData(content, {.hashName = hashName}, signature));
+    Must(signer.engine.localCertificate.SignData(content, {.hashName = hashName, .usePss = IsPssScheme(scheme)},
+                                                 signature));
     Must(WriteDigitallySigned({scheme, signature}, kTls12, out));
   };
 
-  SUBCASE("MD5 in TLS 1.2, unless the setting lists it") {
-    Prepare(relay, kEcdhe);
-    relay.tamper = [&](TlsRole, Flight& flight) {
-      for (TlsMessage& m : flight) {
-        if (m.Is(kClientHello)) seen.clear();
-        if (m.Is(kClientHello) || m.Is(kServerHello)) seen += AsText(m.Body().subspan(2, kHelloRandomLength));
-        if (!m.Is(kServerKeyExchange)) continue;
-        ByteStream body;
-        Must(body.WriteBytes(m.Body().first(4 + m.Body()[3])));
-        resign(AsBytes(seen + std::string(AsText(body.View()))), 0x0101, "MD5", body);
-        m = HandshakeMessage(kServerKeyExchange, body.View());
-      }
+  SUBCASE("in TLS 1.2, only a pair that the hello listed") {
+    const struct {
+      uint16_t scheme;
+      const char* hashName;
+      const char* listed;
+      bool accepted;
+    } rows[] = {
+        {0x0101, "MD5", nullptr, false},         {0x0101, "MD5", "sha256-rsa,md5-rsa", true},
+        {0x0201, "SHA1", "sha256-rsa", false},   {0x0201, "SHA1", "sha256-rsa,sha1-all", true},
+        {0x0601, "SHA512", "sha256-rsa", false},
     };
-    relay.Connect();
-    CheckRefusal(relay, kClient, 276, 40, "Failed to verify key exchange signature");
-    Must(relay.client.engine.settings.tls12SignatureAlgorithms.AppendString(",md5-rsa"));
-    relay.Connect();
-    CHECK(relay.client.Logged("ServerHelloDone message received"));
+    for (const auto& row : rows) {
+      CAPTURE(&row - rows);
+      TlsRelay fresh;
+      Prepare(fresh, kEcdhe);
+      if (row.listed != nullptr) Must(fresh.client.engine.settings.tls12SignatureAlgorithms.AssignString(row.listed));
+      fresh.tamper = [&](TlsRole, Flight& flight) {
+        for (TlsMessage& m : flight) {
+          if (m.Is(kClientHello)) seen.clear();
+          if (m.Is(kClientHello) || m.Is(kServerHello)) seen += AsText(m.Body().subspan(2, kHelloRandomLength));
+          if (!m.Is(kServerKeyExchange)) continue;
+          ByteStream body;
+          Must(body.WriteBytes(m.Body().first(4 + m.Body()[3])));
+          resign(fresh.server, AsBytes(seen + std::string(AsText(body.View()))), row.scheme, row.hashName, body);
+          m = HandshakeMessage(kServerKeyExchange, body.View());
+        }
+      };
+      fresh.Connect();
+      if (row.accepted) {
+        CHECK(fresh.client.Logged("ServerHelloDone message received"));
+      } else {
+        CheckRefusal(fresh, kClient, 276, 40, "Failed to verify key exchange signature");
+        CHECK(fresh.client.Logged("not offered"));
+      }
+    }
+  }
+  SUBCASE("a client's CertificateVerify in TLS 1.2, only under a pair that our request listed") {
+    const struct {
+      uint16_t scheme;
+      const char* hashName;
+      bool accepted;
+    } rows[] = {
+        {0x0401, "SHA256", true},
+        {0x0501, "SHA384", false},
+        {0x0804, "SHA256", false},
+        {0x0809, "SHA256", false},
+    };
+    for (const auto& row : rows) {
+      CAPTURE(row.scheme);
+      TlsRelay fresh;
+      std::string transcript;
+      Prepare(fresh, kRsaMutual);
+      fresh.tamper = [&](TlsRole, Flight& flight) {
+        for (TlsMessage& m : flight) {
+          if (m.type != ContentType::kHandshake) continue;
+          if (ByteStream body; m.Is(kCertificateVerify)) {
+            resign(fresh.client, AsBytes(transcript), row.scheme, row.hashName, body);
+            m = HandshakeMessage(kCertificateVerify, body.View(), m.epoch);
+          }
+          transcript += m.bytes;
+        }
+      };
+      fresh.Connect();
+      if (row.accepted) {
+        CHECK(fresh.server.completions == 1);
+      } else {
+        CheckRefusal(fresh, kServer, 276, kNoAlert, "Could not verify certificate verify signature");
+      }
+    }
   }
   SUBCASE("PKCS #1 v1.5 in TLS 1.3") {
     Prepare(relay, k13Rsa);
@@ -376,7 +444,7 @@ TEST_CASE("a sound signature with a hash or a padding that is not allowed") {
         if (ByteBuffer content; m.Is(kCertificateVerify)) {
           ByteStream body;
           Must(Tls13SignedContent(TlsHash::kSha384, kServer, AsBytes(seen), content));
-          resign(content, 0x0401, "SHA256", body);
+          resign(relay.server, content, 0x0401, "SHA256", body);
           m = HandshakeMessage(kCertificateVerify, body.View(), m.epoch);
         }
         seen += m.bytes;
@@ -384,6 +452,65 @@ TEST_CASE("a sound signature with a hash or a padding that is not allowed") {
     };
     relay.Connect();
     CheckRefusal(relay, kClient, 276, kNoAlert, "Could not verify certificate verify signature");
+  }
+}
+
+TEST_CASE("our TLS 1.3 CertificateRequest lists only the schemes that we then accept") {
+  TlsRelay relay;
+  Prepare(relay, {kTls13Bits, "*", "RSA", true});
+  CodeList listed;
+  relay.tamper = [&](TlsRole sender, Flight& flight) {
+    for (const TlsMessage& m : flight) {
+      CertificateRequestMessage request;
+      if (sender == kServer && m.Is(kCertificateRequest) && ReadCertificateRequest13(m.Body(), request).Ok()) {
+        Must(ReadCodeListExtension(request.extensions, ExtensionType::kSignatureAlgorithms, listed));
+      }
+    }
+  };
+  relay.Connect();
+  CHECK((relay.client.completions == 1 && relay.server.completions == 1));
+  REQUIRE_FALSE(listed.IsEmpty());
+  for (const uint16_t scheme : listed)
+    CHECK_MESSAGE(SignatureSchemeName(scheme).find("pkcs1") == std::string_view::npos, scheme);
+}
+
+TEST_CASE("a server chooses one of the application protocols that were offered, or none") {
+  const auto answer = [](bool tls13, const char* bodyHex) -> Attack {
+    if (!tls13) return SetExtension(ExtensionType::kAlpn, bodyHex);
+    return [=](TlsMessage m) {
+      ByteStream body;
+      Must(body.WriteVector16(AsBytes(WithExtension({}, ExtensionType::kAlpn, bodyHex))));
+      return Flight{HandshakeMessage(kEncryptedExtensions, body.View(), m.epoch)};
+    };
+  };
+  const struct {
+    const char* offered;
+    const char* answer;
+    const char* refusal;
+  } rows[] = {
+      {"http/1.1", "0003 026832", "not offered"},
+      {"http/1.1, h2", "000c 026832 08687474702f312e31", "not offered"},
+      {"http/1.1", "0000", "not offered"},
+      {"", "0003 026832", "Unsupported extension: 16"},
+      // The relay's edit spoils the transcript, so only the choice itself goes through.
+      {"http/1.1, h2", "0003 026832", nullptr},
+  };
+  for (const bool tls13 : {false, true}) {
+    for (const auto& row : rows) {
+      CAPTURE(tls13);
+      CAPTURE(std::string_view(row.answer));
+      TlsRelay relay;
+      Prepare(relay, tls13 ? k13 : kEcdhe);
+      Must(relay.client.engine.settings.alpnText.AssignString(row.offered));
+      Arm(relay, kServer, tls13 ? kEncryptedExtensions : kServerHello, answer(tls13, row.answer));
+      relay.Connect();
+      if (row.refusal != nullptr) {
+        CheckRefusal(relay, kClient, -1, 47, row.refusal);
+      } else {
+        CHECK(relay.client.engine.NegotiatedProtocol() == "h2");
+        CHECK(relay.LastAlert(kClient) != 47);
+      }
+    }
   }
 }
 
@@ -536,18 +663,31 @@ TEST_CASE("a renegotiation is bound to the handshake before it") {
     renegotiate();
     CheckRefusal(relay, kServer, 286, 47, "Invalid EXT_RENEGOTIATION_INFO");
   }
-  SUBCASE("both decline when the first handshake did not agree on it") {
+  SUBCASE("a client that will not renegotiate still says that it knows how, and declines") {
     relay.client.engine.settings.allowRenegotiation = false;
-    TlsMessage hello;
-    Arm(relay, kClient, kClientHello, [&](TlsMessage m) { return Flight{hello = m}; });
+    bool signalled = false;
+    relay.tamper = [&](TlsRole sender, Flight& flight) {
+      ClientHelloMessage hello;
+      if (sender == kClient && flight[0].Is(kClientHello) && ReadClientHello(flight[0].Body(), hello).Ok()) {
+        signalled = HasExtension(hello.extensions, ExtensionType::kRenegotiationInfo) ||
+                    hello.cipherSuites.Contains(kEmptyRenegotiationInfoScsv);
+      }
+    };
     relay.Connect();
-    relay.client.engine.settings.allowRenegotiation = true;
+    CHECK(signalled);
     renegotiate();
-    relay.Inject(kClient, {{hello.type, hello.bytes, 1}});
-    for (const TlsRole role : {kClient, kServer}) {
-      CHECK(relay.LastAlert(role) == 100);
-      CHECK_OK(relay[role].Send("still here"));
-    }
+    CHECK(relay.LastAlert(kClient) == 100);
+    for (const TlsRole role : {kClient, kServer}) CHECK_OK(relay[role].Send("still here"));
+
+    // The hello in the form of SSL 2.0 can only name the signalling suite, in three bytes.
+    TlsEndpoint ssl2Form(kClient);
+    ssl2Form.engine.settings.protocolMask = kSsl30Bits | kTls12Bits;
+    ssl2Form.engine.settings.allowRenegotiation = false;
+    ssl2Form.Start();
+    const std::string specs = ssl2Form.outbox.substr(11, LoadBE(AsBytes(ssl2Form.outbox).subspan(5, 2)));
+    bool named = false;
+    for (size_t at = 0; at + 3 <= specs.size(); at += 3) named = named || specs.substr(at, 3) == Bytes("0000ff");
+    CHECK(named);
   }
 }
 

@@ -24,6 +24,31 @@ TEST_CASE("a full cache drops what has expired, or else the oldest session") {
   }
 }
 
+TEST_CASE("a TLS 1.3 ticket lasts for its lifetime, but a week at most") {
+  constexpr int64_t kDayMs = 24 * 3600 * 1000;
+  const struct {
+    uint16_t version;
+    uint32_t lifetime;
+    int64_t age;
+    bool valid;
+  } rows[] = {
+      {kTls13, UINT32_MAX, 6 * kDayMs, true},
+      {kTls13, UINT32_MAX, 7 * kDayMs + 1000, false},
+      {kTls13, 3600, 3601 * 1000, false},
+      {kTls12, UINT32_MAX, 8 * kDayMs, true},
+  };
+  for (const auto& row : rows) {
+    CAPTURE(&row - rows);
+    TlsSession session;
+    REQUIRE_OK(session.Store(AsBytes("id"), AsBytes("secret")));
+    REQUIRE_OK(session.ticket.AssignString("ticket"));
+    session.version = row.version;
+    session.lifetime = row.lifetime;
+    session.created -= row.age;
+    CHECK(session.IsValid() == row.valid);
+  }
+}
+
 TEST_CASE("a ticket hides its secret, and opens only unchanged, within a week and for its hash") {
   TicketState made{.cipherSuite = 0x1301, .maxEarlyData = 99};
   REQUIRE_OK(made.resumptionSecret.AssignString("the resumption secret"));
