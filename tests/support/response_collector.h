@@ -31,7 +31,8 @@ class ResponseCollector final : ResponseReader::Listener {
   }
 
  private:
-  Status Read(std::string_view wire, size_t step, std::string_view method) {
+  Status Read(std::string_view wire, size_t step, std::string_view requestMethod) {
+    method = requestMethod;
     reader.Start(method);
     for (size_t start = 0; start < wire.size(); start += step) {
       ByteView input = AsBytes(wire.substr(start, step));
@@ -44,15 +45,12 @@ class ResponseCollector final : ResponseReader::Listener {
 
   Status OnStatusLine() override { return kOk; }
   Status OnHeaderLine(std::string_view, std::string_view, std::string_view) override { return kOk; }
-  Status OnHeadEnd() override {
-    decoder.Start(head.contentCoding);
-    return kOk;
-  }
+  Status OnHeadEnd() override { return head.HasBody(method) ? decoder.Start(head, true) : kOk; }
   Status OnBody(ByteView bytes) override {
-    for (ByteView decoded;; result.body += AsText(decoded)) {
-      TRY(decoder.Decode(bytes, decoded));
-      if (decoded.empty()) return kOk;
-    }
+    return decoder.Decode(bytes, [this](ByteView decoded) {
+      result.body += AsText(decoded);
+      return kOk;
+    });
   }
 
   Component errors;
@@ -60,6 +58,7 @@ class ResponseCollector final : ResponseReader::Listener {
   ResponseReader reader{head, *this, errors};
   ContentDecoder decoder{errors};
   CollectedResponse result;
+  std::string_view method;
 };
 
 }  // namespace tamble

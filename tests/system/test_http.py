@@ -339,3 +339,48 @@ def test_the_scheme_decides_which_credentials_are_sent(http, site):
     assert sent() == "Negotiate abc"
     http.set_auth_scheme(0)
     assert sent() is None
+
+
+@pytest.mark.parametrize("secure", [False, True], ids=["http", "https"])
+def test_a_switch_of_protocols_that_was_not_asked_for_fails(driver, pki, secure):
+    switch = head("101 Switching Protocols", "Connection: Upgrade", "Upgrade: other")
+    script = {"/body": switch + b"body", "/then-200": switch + answer(b"lost"), "/bare": switch,
+              "/silent": stalls_after(switch)}
+    with scripted_http(script, tls=pki.server.context() if secure else None) as server:
+        http = driver.new("http")
+        http.set_timeout(3)
+        for path in script:
+            assert outcome(http.attempt.get(server.url(path))) == (151, "HTTP protocol error. 101 Switching Protocols.")
+            assert http.body() == b""
+        http.config("OtherHeaders=Connection: Upgrade\r\nUpgrade: other")
+        assert outcome(http.attempt.get(server.url("/bare"))) == (0, "")
+
+
+def test_each_coding_is_undone_in_turn_and_one_that_cannot_be_fails(driver, site):
+    text = b"version 2.0\r\n" * 20
+    packed, twice = gzip.compress(text), gzip.compress(gzip.compress(text))
+
+    def framed(transfer, data):
+        return head("200 OK", f"Transfer-Encoding: {transfer}") + b"%x\r\n%s\r\n0\r\n\r\n" % (len(data), data)
+
+    def coded(content, data):
+        return answer(data, f"Content-Encoding: {content}")
+
+    undecodable = (151, "HTTP protocol error. The response has a coding that cannot be decoded.")
+    for wire, compression, expected in [
+        (framed("gzip, chunked", packed), True, (0, text)),
+        (framed("gzip, chunked", packed), False, (0, text)),
+        (framed("identity, chunked", text), True, (0, text)),
+        (coded("x-gzip", packed), True, (0, text)),
+        (coded("gzip, identity", packed), True, (0, text)),
+        (coded("gzip, gzip", twice), True, (0, text)),
+        (coded("gzip, gzip", twice), False, (0, twice)),
+        (framed("br, chunked", text), True, undecodable),
+        (framed("chunked, gzip", text), True, undecodable),
+        (coded("br", text), True, undecodable),
+        (coded("gzip, compress", packed), True, undecodable),
+    ]:
+        site.script["/"] = wire
+        http = driver.new("http", f"AllowHTTPCompression={compression}")
+        result = http.attempt.get(site.url())
+        assert (result.status, result.error if result.status else http.body()) == expected, wire[:80]

@@ -1,27 +1,46 @@
 #include "net/http/content_decoder.h"
 
 #include "net/http/http_status.h"
+#include "net/http/response_reader.h"
 
 namespace tamble {
 
-void ContentDecoder::Start(ContentCoding newCoding) {
-  coding = newCoding;
-  inflater.Reset();
+Status ContentDecoder::Start(const ResponseHead& head, bool contentToo) {
+  Reset();
+  if (!head.HasDecodableFraming() || (contentToo && head.contentCodings.undecodable)) {
+    return SetUndecodableError(errors);
+  }
+  // Transfer codings were applied after the content codings, so they are the first to be undone.
+  TRY(AddStages(head.TransferCodingsInBody()));
+  return contentToo ? AddStages(head.contentCodings.Codings()) : kOk;
 }
 
-Status ContentDecoder::Decode(ByteView& input, ByteView& output) {
-  if (coding == ContentCoding::kNone || (input.empty() && !inflater.IsStarted())) {
-    output = std::exchange(input, {});
-    return kOk;
+Status ContentDecoder::AddStages(std::span<const ContentCoding> codings) {
+  for (auto coding = codings.rbegin(); coding != codings.rend(); ++coding) {
+    if (stageCount == stages.size() || *coding == ContentCoding::kChunked) return SetUndecodableError(errors);
+    stages[stageCount++].format =
+        *coding == ContentCoding::kGzip ? Inflater::Format::kGzip : Inflater::Format::kZlibOrRaw;
   }
-  if (!inflater.IsStarted()) {
-    const bool isGzip = coding == ContentCoding::kGzip;
-    TRY(Explain(inflater.Start(isGzip ? Inflater::Format::kGzip : Inflater::Format::kZlibOrRaw)));
-  }
-  return Explain(inflater.Inflate(input, output));
+  return kOk;
 }
 
-Status ContentDecoder::Finish() const { return inflater.IsStarted() ? Explain(inflater.Finish()) : kOk; }
+void ContentDecoder::Reset() {
+  for (Stage& stage : std::span(stages).first(stageCount)) stage.inflater.Reset();
+  stageCount = 0;
+}
+
+/// A stage starts with its first byte, so that an empty body, too, is whole.
+Status ContentDecoder::Inflate(Stage& stage, ByteView& input, ByteView& output) const {
+  if (!stage.inflater.IsStarted()) TRY(Explain(stage.inflater.Start(stage.format)));
+  return Explain(stage.inflater.Inflate(input, output));
+}
+
+Status ContentDecoder::Finish() const {
+  for (const Stage& stage : std::span(stages).first(stageCount)) {
+    if (stage.inflater.IsStarted()) TRY(Explain(stage.inflater.Finish()));
+  }
+  return kOk;
+}
 
 Status ContentDecoder::Explain(Status status) const {
   if (status.Ok()) return kOk;

@@ -115,6 +115,8 @@ class HTTP : public HttpBase,
 
     bool awaitingResponse = false;
     bool outputChosen = false;
+    /// The request has an Upgrade field, so a 101 may answer it.
+    bool askedForUpgrade = false;
     /// The first failure. The component's own error is cleared by many calls into the transport.
     Status failure;
     ByteBuffer failureText;
@@ -177,6 +179,7 @@ class HTTP : public HttpBase,
   Status SendWithoutWaiting();
   Status SendOnConnection();
   Status SendHttp1Request();
+  static bool AsksForUpgrade(std::string_view head);
   Status SendRequestHead();
   Status SettleSendFailure(Status failure);
   Status WaitForResponse();
@@ -232,6 +235,7 @@ class HTTP : public HttpBase,
   /// The same for a failure in what was received, which also raises Error.
   void FailResponse(Status failure);
   bool IsRedirectAnswer() const { return IsRedirection() && !Location.IsEmpty(); }
+  bool IsAskedForSwitch() const { return StatusCode == kSwitchingProtocols && exchange.askedForUpgrade; }
 
   // http_completion.cpp
   Status FinishRequest(Status outcome);

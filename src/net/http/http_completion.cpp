@@ -23,7 +23,7 @@ Status HTTP::FinishRequest(Status outcome) {
     handshake.bodyIsDue = true;
     return TryAgain(run.action);
   }
-  if (IsSuccess() || StatusCode == kSwitchingProtocols) return outcome;
+  if (IsSuccess() || IsAskedForSwitch()) return outcome;
   if (StatusCode == kUnauthorized && NeedsChallenge(AuthScheme)) return AnswerServerChallenge();
   if (StatusCode == kProxyAuthenticationRequired && NeedsChallenge(ProxyAuthScheme)) return AnswerProxyChallenge();
   return MayFollowRedirect() ? FollowRedirect() : SetStatusError();

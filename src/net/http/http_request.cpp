@@ -1,5 +1,6 @@
 // One request from connecting to the end of its answer.
 
+#include "net/http/header_lines.h"
 #include "net/http/http.h"
 #include "net/http/kept_error.h"
 
@@ -63,6 +64,15 @@ Status HTTP::SendHttp1Request() {
   return SendRequestBody();
 }
 
+/// Only then may the server switch to another protocol (RFC 9110, 7.8).
+bool HTTP::AsksForUpgrade(std::string_view head) {
+  std::string_view lines = SplitAtChar(head, '\n').after;  // After the request line.
+  while (!lines.empty()) {
+    if (IsHeaderNamed(TakeHeaderField(lines), "Upgrade")) return true;
+  }
+  return false;
+}
+
 Status HTTP::SendRequestHead() {
   LogAtLevel(kData, {"Sending Headers"});
   SecureByteBuffer head;
@@ -70,6 +80,7 @@ Status HTTP::SendRequestHead() {
   TRY(BuildRequestHeaders(head));
   TRY(head.AppendString("\r\n"));
   if (recordRequest) TRY(SentHeaders.AssignBuffer(head));
+  exchange.askedForUpgrade = AsksForUpgrade(head.Text());
   if (DebugTrace) RaiseUploadTransfer(static_cast<int64_t>(head.Length()), head);
   TRY(CheckInterrupt());
   TRY(SendBuffer(head, false, false));

@@ -78,7 +78,9 @@ Status HTTP::OnStatusLine() {
   LogAtLevel(kSteps, {"Response Received"});
   LogAtLevel(kSteps, {"Status Line: ", StatusLine});
   RaiseStatus();
-  return CheckInterrupt();
+  TRY(CheckInterrupt());
+  // What follows an unasked-for switch is in no protocol that we speak, so it is neither waited for nor read.
+  return StatusCode != kSwitchingProtocols || IsAskedForSwitch() ? kOk : SetStatusError();
 }
 
 Status HTTP::OnHeaderLine(std::string_view line, std::string_view name, std::string_view value) {
@@ -114,7 +116,7 @@ Status HTTP::OnHeadEnd() {
   exchange.uploadRefused = exchange.busySending && !IsSuccess();
   if (StatusCode == kSwitchingProtocols) SetAcceptData(false);
   if (!HasBody(currentMethod.Text()) || IsRedirectAnswer()) return kOk;
-  if (AllowHTTPCompression) decoder.Start(contentCoding);
+  TRY(decoder.Start(*this, AllowHTTPCompression));
   Raise(&HttpEventSink::OnStartTransfer, TransferDirection::kResponse);
   return CheckInterrupt();
 }
@@ -125,11 +127,7 @@ Status HTTP::ReceiveBody(ByteView bytes) {
     return kOk;
   }
   BytesTransferred += static_cast<int64_t>(bytes.size());
-  for (ByteView decoded;;) {
-    TRY(decoder.Decode(bytes, decoded));
-    if (decoded.empty()) return kOk;
-    TRY(DeliverBody(decoded));
-  }
+  return decoder.Decode(bytes, [this](ByteView decoded) { return DeliverBody(decoded); });
 }
 
 Status HTTP::DeliverBody(ByteView bytes) {

@@ -1,5 +1,7 @@
 #include "net/http/response_head.h"
 
+#include <algorithm>
+
 #include "net/http/status_reason.h"
 
 namespace tamble {
@@ -18,7 +20,36 @@ int64_t ParseContentLength(std::string_view value) {
   return length;
 }
 
+struct CodingName {
+  std::string_view name;
+  ContentCoding coding;
+};
+
+// RFC 9110, 8.4.1: "x-gzip" is another name for gzip.
+constexpr CodingName kCodingNames[] = {
+    {"gzip", ContentCoding::kGzip},
+    {"x-gzip", ContentCoding::kGzip},
+    {"deflate", ContentCoding::kDeflate},
+    {"chunked", ContentCoding::kChunked},
+};
+
 }  // namespace
+
+void CodingList::Add(std::string_view value, bool namesFraming) {
+  for (SplitText next{.after = value, .found = true}; next.found;) {
+    next = SplitAtChar(next.after, ',');
+    const std::string_view name = Trimmed(next.before, " \t");
+    if (name.empty() || EqualsIgnoreCase(name, "identity")) continue;
+    const auto* known = std::find_if(std::begin(kCodingNames), std::end(kCodingNames),
+                                     [&](const CodingName& entry) { return EqualsIgnoreCase(name, entry.name); });
+    const bool refused = known == std::end(kCodingNames) || (!namesFraming && known->coding == ContentCoding::kChunked);
+    if (refused || count == kMaxCodings) {
+      undecodable = true;
+    } else {
+      codings[count++] = known->coding;
+    }
+  }
+}
 
 Status ResponseHead::SetStatusLine(std::string_view line) {
   const SplitText version = SplitAtChar(line, ' ');
@@ -45,14 +76,28 @@ Status ResponseHead::AddField(std::string_view name, std::string_view value) {
     const bool agrees = announcedLength == kUnknownLength || announcedLength == length;
     announcedLength = agrees ? length : kInvalidLength;
   }
-  // Deliberately the whole value: "gzip, chunked" is not taken as chunked.
-  if (EqualsIgnoreCase(name, "Transfer-Encoding") && EqualsIgnoreCase(word, "chunked")) isChunked = true;
-  if (EqualsIgnoreCase(name, "Content-Encoding")) {
-    if (EqualsIgnoreCase(word, "gzip")) contentCoding = ContentCoding::kGzip;
-    if (EqualsIgnoreCase(word, "deflate")) contentCoding = ContentCoding::kDeflate;
-  }
-  contentLength = isChunked || announcedLength < 0 ? kUnknownLength : announcedLength;
+  if (EqualsIgnoreCase(name, "Transfer-Encoding")) AddTransferCodings(word);
+  if (EqualsIgnoreCase(name, "Content-Encoding")) contentCodings.Add(word, false);
+  contentLength = hasTransferEncoding || announcedLength < 0 ? kUnknownLength : announcedLength;
   return kOk;
+}
+
+void ResponseHead::AddTransferCodings(std::string_view value) {
+  transferCodings.Add(value, true);
+  hasTransferEncoding = !transferCodings.IsEmpty();  // "identity" alone is no coding.
+  const std::span<const ContentCoding> codings = transferCodings.Codings();
+  isChunked = !codings.empty() && codings.back() == ContentCoding::kChunked;
+}
+
+std::span<const ContentCoding> ResponseHead::TransferCodingsInBody() const {
+  return transferCodings.Codings().first(transferCodings.count - (isChunked ? 1 : 0));
+}
+
+/// Chunked framing applied anywhere but last would be left in the body (RFC 9112, 6.1).
+bool ResponseHead::HasDecodableFraming() const {
+  const std::span<const ContentCoding> inBody = TransferCodingsInBody();
+  return !transferCodings.undecodable &&
+         std::find(inBody.begin(), inBody.end(), ContentCoding::kChunked) == inBody.end();
 }
 
 bool ResponseHead::HasBody(std::string_view requestMethod) const {

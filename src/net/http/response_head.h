@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <span>
+
 #include "net/http/header_list.h"
 
 namespace tamble {
@@ -16,7 +19,25 @@ enum HttpStatusCode : int32_t {
   kProxyAuthenticationRequired = 407,
 };
 
-enum class ContentCoding { kNone, kGzip, kDeflate };
+/// A coding that a body may have been given, by its sender or on its way.
+enum class ContentCoding : uint8_t { kGzip, kDeflate, kChunked };
+
+/// The codings that Transfer-Encoding or Content-Encoding fields name, in the order in which they were applied.
+/// "identity" is none.
+struct CodingList {
+  /// More codings than anyone would use in earnest are taken for an attack on our memory.
+  static constexpr size_t kMaxCodings = 4;
+
+  std::array<ContentCoding, kMaxCodings> codings{};
+  size_t count = 0;
+  /// A name that we cannot decode has been seen, or too many codings.
+  bool undecodable = false;
+
+  std::span<const ContentCoding> Codings() const { return std::span(codings).first(count); }
+  bool IsEmpty() const { return count == 0 && !undecodable; }
+  /// Adds the codings of one field's value. "chunked" names a coding only in a Transfer-Encoding.
+  void Add(std::string_view value, bool namesFraming);
+};
 
 /// The status line and header fields of an answer, and what they say about its body.
 struct ResponseHead {
@@ -33,12 +54,17 @@ struct ResponseHead {
   HeaderList ResponseHeaders;
 
   ByteBuffer responseContentType;
-  /// Negative when it is not given or cannot be believed, or when the body is chunked.
+  /// Negative when it is not given or cannot be believed, or when the body has a transfer coding.
   int64_t contentLength = kUnknownLength;
   /// What the Content-Length fields say, chunked or not: kInvalidLength when one is malformed or they disagree.
   int64_t announcedLength = kUnknownLength;
+  /// A Transfer-Encoding field has come, which overrides any Content-Length (RFC 9112, 6.3).
+  bool hasTransferEncoding = false;
+  /// The last transfer coding is chunked.
   bool isChunked = false;
-  ContentCoding contentCoding = ContentCoding::kNone;
+  /// With chunked, if it comes.
+  CodingList transferCodings;
+  CodingList contentCodings;
 
   void ClearResponseHead() { *this = {}; }
   Status SetStatusLine(std::string_view line);
@@ -57,8 +83,15 @@ struct ResponseHead {
   bool HasInvalidLength() const { return announcedLength == kInvalidLength; }
   /// A chunked answer that gives a length too may be an attempt to smuggle one answer into another, so the
   /// connection must not carry the next (RFC 9112, 6.1).
-  bool HasConflictingFraming() const { return isChunked && announcedLength != kUnknownLength; }
+  bool HasConflictingFraming() const { return hasTransferEncoding && announcedLength != kUnknownLength; }
+  /// Whether the transfer codings can be undone: chunked only at the end, and each other one known.
+  bool HasDecodableFraming() const;
+  /// The transfer codings that are left in the body once its framing is undone.
+  std::span<const ContentCoding> TransferCodingsInBody() const;
   bool AnnouncesClose() const;
+
+ private:
+  void AddTransferCodings(std::string_view value);
 };
 
 }  // namespace tamble

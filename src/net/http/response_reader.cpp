@@ -23,6 +23,10 @@ Status SetMalformedChunkError(Component& errors) {
 
 }  // namespace
 
+Status SetUndecodableError(Component& errors) {
+  return errors.SetError(kHttpProtocolError, "HTTP protocol error. The response has a coding that cannot be decoded.");
+}
+
 int32_t ParseHexChunkSize(std::string_view line) {
   const auto digitsEnd = std::find_if_not(line.begin(), line.end(), IsHexDigit);
   const std::string_view extensions = TrimmedFront({digitsEnd, line.end()}, " \t");
@@ -156,6 +160,8 @@ Status ResponseReader::OnHeadEnd() {
   bytesLeft = head.contentLength;
   if (!head.HasBody(method) || bytesLeft == 0) {
     state = State::kComplete;
+  } else if (!head.HasDecodableFraming()) {
+    return SetUndecodableError(errors);
   } else if (head.isChunked) {
     state = State::kChunkSize;
   } else if (head.HasInvalidLength()) {

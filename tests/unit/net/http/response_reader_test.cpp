@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "net/http/http_status.h"
 #include "support/response_collector.h"
 #include "support/test.h"
@@ -15,6 +17,17 @@ std::string Unhex(std::string_view digits) { return std::string(AsText(FromHex(d
 const std::string kGzip = Unhex("1f8b08080000000002ff6e00cbcf4be5e52a29cfe7e5ca87b3000ffbc21014000000");
 const std::string kZlib = Unhex("789ccbcf4be5e52a29cfe7e5ca87b3003f000595");
 const std::string kRawDeflate = kZlib.substr(2, kZlib.size() - 6);
+// kGzip, compressed again with gzip and with deflate.
+const std::string kGzipTwice =
+    Unhex("1f8b080000000000020393efe6e0600002a6ff790ca7cf7b3f7daaa579fef9d353ed9b19f87f1f121001ca00000b6f92e422000000");
+const std::string kGzipDeflated =
+    Unhex("789c93efe6e0600002a6ff790ca7cf7b3f7daaa579fef9d353ed9b19f87f1f121001ca0000d1720cbb");
+
+std::string Chunk(const std::string& data) {
+  char size[16];
+  std::snprintf(size, sizeof size, "%zx\r\n", data.size());
+  return size + data + "\r\n";
+}
 
 std::string Sized(const std::string& body, const std::string& coding = "identity") {
   return kStart + "Content-Encoding: " + coding + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
@@ -48,6 +61,14 @@ TEST_CASE("every framing and coding gives the same body, and no cut answer passe
       Sized(kGzip, "GZIP"),
       Sized(kZlib, "deflate"),
       Sized(kRawDeflate, "deflate"),
+      Sized(kGzip, "x-gzip, identity"),
+      Sized(kGzipTwice, "gzip, gzip"),
+      kStart + "Content-Encoding: gzip\r\nContent-Encoding: gzip\r\nContent-Length: 53\r\n\r\n" + kGzipTwice,
+      kStart + "Transfer-Encoding: gzip, chunked\r\n\r\n" + Chunk(kGzip) + "0\r\n\r\n",
+      kStart + "Transfer-Encoding: identity, chunked\r\n\r\n" + Chunk(kBody) + "0\r\n\r\n",
+      kStart + "Transfer-Encoding: deflate\r\nTransfer-Encoding: chunked\r\nContent-Encoding: gzip\r\n\r\n" +
+          Chunk(kGzipDeflated) + "0\r\n\r\n",
+      kStart + "Transfer-Encoding: identity\r\n" + Sized(kBody).substr(kStart.size()),
       "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early\r\nHint: 1\r\nContent-Length: 1\r\n\r\n" + Sized(kBody),
       "HTTP/1.1 100 Continue\r\n" + Sized(kBody),
   };
@@ -106,6 +127,7 @@ TEST_CASE("a broken answer gives its code and text") {
       {Sized(flipped(kZlib, 1), "deflate"), 151, "Could not decompress content."},
       {Sized(kGzip.substr(0, 5), "gzip"), 102, "The GZIP header is invalid."},
       {Sized(kBody, "gzip"), 102, "The GZIP header is invalid."},
+      {Sized(kGzip, "gzip, gzip"), 102, "The GZIP header is invalid."},
   };
   for (const auto& row : cases) {
     INFO(row.wire);
@@ -148,7 +170,8 @@ TEST_CASE("a length beside chunked framing counts for nothing, but marks the con
       {"Transfer-Encoding: chunked", -1, false},
       {"Transfer-Encoding: chunked|Content-Length: 7", -1, true},
       {"Content-Length: x|Transfer-Encoding: chunked", -1, true},
-      {"Transfer-Encoding: gzip, chunked|Content-Length: 7", 7, false},
+      {"Transfer-Encoding: gzip, chunked|Content-Length: 7", -1, true},
+      {"Transfer-Encoding: identity|Content-Length: 7", 7, false},
   };
   for (const auto& row : cases) {
     INFO(row.fields);
@@ -209,8 +232,26 @@ TEST_CASE("a bare status number gets a status line") {
   CHECK(head.IsRedirection());
 }
 
+TEST_CASE("a body with a coding that cannot be undone is refused before any of it is read") {
+  const std::string refused[] = {
+      "Transfer-Encoding: br, chunked",      "Transfer-Encoding: chunked, gzip",
+      "Transfer-Encoding: chunked, chunked", "Transfer-Encoding: chunked\r\nTransfer-Encoding: gzip",
+      "Transfer-Encoding: compress",         "Content-Encoding: br",
+      "Content-Encoding: gzip, compress",    "Content-Encoding: chunked",
+      "Content-Encoding: gzip;q=1",          "Content-Encoding: gzip, gzip, gzip, gzip, gzip",
+  };
+  for (const std::string& fields : refused) {
+    INFO(fields);
+    const CollectedResponse response = Collect(kStart + fields + "\r\n\r\n" + kGzip);
+    CHECK_EQ(response.status, kHttpProtocolError);
+    CHECK_EQ(response.error, "HTTP protocol error. The response has a coding that cannot be decoded.");
+    CHECK(response.body.empty());
+    // Without a body, the codings do not matter.
+    CHECK_OK(Collect("HTTP/1.1 304 Not Modified\r\n" + fields + "\r\n\r\n").status);
+  }
+}
+
 TEST_CASE("odd answers are kept as they came") {
-  CHECK_EQ(Collect(kStart + "Transfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n").body, "0\r\n\r\n");
   // Only "HTTP/" begins a status line.
   for (const std::string& wire :
        {kBody, "HTTP 200 OK\r\n\r\n" + kBody, std::string("Hello\r\n"), std::string("HTTP1.1 200 OK\r\n")}) {
