@@ -37,4 +37,14 @@ inline int64_t CountHeapBytes() {
   return bytes;
 }
 
+/// The processor time that the process has spent, in user and kernel mode.
+inline int64_t CountCpuMilliseconds() {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return -1;
+  const auto ticks = [](const FILETIME& time) {
+    return (static_cast<int64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime) / 10'000;
+  };
+  return ticks(kernel) + ticks(user);
+}
+
 }  // namespace tamble

@@ -384,3 +384,28 @@ def test_each_coding_is_undone_in_turn_and_one_that_cannot_be_fails(driver, site
         http = driver.new("http", f"AllowHTTPCompression={compression}")
         result = http.attempt.get(site.url())
         assert (result.status, result.error if result.status else http.body()) == expected, wire[:80]
+
+
+def test_no_server_can_fill_the_cookie_list_without_end(driver, site):
+    def full_head(status, *headers, first=0):
+        lines, size = [], 0
+        while size < 250_000:
+            lines.append(f"Set-Cookie: c{first + len(lines)}=value; Path=/")
+            size += len(lines[-1]) + 2
+        return head(status, *headers, *lines, "Content-Length: 0")
+
+    site.script = {f"/{hop}": full_head("302 Found", f"Location: /{hop + 1}", first=hop * 20_000) for hop in range(20)}
+    site.script["/20"] = answer(b"end")
+    site.script["/huge"] = b"HTTP/1.1 200 OK\r\n" + b"Set-Cookie: late=1\r\n" * 14_000 + b"\r\n"
+    http = driver.new("http", "FollowRedirects=1", "MaxRedirectAttempts=20", "LogLevel=0")
+    http.drop_sink()  # The driver would spend more on recording the events than the component on the cookies.
+    start = int(http.cpu_milliseconds())
+    http.get(site.url("/0"))
+    spent = int(http.cpu_milliseconds()) - start
+    assert http.body() == b"end" and spent < 1000, spent
+    sent = site.requests[-1].header("Cookie")
+    assert len(sent) <= 256 * 1024 and sent.count("=") == 50
+
+    assert http.attempt.get(site.url("/huge")).error == "HTTP protocol error. The response headers are too large."
+    http.get(site.url("/20"))
+    assert site.requests[-1].header("Cookie") == sent

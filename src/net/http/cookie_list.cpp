@@ -1,5 +1,6 @@
 #include "net/http/cookie_list.h"
 
+#include "crypto/random.h"
 #include "net/http/http_status.h"
 
 namespace tamble {
@@ -12,8 +13,23 @@ bool HasControl(std::string_view text) {
                      [](uint8_t byte) { return (byte < ' ' && byte != '\t') || byte == 0x7F; });
 }
 
+constexpr uint64_t kHashPrime = 0x100000001B3;
+constexpr size_t kLeastSlots = 64;
+
+/// Room for twice as many, so that chains stay short.
+size_t SlotsFor(size_t count) {
+  size_t slots = kLeastSlots;
+  while (slots < 2 * count) slots *= 2;
+  return slots;
+}
+
+size_t StoredLength(const Cookie& cookie) {
+  return cookie.name.size() + cookie.value.size() + cookie.expires.size() + cookie.domain.size() + cookie.path.size();
+}
+
 /// The name and the value go into later requests as they are, where a line break would start another header.
 bool MayServerSet(const Cookie& cookie) {
+  if (StoredLength(cookie) > CookieList::kMaxCookieLength) return false;
   if (HasControl(cookie.name) || HasControl(cookie.value)) return false;
   return cookie.domain.empty() || DomainMatches(cookie.host, cookie.domain);
 }
@@ -63,36 +79,70 @@ Status CookieList::Stored::Renew(const Cookie& cookie) {
   return value.AssignString(cookie.value);
 }
 
+std::string_view CookieList::Stored::Owner() const {
+  return domain.IsEmpty() ? host.Text() : TrimmedFront(domain.Text(), ".");
+}
+
 Status CookieList::CheckIndex(size_t index) const { return index < Count() ? kOk : kHttpInvalidCookieIndex; }
 
 Cookie CookieList::At(size_t index) const {
-  const Stored* at = cookies.At(index);
-  if (at == nullptr) return {};
-  return {at->name.Text(), at->value.Text(), at->expires.Text(), at->domain.Text(),
-          at->path.Text(), at->secure,       at->keep,           at->host.Text()};
+  if (index >= Count()) return {};
+  const Stored& at = *cookies[index];
+  return {at.name.Text(), at.value.Text(), at.expires.Text(), at.domain.Text(),
+          at.path.Text(), at.secure,       at.keep,           at.host.Text()};
 }
 
 Status CookieList::SetValue(size_t index, std::string_view value) {
   TRY(CheckIndex(index));
-  return cookies[index].value.AssignString(value);
+  return cookies[index]->value.AssignString(value);
 }
 
 Status CookieList::SetExpires(size_t index, std::string_view expires) {
   TRY(CheckIndex(index));
-  return cookies[index].expires.AssignString(expires);
+  return cookies[index]->expires.AssignString(expires);
 }
 
 Status CookieList::SetSecure(size_t index, bool secure) {
   TRY(CheckIndex(index));
-  cookies[index].secure = secure;
+  cookies[index]->secure = secure;
   return kOk;
 }
 
-Status CookieList::Add(const Cookie& cookie) {
-  if (!cookie.host.empty() && !MayServerSet(cookie)) return kOk;
-  for (Stored& stored : cookies) {
-    if (stored.IsReplacedBy(cookie)) return stored.Renew(cookie);
+uint64_t CookieList::Hash(std::initializer_list<std::string_view> texts) const {
+  uint64_t hash = seed;
+  for (const std::string_view text : texts) {
+    for (const char c : text) hash = (hash ^ static_cast<uint8_t>(ToLowerAscii(c))) * kHashPrime;
+    hash = (hash ^ 0x100) * kHashPrime;  // No byte of a text, so that "ab" + "c" differs from "a" + "bc".
   }
+  hash ^= hash >> 29;
+  hash *= 0xBF58476D1CE4E5B9;
+  return hash ^ (hash >> 32);
+}
+
+Status CookieList::Index() {
+  TRY(index.SetCount(0));
+  TRY(index.SetCount(SlotsFor(Count())));
+  const size_t mask = index.Count() - 1;
+  for (size_t position = 0; position < Count(); ++position) {
+    const Stored& stored = *cookies[position];
+    size_t slot = Hash({stored.name.Text(), stored.domain.Text(), stored.path.Text()}) & mask;
+    while (index[slot] != 0) slot = (slot + 1) & mask;
+    index[slot] = static_cast<uint32_t>(position + 1);
+  }
+  return kOk;
+}
+
+/// Renews the oldest cookie that the new one replaces, as a walk through the list would find it, or appends it.
+Status CookieList::Insert(const Cookie& cookie) {
+  const size_t mask = index.Count() - 1;
+  size_t slot = Hash({cookie.name, cookie.domain, cookie.path}) & mask;
+  size_t oldest = kNotFound;
+  for (; index[slot] != 0; slot = (slot + 1) & mask) {
+    const size_t position = index[slot] - 1;
+    if (position < oldest && cookies[position]->IsReplacedBy(cookie)) oldest = position;
+  }
+  if (oldest != kNotFound) return cookies[oldest]->Renew(cookie);
+
   auto added = MakeUnique<Stored>();
   if (!added) return kOutOfMemory;
   TRY(added->name.AssignString(cookie.name));
@@ -100,20 +150,76 @@ Status CookieList::Add(const Cookie& cookie) {
   TRY(added->path.AssignString(cookie.path));
   added->keep = cookie.keep;
   TRY(added->Renew(cookie));
-  return cookies.Append(std::move(added));
+  TRY(cookies.Append(std::move(added)));
+  if (2 * Count() > index.Count()) return Index();
+  index[slot] = static_cast<uint32_t>(Count());
+  return kOk;
+}
+
+Status CookieList::AddAll(std::span<const Cookie> added) {
+  if (seed == 0) TRY(FillRandom({reinterpret_cast<uint8_t*>(&seed), sizeof seed}));
+  if (index.IsEmpty()) TRY(Index());
+  for (const Cookie& cookie : added) {
+    if (cookie.host.empty() || MayServerSet(cookie)) TRY(Insert(cookie));
+  }
+  return KeepNewest();
+}
+
+/// Counts each owner's cookies from the newest back, in one pass.
+Status CookieList::KeepNewest() {
+  if (Count() <= kMaxCookiesPerDomain) return kOk;
+  Slots owners;
+  Vector<uint32_t> counts;
+  Vector<bool> drop;
+  TRY(owners.SetCount(SlotsFor(Count())));
+  TRY(counts.SetCount(Count()));
+  TRY(drop.SetCount(Count()));
+  const size_t mask = owners.Count() - 1;
+  size_t kept = 0;
+  bool dropsAny = false;
+  for (size_t position = Count(); position-- > 0;) {
+    const std::string_view owner = cookies[position]->Owner();
+    size_t slot = Hash({owner}) & mask;
+    while (owners[slot] != 0 && !EqualsIgnoreCase(cookies[owners[slot] - 1]->Owner(), owner)) {
+      slot = (slot + 1) & mask;
+    }
+    if (owners[slot] == 0) owners[slot] = static_cast<uint32_t>(position + 1);
+    const uint32_t ownersCount = ++counts[owners[slot] - 1];
+    drop[position] = ownersCount > kMaxCookiesPerDomain || kept == kMaxCookies;
+    kept += drop[position] ? 0 : 1;
+    dropsAny = dropsAny || drop[position];
+  }
+  return dropsAny ? Rebuild(drop) : kOk;
+}
+
+Status CookieList::Rebuild(const Vector<bool>& drop) {
+  size_t kept = 0;
+  for (size_t position = 0; position < Count(); ++position) {
+    if (!drop[position]) std::swap(cookies[kept++], cookies[position]);
+  }
+  cookies.Truncate(kept);
+  return Index();
 }
 
 void CookieList::RemoveUnkept() {
-  for (size_t i = Count(); i-- > 0;) {
-    if (!cookies[i].keep) cookies.RemoveAt(i);
-  }
+  Vector<bool> drop;
+  if (drop.SetCount(Count()).Failed()) return Clear();
+  for (size_t position = 0; position < Count(); ++position) drop[position] = !cookies[position]->keep;
+  if (Rebuild(drop).Failed()) Clear();
+}
+
+void CookieList::Clear() {
+  cookies.Clear();
+  index.Clear();
 }
 
 Status CookieList::AppendHeaderValue(const UrlParts& url, ByteBufferBase& out) const {
+  const size_t start = out.Length();
   std::string_view separator;
-  for (const Stored& cookie : cookies) {
-    if (!cookie.GoesTo(url)) continue;
-    TRY(out.AppendAll({separator, cookie.name, '=', cookie.value}));
+  for (const auto& cookie : cookies) {
+    const size_t length = separator.size() + cookie->name.Length() + 1 + cookie->value.Length();
+    if (!cookie->GoesTo(url) || out.Length() - start + length > kMaxHeaderValueLength) continue;
+    TRY(out.AppendAll({separator, cookie->name, '=', cookie->value}));
     separator = "; ";
   }
   return kOk;

@@ -115,6 +115,9 @@ class HTTP : public HttpBase,
 
     bool awaitingResponse = false;
     bool outputChosen = false;
+    /// The Set-Cookie values of the answer, which are stored only once its head is taken.
+    PackedStringList cookiesToStore;
+    ByteBuffer20 cookieHost;
     /// The request has an Upgrade field, so a 101 may answer it.
     bool askedForUpgrade = false;
     /// The first failure. The component's own error is cleared by many calls into the transport.
@@ -220,6 +223,7 @@ class HTTP : public HttpBase,
   /// Acts on a field that AddField has taken.
   Status ParseResponseHeaders(std::string_view name, std::string_view value);
   Status ParseSetCookie(std::string_view value);
+  Status StoreCookies();
   Status ReceiveBody(ByteView bytes);
   Status DeliverBody(ByteView bytes);
   Status ChooseOutput();

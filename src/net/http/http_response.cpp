@@ -104,15 +104,30 @@ Status HTTP::ParseResponseHeaders(std::string_view name, std::string_view value)
 }
 
 Status HTTP::ParseSetCookie(std::string_view value) {
+  if (exchange.cookiesToStore.IsEmpty()) TRY(exchange.cookieHost.AssignBuffer(URLServer));  // Before any handler runs.
+  TRY(exchange.cookiesToStore.AppendString(value));
   Cookie cookie = ParseCookie(value);
-  ByteBuffer20 host;  // The handler may set another URL.
-  TRY(host.AssignBuffer(URLServer));
-  cookie.host = host.Text();
+  cookie.host = exchange.cookieHost.Text();
   Raise(&HttpEventSink::OnSetCookie, cookie);
-  return Cookies.Add(cookie);
+  return kOk;
+}
+
+/// An answer that is refused before the end of its head leaves the list as it was.
+Status HTTP::StoreCookies() {
+  const PackedStringList values = std::move(exchange.cookiesToStore);
+  if (values.IsEmpty()) return kOk;
+  Vector<Cookie> cookies;
+  TRY(cookies.Reserve(values.Count()));
+  for (const std::string_view value : values) {
+    Cookie cookie = ParseCookie(value);
+    cookie.host = exchange.cookieHost.Text();
+    TRY(cookies.Append(cookie));
+  }
+  return Cookies.AddAll(cookies);
 }
 
 Status HTTP::OnHeadEnd() {
+  TRY(StoreCookies());
   exchange.uploadRefused = exchange.busySending && !IsSuccess();
   if (StatusCode == kSwitchingProtocols) SetAcceptData(false);
   if (!HasBody(currentMethod.Text()) || IsRedirectAnswer()) return kOk;

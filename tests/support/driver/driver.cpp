@@ -58,6 +58,7 @@ const Commands Subject::kCommonCommands = {
        return kOk;
      }},
     {"count_handles", [](Subject&, Call& call) { return call.Reply({CountOpenHandles()}); }},
+    {"cpu_milliseconds", [](Subject&, Call& call) { return call.Reply({CountCpuMilliseconds()}); }},
 };
 
 std::map<std::string, KindEntry, std::less<>>& Kinds() {

@@ -1,5 +1,8 @@
 #include "net/http/cookie_list.h"
 
+#include <string>
+#include <vector>
+
 #include "net/http/http_status.h"
 #include "support/test.h"
 
@@ -69,6 +72,60 @@ TEST_CASE("a cookie is renewed in place, and only marked ones outlast a change o
   CHECK_EQ(SentTo(list, "other"), "mine=5");
   CHECK_EQ(list.SetSecure(1, true), kHttpInvalidCookieIndex);
   CHECK(list.At(1).name.empty());
+}
+
+TEST_CASE("the list holds what a client must hold, and the oldest cookies make room") {
+  CookieList list;
+  const std::string name(10, 'n');
+  Receive(list, "k", name + "=" + std::string(CookieList::kMaxCookieLength - 11, 'v'));
+  Receive(list, "k", "long=" + std::string(CookieList::kMaxCookieLength, 'v'));
+  CHECK_EQ(list.Count(), 1);
+
+  // Host-only cookies count for their host, the others for their domain.
+  const auto add = [&](std::string_view host, std::string_view attributes, int from, int to) {
+    std::vector<std::string> texts;
+    for (int i = from; i < to; ++i) texts.push_back("c" + std::to_string(i) + "=1" + std::string(attributes));
+    std::vector<Cookie> cookies;
+    for (const std::string& text : texts) {
+      cookies.push_back(ParseCookie(text));
+      cookies.back().host = host;
+    }
+    REQUIRE_OK(list.AddAll(cookies));
+  };
+  add("a.h", "", 0, 60);
+  add("a.h", "; Domain=h", 0, 49);
+  add("b.h", "; Domain=.H", 49, 52);
+  CHECK_EQ(list.Count(), 1 + 50 + 50);
+  CHECK_EQ(list.At(1).name, "c10");
+  CHECK_EQ(list.At(51).name, "c2");
+  CHECK_EQ(list.At(51).domain, "h");
+
+  for (int host = 0; host < 60; ++host) add("x" + std::to_string(host), "", 0, 50);
+  CHECK_EQ(list.Count(), CookieList::kMaxCookies);
+  CHECK_EQ(list.At(0).host, "x0");
+  CHECK_EQ(list.At(0).name, "c0");
+  add("y", "", 0, 1);
+  CHECK_EQ(list.Count(), CookieList::kMaxCookies);
+  CHECK_EQ(list.At(0).name, "c1");
+  // Renewing keeps a cookie in its place and adds nothing.
+  add("x0", "", 1, 2);
+  CHECK_EQ(list.At(0).name, "c1");
+  CHECK_EQ(list.Count(), CookieList::kMaxCookies);
+}
+
+TEST_CASE("the Cookie header stays within the length of head that we take ourselves") {
+  // Each domain above the host has a share of its own.
+  CookieList list;
+  for (const std::string domain : {"", "; Domain=a.b.c", "; Domain=b.c", "; Domain=c"}) {
+    for (int i = 0; i < 50; ++i)
+      Receive(list, "a.b.c", "c" + std::to_string(i) + "=" + std::string(4000, 'v') + domain);
+  }
+  ResolvedUrl url;
+  REQUIRE_OK(ResolveURL("http://a.b.c/", {}, {}, url));
+  ByteBuffer value;
+  REQUIRE_OK(list.AppendHeaderValue(url, value));
+  CHECK_LE(value.Length(), CookieList::kMaxHeaderValueLength);
+  CHECK_GT(value.Length(), CookieList::kMaxHeaderValueLength - 4010);
 }
 
 }  // namespace
