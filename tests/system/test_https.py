@@ -8,8 +8,11 @@ import time
 
 import pytest
 from harness.installer import Matches
+from harness.programs import tool
 from harness.scripted_http import answer, chunked, head, kept, redirect, scripted_http
+from harness.servers import LOOPBACK, free_port, server
 from harness.tcp_peer import TcpPeer, closed_port
+from harness.tls_engine import PLAIN_OPENSSL
 from harness.tls_peer import ALERT, APPLICATION_DATA, ENGINE, ENGINE_13, SCHANNEL, over_tls, record, relay
 from harness.web import nginx_tls
 
@@ -164,9 +167,7 @@ def test_a_tampered_body_is_never_a_success(pki, driver, running, provider):
 
     for edit in (APPENDS_TEXT, APPENDS_A_RECORD):
         result = http.attempt.get(behind_relay(running, pki, provider, edit))
-        assert http.body() == b"a" * 1000
-        # Wine's Schannel does not report close_notify, so there the bytes behind it count as a broken record.
-        assert result.status == 0 or provider is SCHANNEL
+        assert (result.status, http.body()) == (0, b"a" * 1000)
 
 
 @each_provider
@@ -216,3 +217,30 @@ def test_our_engine_fetches_from_a_server_of_tls_13_only(pki, driver, running, s
     http.config("UseInternalCryptoAPI=False")  # It holds for the whole process.
     assert result[:2] == (0, "")
     assert (http.body(), http.config("SSLNegotiatedCipherSuite")) == (BULK[: 1 << 20], suite)
+
+
+@each_provider
+def test_a_body_that_the_close_ends_ends_at_close_notify_which_is_answered(pki, driver, running, tmp_path, provider):
+    context = pki.server.context(provider.version)
+
+    def waits_for_ours(connection):
+        with context.wrap_socket(connection, server_side=True, suppress_ragged_eofs=False) as secure:
+            secure.recv(65536)
+            secure.sendall(head("200 OK") + TEXT)
+            secure.unwrap()  # Sends close_notify, and fails unless ours comes back.
+            return "answered"
+
+    scripted = running(contextlib.closing(TcpPeer(waits_for_ours)))
+    (tmp_path / "text").write_bytes(TEXT)
+    port = free_port()
+    version = "-tls1_3" if provider is ENGINE_13 else "-tls1_2"
+    command = [tool("openssl"), "s_server", "-WWW", "-accept", f"{LOOPBACK}:{port}", version, "-cert", pki.server.file,
+               "-cert_chain", pki.intermediate.file]
+    running(server(command, port=port, cwd=tmp_path, env=PLAIN_OPENSSL))
+    http = driver.new("http", *provider.settings)
+    http.set_timeout(10)
+    for url in (f"https://127.0.0.1:{scripted.port}/", f"https://127.0.0.1:{port}/text"):
+        started = time.monotonic()
+        http.get(url)
+        assert (http.body(), time.monotonic() - started < 5) == (TEXT, True), url
+    assert scripted.outcome() == "answered"

@@ -5,6 +5,12 @@
 #include "net/ssl_transport.h"
 
 namespace tamble {
+namespace {
+
+/// The type of a record whose protection is below TLS 1.3 (RFC 5246, 6.2.1), which is what Wine's Schannel speaks.
+constexpr uint8_t kAlertRecord = 21;
+
+}  // namespace
 
 Status SchannelProvider::Send(ByteView data, size_t& sent) {
   sent = 0;
@@ -26,9 +32,13 @@ Status SchannelProvider::Send(ByteView data, size_t& sent) {
 }
 
 Status SchannelProvider::DecryptSchannel(bool& again) {
+  const bool isAlert = !UnreadInput().empty() && UnreadInput()[0] == kAlertRecord;
   const SchannelOutcome record = context.Decrypt(UnreadInput());
   if (record.result == SEC_E_INCOMPLETE_MESSAGE) return kOk;
-  if (record.result == SEC_I_CONTEXT_EXPIRED) {
+  // Windows tells of close_notify with SEC_I_CONTEXT_EXPIRED. Wine's Schannel takes it without a word, and gives no
+  // data for the alert.
+  const bool endsQuietly = record.result == SEC_E_OK && isAlert && record.data.empty();
+  if (record.result == SEC_I_CONTEXT_EXPIRED || endsQuietly) {
     Log({"Server signaled end of session."});
     connection.receivedCloseNotify = true;
     ShutdownSchannel().Ignore();  // The peer need not wait for the answer.
