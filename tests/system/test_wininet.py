@@ -43,7 +43,7 @@ def test_the_request_has_the_settings_and_the_answer_raises_its_events(http, sit
     site.script = {"/old": redirect("/new"), "/new": answer(b"hello", "Set-Cookie: a=b", f"A: {padding}", f"B: {padding}")}
     for name in ("Accept", "From", "Referer", "Pragma"):
         http.set(name, name.lower())
-    for setting in ("HTTPVersion=1.0", "OtherHeaders=Pragma: other\r\nCookie: c=d", "UserAgent=agent"):
+    for setting in ("HTTPVersion=1.0", "OtherHeaders=Pragma: other\r\nCookie: c=d", "UserAgent=agent", "FollowRedirects=1"):
         http.config(setting)
     http.get(site.url("/old"))
     request = site.requests[0]
@@ -53,6 +53,7 @@ def test_the_request_has_the_settings_and_the_answer_raises_its_events(http, sit
 
     events = [event for event in http.events() if event.name not in ("ssl_status", "log")]
     assert " ".join(event.name for event in events) == (
+        "connected start end header header start end disconnected redirect "
         "connected start end header header cookie header header start transfer end disconnected"
     )
     assert events[-3].values == [b"1", b"5", b"100", b"hello"] and http.events("ssl_status")
@@ -122,3 +123,33 @@ def test_a_named_proxy_is_used(http, site):
         http.config(f"ProxyPort={proxy.port}")
         http.get(site.url())
     assert "tinyproxy" in site.requests[0].header("Via")
+
+
+@pytest.mark.parametrize("path", ["wininet", "socket"])
+def test_a_redirect_leaves_the_credentials_with_their_server(driver, site, path):
+    def guarded(then):
+        def answer_login(request):
+            if request.header("Authorization") != "Basic YWxpY2U6U0VDUkVU":  # alice:SECRET
+                return answer(b"", "WWW-Authenticate: Basic realm=test", status="401 Unauthorized")
+            return then
+
+        return answer_login
+
+    def secrets(server):
+        return [(request.header("Authorization"), request.header("Cookie")) for request in server.requests]
+
+    with scripted_http({"*": answer(b"there")}, address="127.0.0.2") as other:
+        site.script = {"/away": guarded(redirect(other.url("/"))), "/stay": guarded(redirect("/inner")),
+                       "/inner": guarded(answer(b"here"))}
+        for policy, url, expected in [
+            (1, "/away", (0, b"there")),
+            (1, "/stay", (0, b"here")),
+            (0, "/away", (151, b"")),
+        ]:
+            http = driver.new("http", f"UseWinInet={path == 'wininet'}", f"FollowRedirects={policy}")
+            http.config("OtherHeaders=Cookie: c=d")
+            for name, value in (("User", "alice"), ("Password", "SECRET")):
+                http.set(name, value)
+            result = http.attempt.get(site.url(url))
+            assert (result.status, http.body(), set(secrets(other))) == (*expected, {(None, None)}), (policy, url)
+        assert {login for login, _ in secrets(site)} <= {None, "Basic YWxpY2U6U0VDUkVU"}

@@ -243,15 +243,17 @@ class HTTP : public HttpBase,
 
   // http_completion.cpp
   Status FinishRequest(Status outcome);
-  Status SetStatusError(Status code = kHttpProtocolError);
+  /// The failure for the status of `answer`, by default the component's own.
+  Status SetStatusError(Status code = kHttpProtocolError, const ResponseHead* answer = nullptr);
   Status TryAgain(HttpAction action);
   bool CanSend(HttpAction action) const { return !HasRequestBody(action) || !body.HasReadStream(); }
   Status AnswerServerChallenge();
   bool RefusedToLogInAgain() const;
   Status AnswerProxyChallenge();
-  Status FollowRedirect();
-  bool MayFollowRedirect() const;
-  HttpAction ActionAfterRedirect() const;
+  /// These take the answer apart from the component's own head, which the WinINet path leaves empty.
+  Status FollowRedirect(const ResponseHead& answer);
+  bool MayFollowRedirect(const ResponseHead& answer) const;
+  HttpAction ActionAfterRedirect(const ResponseHead& answer) const;
 
   // http_authorization.cpp
   static std::string_view AuthSchemeName(HttpAuthScheme scheme);

@@ -26,14 +26,16 @@ Status HTTP::FinishRequest(Status outcome) {
   if (IsSuccess() || IsAskedForSwitch()) return outcome;
   if (StatusCode == kUnauthorized && NeedsChallenge(AuthScheme)) return AnswerServerChallenge();
   if (StatusCode == kProxyAuthenticationRequired && NeedsChallenge(ProxyAuthScheme)) return AnswerProxyChallenge();
-  return MayFollowRedirect() ? FollowRedirect() : SetStatusError();
+  return MayFollowRedirect(*this) ? FollowRedirect(*this) : SetStatusError();
 }
 
-Status HTTP::SetStatusError(Status code) {
-  const std::string_view prefix = StatusCode == kProxyAuthenticationRequired ? "Proxy error: " : "";
+Status HTTP::SetStatusError(Status code, const ResponseHead* answer) {
+  const ResponseHead& head = answer != nullptr ? *answer : *this;
+  const std::string_view prefix = head.StatusCode == kProxyAuthenticationRequired ? "Proxy error: " : "";
+  const ByteBuffer20& reason = head.reasonPhrase;
   // Without a reason phrase, the blank before the full stop deliberately stays.
-  return SetError(
-      code, {prefix, "HTTP protocol error. ", StatusCode, ' ', reasonPhrase, reasonPhrase.EndsWith(".") ? "" : "."});
+  return SetError(code,
+                  {prefix, "HTTP protocol error. ", head.StatusCode, ' ', reason, reason.EndsWith(".") ? "" : "."});
 }
 
 Status HTTP::TryAgain(HttpAction action) {
@@ -78,21 +80,22 @@ Status HTTP::AnswerProxyChallenge() {
   return TryAgain(run.action);
 }
 
-bool HTTP::MayFollowRedirect() const {
+bool HTTP::MayFollowRedirect(const ResponseHead& answer) const {
   if (FollowRedirects == RedirectPolicy::kNever) return false;
-  if (!IsRedirection() || StatusCode == kNotModified || StatusCode == kUseProxy) return false;
+  if (!answer.IsRedirection() || answer.StatusCode == kNotModified || answer.StatusCode == kUseProxy) return false;
   const bool changesResource = run.action == HttpAction::kPut || run.action == HttpAction::kDelete;
-  return (!changesResource || FollowRedirects == RedirectPolicy::kAlways) && CanSend(ActionAfterRedirect());
+  return (!changesResource || FollowRedirects == RedirectPolicy::kAlways) && CanSend(ActionAfterRedirect(answer));
 }
 
 /// A POST deliberately stays one on 301, and on 302 unless the caller says otherwise.
-HttpAction HTTP::ActionAfterRedirect() const {
+HttpAction HTTP::ActionAfterRedirect(const ResponseHead& answer) const {
   const bool submits = run.action == HttpAction::kPost || run.action == HttpAction::kPatch;
-  const bool pointsToResult = StatusCode == kSeeOther || (StatusCode == kFound && GetOn302Redirect);
+  const int32_t status = answer.StatusCode;
+  const bool pointsToResult = status == kSeeOther || (status == kFound && GetOn302Redirect);
   return submits && pointsToResult ? HttpAction::kGet : run.action;
 }
 
-Status HTTP::FollowRedirect() {
+Status HTTP::FollowRedirect(const ResponseHead& answer) {
   if (Location.IsEmpty()) {
     return SetError(kHttpProtocolError, "HTTP protocol error. Expected header 'redirectlocation' was not found.");
   }
@@ -102,8 +105,8 @@ Status HTTP::FollowRedirect() {
   bool accept = FollowRedirects == RedirectPolicy::kAlways ||
                 (FollowRedirects == RedirectPolicy::kSameScheme && URLScheme.EqualsIgnoreCase(scheme.Text()));
   Raise(&HttpEventSink::OnRedirect, Location.Text(), accept);
-  const HttpAction next = ActionAfterRedirect();
-  if (!accept || !CanSend(next)) return SetStatusError();
+  const HttpAction next = ActionAfterRedirect(answer);
+  if (!accept || !CanSend(next)) return SetStatusError(kHttpProtocolError, &answer);
 
   if (next != run.action) {
     ExternalStream* stream = std::exchange(UploadStream, nullptr);

@@ -1,6 +1,8 @@
-// Running a request through the Windows internet functions, which then see to redirects, logins and proxies.
+// Running a request through the Windows internet functions, which then see to logins and proxies. Redirects are the
+// component's, as on its own path.
 
 #include "framework/tokenizer.h"
+#include "net/http/header_lines.h"
 #include "net/http/http.h"
 #include "net/http/kept_error.h"
 #include "net/http/wininet_texts.h"
@@ -96,7 +98,13 @@ Status HTTP::WinInetAction::DescribeHeaders() {
   }
   const ByteBuffer& others = http.OtherHeaders;
   request.usesCookies = http.UseWinInetCookies && !others.StartsWith("Cookie:") && !others.Contains("\nCookie:");
-  return request.otherHeaders.AssignBuffer(others);
+  // As on the other path, a redirect to another server leaves the caller's credentials behind.
+  for (std::string_view lines = others.Text(); !lines.empty();) {
+    const std::string_view field = TakeHeaderField(lines);
+    const bool isCredential = IsHeaderNamed(field, "Authorization") || IsHeaderNamed(field, "Cookie");
+    if (!http.credentialsWithheld || !isCredential) TRY(request.otherHeaders.AppendString(field));
+  }
+  return kOk;
 }
 
 // A `ProxyServer` of "*" is the system's proxy, and "*user*password" the same with a login.
@@ -178,6 +186,9 @@ Status HTTP::WinInetAction::OnHeaderLine(std::string_view line) {
   const SplitText field = SplitHeaderLine(line);
   TRY(http.TransferredHeaders.AppendAll({line, "\r\n"}));
   TRY(http.AddField(field.before, field.after));
+  if (http.FollowRedirects != RedirectPolicy::kNever && EqualsIgnoreCase(field.before, "Location")) {
+    TRY(http.Location.AssignString(TrimmedBack(field.after, " \t")));
+  }
   TRY(http.Raise(&HttpEventSink::OnHeader, field.before, field.after));
   if (EqualsIgnoreCase(field.before, "Set-Cookie")) TRY(http.ParseSetCookie(field.after));
   return http.CheckInterrupt();
@@ -206,6 +217,7 @@ Status HTTP::WinInetAction::Finish() {
   http.output.Close();
   http.Raise(&HttpEventSink::OnEndTransfer, TransferDirection::kResponse);
   http.RaiseDisconnected(kOk, "OK");
+  if (http.MayFollowRedirect(head)) return http.FollowRedirect(head);
   if (!IsSuccess()) return http.SetError(kHttpProtocolError, SplitAtChar(head.StatusLine.Text(), ' ').after);
   return isCut ? SetIncompleteResponseError(http) : kOk;
 }

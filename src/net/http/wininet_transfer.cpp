@@ -166,7 +166,10 @@ Status WinInetTransfer::OpenRequest() {
         request.accept.IsEmpty() ? nullptr : types, flags, reinterpret_cast<DWORD_PTR>(this));
     return Check(requestHandle != nullptr);
   };
-  const DWORD essential = request.IsHttps() ? INTERNET_FLAG_SECURE | INTERNET_FLAG_KEEP_CONNECTION : 0;
+  // WinINet would carry the login and the caller's headers to wherever a redirect leads, so the component follows
+  // redirects itself, by its own rules.
+  const DWORD essential =
+      INTERNET_FLAG_NO_AUTO_REDIRECT | (request.IsHttps() ? INTERNET_FLAG_SECURE | INTERNET_FLAG_KEEP_CONNECTION : 0);
   const DWORD security = request.IsHttps() ? SecurityFlagsFor(request.securityFlags) : 0;
   const Status status =
       open(essential | security | INTERNET_FLAG_RELOAD | INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_NO_UI |
