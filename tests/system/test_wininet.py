@@ -153,3 +153,18 @@ def test_a_redirect_leaves_the_credentials_with_their_server(driver, site, path)
             result = http.attempt.get(site.url(url))
             assert (result.status, http.body(), set(secrets(other))) == (*expected, {(None, None)}), (policy, url)
         assert {login for login, _ in secrets(site)} <= {None, "Basic YWxpY2U6U0VDUkVU"}
+
+
+def test_a_cut_chunked_body_fails_on_the_socket_path_and_passes_unseen_through_wine(driver, site):
+    """WinINet undoes the framing itself. Wine's fails no read and gives no sign of the end, as limits.md says."""
+    start = head("200 OK", "Transfer-Encoding: chunked")
+    for wire, error, part in [
+        (start + b"5\r\nhello\r\n", "Connection was closed before all chunked data was received.", b"hello"),
+        (start + b"a\r\nhel", "Connection was closed before all chunked data was received.", b"hel"),
+        (start + b"zz\r\nhello\r\n0\r\n\r\n", "Illegal or missing hexadecimal sequence in chunked-encoding.", b""),
+    ]:
+        site.script["/"] = wire
+        result = driver.new("http").attempt.get(site.url())
+        assert (result.status, result.error[: len(error)]) == (164, error)
+        http = driver.new("http", "UseWinInet=True")
+        assert (http.attempt.get(site.url()).status, http.body()) == (0, part)

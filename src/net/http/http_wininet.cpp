@@ -141,6 +141,8 @@ Status HTTP::WinInetAction::Transfer() {
   http.winInetTransfer = &transfer;
   if (const Status status = transfer.Start(); status.Failed()) return WinInetErrorText(http, status);
   TRY(WaitForWorker(transfer));
+  // WinINet undoes the chunked framing itself, and a failed read is all that it says of a body that is cut short.
+  if (transfer.FailedInBody() && http.isChunked) return SetIncompleteChunksError(http);
   return transfer.FailedInSystem() ? WinInetErrorText(http, transfer.Outcome()) : transfer.Outcome();
 }
 

@@ -23,6 +23,11 @@ Status SetMalformedChunkError(Component& errors) {
 
 }  // namespace
 
+Status SetIncompleteChunksError(Component& errors) {
+  return errors.SetError(kHttpChunkedEncodingError,
+                         "Connection was closed before all chunked data was received. Chunked data is incomplete.");
+}
+
 Status SetUndecodableError(Component& errors) {
   return errors.SetError(kHttpProtocolError, "HTTP protocol error. The response has a coding that cannot be decoded.");
 }
@@ -81,8 +86,7 @@ Status ResponseReader::CheckEndOfInput() const {
   if (head.StatusLine.IsEmpty()) return SetNoResponseError(errors);
   if (state == State::kComplete || state == State::kBodyUntilClose) return kOk;
   if (state == State::kHeader || state == State::kSizedBody) return SetIncompleteResponseError(errors);
-  return errors.SetError(kHttpChunkedEncodingError,
-                         "Connection was closed before all chunked data was received. Chunked data is incomplete.");
+  return SetIncompleteChunksError(errors);
 }
 
 Status ResponseReader::ReadLine(ByteView& input) {

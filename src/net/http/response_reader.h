@@ -87,6 +87,7 @@ class ResponseReader {
 /// These set the failure of an answer that ended before its status, or before all of it had come.
 Status SetNoResponseError(Component& errors);
 Status SetIncompleteResponseError(Component& errors);
+Status SetIncompleteChunksError(Component& errors);
 /// The same for a body whose transfer or content coding we do not know.
 Status SetUndecodableError(Component& errors);
 

@@ -234,7 +234,9 @@ Status WinInetTransfer::ReadBody(int64_t limit) {
   while (limit > 0) {
     DWORD count = 0;
     const auto wanted = static_cast<DWORD>(std::min<int64_t>(limit, kReadSize));
-    TRY(Check(Api::InternetReadFile(requestHandle, buffer, wanted, &count)));
+    const Status read = Check(Api::InternetReadFile(requestHandle, buffer, wanted, &count));
+    failedInBody = failedInSystem;
+    TRY(read);
     if (count == 0) break;
     limit -= count;
     TRY(OnOwnersThread([&] { return listener.OnBody({buffer, count}); }));

@@ -68,6 +68,8 @@ class WinInetTransfer {
   /// Once the work is done: its outcome, and whether a failure is the system's and not the listener's.
   Status Outcome() const { return outcome; }
   bool FailedInSystem() const { return failedInSystem; }
+  /// WinINet has failed a read of the body.
+  bool FailedInBody() const { return failedInBody; }
 
  private:
   struct Call {
@@ -108,6 +110,7 @@ class WinInetTransfer {
   std::atomic<bool> done = false;
   Status outcome;
   bool failedInSystem = false;
+  bool failedInBody = false;
 
   /// Either thread may close these, so each is taken out before it is closed.
   std::atomic<HANDLE> internetHandle = nullptr;

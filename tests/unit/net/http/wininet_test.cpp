@@ -17,7 +17,8 @@ namespace {
 using Api = WinInetApi;
 using Numbers = std::vector<DWORD>;
 
-constexpr DWORD kSecure = INTERNET_FLAG_SECURE | INTERNET_FLAG_KEEP_CONNECTION;
+// The component follows redirects itself, so this is among the flags that a retry keeps.
+constexpr DWORD kSecure = INTERNET_FLAG_SECURE | INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_NO_AUTO_REDIRECT;
 constexpr DWORD kUsual = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_UI | INTERNET_FLAG_PRAGMA_NOCACHE;
 
 struct FakeWinInet : HttpEventSink {
@@ -67,12 +68,12 @@ struct FakeWinInet : HttpEventSink {
   }
   static BOOL WINAPI Send(HANDLE, LPCSTR, DWORD, const void*, DWORD) { return !TakeError(self->sendErrors); }
   static BOOL WINAPI QueryInfo(HANDLE, DWORD, void* buffer, DWORD* size, DWORD*) {
-    static constexpr char kHead[] = "HTTP/1.1 200 OK\0Content-Length: 5\0";
-    return memcpy(buffer, kHead, *size = sizeof kHead), TRUE;
+    return memcpy(buffer, self->head.data(), *size = self->head.size()), TRUE;
   }
-  /// Gives the body, and then blocks until a handle is closed, or else reports the end.
+  /// Gives the body, and then fails, blocks until a handle is closed, or else reports the end.
   static BOOL WINAPI Read(HANDLE, void* buffer, DWORD size, DWORD* count) {
     *count = std::exchange(self->body, {}).copy(static_cast<char*>(buffer), size);
+    if (*count == 0 && TakeError(self->readErrors)) return self->body = "hello", FALSE;
     if (*count > 0 || !self->blocks) return self->body = *count > 0 ? "" : "hello", TRUE;
     WaitForSingleObject(self->closed, INFINITE);
     return SetLastError(ERROR_INTERNET_OPERATION_CANCELLED), FALSE;
@@ -102,7 +103,8 @@ struct FakeWinInet : HttpEventSink {
   Api::StatusCallback callback = nullptr;
   LONG openHandles = 0;
   DWORD access = 0;
-  std::deque<DWORD> openErrors, sendErrors;
+  std::deque<DWORD> openErrors, sendErrors, readErrors;
+  std::string head{"HTTP/1.1 200 OK\0Content-Length: 5\0", 35};
   Numbers requestFlags;
   std::map<DWORD, std::string> options;
   std::string body = "hello";
@@ -151,6 +153,16 @@ TEST_CASE_FIXTURE(FakeWinInet, "WinINet is tried again only after the errors tha
   }
   Api::InternetReadFile = nullptr;
   CHECK(http.Get("http://host/").Code() == 12004);
+}
+
+TEST_CASE_FIXTURE(FakeWinInet, "a read that fails in a chunked body is a cut one") {
+  for (const auto& [framing, code] : {std::pair{"Transfer-Encoding: chunked", 164}, {"Content-Length: 5", 12030}}) {
+    head = "HTTP/1.1 200 OK" + std::string(1, '\0') + framing + std::string(1, '\0');
+    readErrors = {ERROR_INTERNET_CONNECTION_ABORTED};
+    CHECK(http.Get("http://host/").Code() == code);
+    CHECK(
+        http.ErrorText().starts_with(code == 164 ? "Connection was closed before all chunked" : "Internet Connection"));
+  }
 }
 
 TEST_CASE_FIXTURE(FakeWinInet, "a starred ProxyServer is the system's proxy with a login") {
