@@ -42,9 +42,11 @@ Status ContentDecoder::Finish() const {
   return kOk;
 }
 
+/// Which of several stages notices damage first depends on how the bytes were cut on their way, so then every failure
+/// reads the same.
 Status ContentDecoder::Explain(Status status) const {
   if (status.Ok()) return kOk;
-  if (status == kInvalidGzipHeader) return errors.SetError(status, kInvalidGzipHeaderText);
+  if (status == kInvalidGzipHeader && stageCount == 1) return errors.SetError(status, kInvalidGzipHeaderText);
   return errors.SetError(kHttpProtocolError, "Could not decompress content.");
 }
 

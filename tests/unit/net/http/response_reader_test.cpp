@@ -127,7 +127,7 @@ TEST_CASE("a broken answer gives its code and text") {
       {Sized(flipped(kZlib, 1), "deflate"), 151, "Could not decompress content."},
       {Sized(kGzip.substr(0, 5), "gzip"), 102, "The GZIP header is invalid."},
       {Sized(kBody, "gzip"), 102, "The GZIP header is invalid."},
-      {Sized(kGzip, "gzip, gzip"), 102, "The GZIP header is invalid."},
+      {Sized(kGzip, "gzip, gzip"), 151, "Could not decompress content."},
   };
   for (const auto& row : cases) {
     INFO(row.wire);
