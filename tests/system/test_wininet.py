@@ -1,5 +1,6 @@
 """The HTTP component with UseWinInet, against nginx and a scripted server."""
 
+import gzip
 import random
 import time
 
@@ -168,3 +169,18 @@ def test_a_cut_chunked_body_fails_on_the_socket_path_and_passes_unseen_through_w
         assert (result.status, result.error[: len(error)]) == (164, error)
         http = driver.new("http", "UseWinInet=True")
         assert (http.attempt.get(site.url()).status, http.body()) == (0, part)
+
+
+def test_a_transfer_coding_besides_chunked_is_undone_on_the_socket_path_and_refused_through_wininet(driver, site):
+    text = b"version 2.0\r\n" * 20
+    refused = (151, "HTTP protocol error. The response has a coding that cannot be decoded.")
+    for coding, data, through_wininet in [
+        ("gzip, chunked", gzip.compress(text), refused),
+        ("identity, chunked", text, refused),
+        ("Chunked", text, (0, "")),
+    ]:
+        site.script["/"] = head("200 OK", f"Transfer-Encoding: {coding}") + b"%x\r\n%s\r\n0\r\n\r\n" % (len(data), data)
+        http = driver.new("http")
+        http.get(site.url())
+        assert http.body() == text
+        assert driver.new("http", "UseWinInet=True").attempt.get(site.url())[:2] == through_wininet, coding

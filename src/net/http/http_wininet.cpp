@@ -29,6 +29,7 @@ class HTTP::WinInetAction final : private WinInetTransfer::Listener {
   Status OnRequestSent() override;
   Status OnHead(std::string_view lines, int64_t& contentLength) override;
   Status OnHeaderLine(std::string_view line);
+  Status CheckFraming() const;
   Status OnBody(ByteView bytes) override;
   Status ChooseOutput();
   bool IsSuccess() const { return head.StatusLine.IsEmpty() || head.IsSuccess(); }
@@ -179,9 +180,17 @@ Status HTTP::WinInetAction::OnHead(std::string_view lines, int64_t& contentLengt
   TRY(http.StatusLine.AssignString(first.before));
   for (Tokenizer rest(first.after, {"\0", 1}); const auto line = rest.Next();) TRY(OnHeaderLine(*line));
   TRY(http.StoreCookies());
+  TRY(CheckFraming());
   contentLength = http.contentLength;
   http.Raise(&HttpEventSink::OnStartTransfer, TransferDirection::kResponse);
   return http.CheckInterrupt();
+}
+
+/// WinINet undoes a Transfer-Encoding of "chunked" alone, and hands on any other with its framing still in the body.
+Status HTTP::WinInetAction::CheckFraming() const {
+  const bool namesChunked = EqualsIgnoreCase(Trimmed(http.ResponseHeaders.ValueOf("Transfer-Encoding")), "chunked");
+  const bool isPlainChunked = namesChunked && http.transferCodings.count == 1 && !http.transferCodings.undecodable;
+  return !http.hasTransferEncoding || isPlainChunked ? kOk : SetUndecodableError(http);
 }
 
 Status HTTP::WinInetAction::OnHeaderLine(std::string_view line) {
