@@ -194,6 +194,8 @@ class HTTP : public HttpBase,
   Status BuildRequestHeaders(ByteBufferBase& out);
   Status AppendCookieHeader(ByteBufferBase& out);
   Status AppendOtherHeaders(ByteBufferBase& out);
+  /// The header fields of the caller's, but for its credentials once a redirect has left their server.
+  Status AppendCallersFields(std::string_view lines, ByteBufferBase& out) const;
   Status AppendBodyHeaders(ByteBufferBase& out) const;
 
   // http_upload.cpp

@@ -57,7 +57,11 @@ Status HTTP::AppendOtherHeaders(ByteBufferBase& out) {
   OtherHeaders.Truncate(TrimmedBack(OtherHeaders.Text(), "\r\n").size());
   if (OtherHeaders.IsEmpty()) return kOk;
   TRY(OtherHeaders.AppendString("\r\n"));
-  for (std::string_view lines = OtherHeaders.Text(); !lines.empty();) {
+  return AppendCallersFields(OtherHeaders.Text(), out);
+}
+
+Status HTTP::AppendCallersFields(std::string_view lines, ByteBufferBase& out) const {
+  while (!lines.empty()) {
     const std::string_view field = TakeHeaderField(lines);
     const bool isCredential = IsHeaderNamed(field, "Authorization") || IsHeaderNamed(field, "Cookie");
     if (!credentialsWithheld || !isCredential) TRY(out.AppendString(field));

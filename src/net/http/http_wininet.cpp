@@ -2,7 +2,6 @@
 // component's, as on its own path.
 
 #include "framework/tokenizer.h"
-#include "net/http/header_lines.h"
 #include "net/http/http.h"
 #include "net/http/kept_error.h"
 #include "net/http/wininet_texts.h"
@@ -99,13 +98,7 @@ Status HTTP::WinInetAction::DescribeHeaders() {
   }
   const ByteBuffer& others = http.OtherHeaders;
   request.usesCookies = http.UseWinInetCookies && !others.StartsWith("Cookie:") && !others.Contains("\nCookie:");
-  // As on the other path, a redirect to another server leaves the caller's credentials behind.
-  for (std::string_view lines = others.Text(); !lines.empty();) {
-    const std::string_view field = TakeHeaderField(lines);
-    const bool isCredential = IsHeaderNamed(field, "Authorization") || IsHeaderNamed(field, "Cookie");
-    if (!http.credentialsWithheld || !isCredential) TRY(request.otherHeaders.AppendString(field));
-  }
-  return kOk;
+  return http.AppendCallersFields(others.Text(), request.otherHeaders);
 }
 
 // A `ProxyServer` of "*" is the system's proxy, and "*user*password" the same with a login.
