@@ -183,7 +183,7 @@ Status HTTP::WinInetAction::OnHead(std::string_view lines, int64_t& contentLengt
 Status HTTP::WinInetAction::CheckFraming() const {
   const bool namesChunked = EqualsIgnoreCase(Trimmed(http.ResponseHeaders.ValueOf("Transfer-Encoding")), "chunked");
   const bool isPlainChunked = namesChunked && http.transferCodings.count == 1 && !http.transferCodings.undecodable;
-  return !http.hasTransferEncoding || isPlainChunked ? kOk : SetUndecodableError(http);
+  return !http.HasTransferEncoding() || isPlainChunked ? kOk : SetUndecodableError(http);
 }
 
 Status HTTP::WinInetAction::OnHeaderLine(std::string_view line) {

@@ -78,13 +78,12 @@ Status ResponseHead::AddField(std::string_view name, std::string_view value) {
   }
   if (EqualsIgnoreCase(name, "Transfer-Encoding")) AddTransferCodings(word);
   if (EqualsIgnoreCase(name, "Content-Encoding")) contentCodings.Add(word, false);
-  contentLength = hasTransferEncoding || announcedLength < 0 ? kUnknownLength : announcedLength;
+  contentLength = HasTransferEncoding() || announcedLength < 0 ? kUnknownLength : announcedLength;
   return kOk;
 }
 
 void ResponseHead::AddTransferCodings(std::string_view value) {
   transferCodings.Add(value, true);
-  hasTransferEncoding = !transferCodings.IsEmpty();  // "identity" alone is no coding.
   const std::span<const ContentCoding> codings = transferCodings.Codings();
   isChunked = !codings.empty() && codings.back() == ContentCoding::kChunked;
 }

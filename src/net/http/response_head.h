@@ -58,8 +58,6 @@ struct ResponseHead {
   int64_t contentLength = kUnknownLength;
   /// What the Content-Length fields say, chunked or not: kInvalidLength when one is malformed or they disagree.
   int64_t announcedLength = kUnknownLength;
-  /// A Transfer-Encoding field has come, which overrides any Content-Length (RFC 9112, 6.3).
-  bool hasTransferEncoding = false;
   /// The last transfer coding is chunked.
   bool isChunked = false;
   /// With chunked, if it comes.
@@ -83,7 +81,9 @@ struct ResponseHead {
   bool HasInvalidLength() const { return announcedLength == kInvalidLength; }
   /// A chunked answer that gives a length too may be an attempt to smuggle one answer into another, so the
   /// connection must not carry the next (RFC 9112, 6.1).
-  bool HasConflictingFraming() const { return hasTransferEncoding && announcedLength != kUnknownLength; }
+  bool HasConflictingFraming() const { return HasTransferEncoding() && announcedLength != kUnknownLength; }
+  /// A transfer coding overrides any Content-Length (RFC 9112, 6.3). "identity" alone is none.
+  bool HasTransferEncoding() const { return !transferCodings.IsEmpty(); }
   /// Whether the transfer codings can be undone: chunked only at the end, and each other one known.
   bool HasDecodableFraming() const;
   /// The transfer codings that are left in the body once its framing is undone.
