@@ -34,6 +34,7 @@ Status TlsEngine::OnClientHello(ByteView body) {
   TRY(ReadClientHello(body, hello));
   TRY(LogVersions());
   if (!handshake.helloRetried) TRY(SetupPendingParams());
+  TRY(ReadOffer(hello.extensions));
   TRY(AppendHandshakeMessage(HandshakeType::kClientHello, body, handshake.transcript));
   TRY(pending.random.client.Assign(hello.random));
   pending.maxVersion = hello.legacyVersion;
@@ -50,8 +51,26 @@ Status TlsEngine::OnClientHello(ByteView body) {
   return OnClientHello12(hello);
 }
 
+Status TlsEngine::ReadOffer(ByteView extensions) {
+  ExtensionType culprit{};
+  return RejectExtension(ReadClientOffer(extensions, handshake.offer, culprit), culprit);
+}
+
+Status TlsEngine::RejectExtension(Status cause, ExtensionType type) {
+  if (cause.Ok() || cause == kOutOfMemory) return cause;
+  return SendFatalAlert(cause == kIllegalExtension ? Alert::kIllegalParameter : Alert::kDecodeError,
+                        {"Invalid extension in the ClientHello: ", static_cast<int>(type)});
+}
+
 Status TlsEngine::NegotiateVersion(const ClientHelloMessage& hello, bool refuseTls13) {
-  if (hello.legacyVersion < kSsl30) return ReportError(kTlsUnsupported, {"SSL 2.0 not supported"});
+  if (hello.legacyVersion < kSsl30) {
+    return SendFatalAlert(Alert::kProtocolVersion, {"SSL 2.0 not supported"}, kTlsUnsupported);
+  }
+  // A hello of TLS 1.3 has no business with SSL 3.0 (RFC 8446, D.5).
+  if (hello.legacyVersion == kSsl30 && HasExtension(hello.extensions, ExtensionType::kSupportedVersions)) {
+    return SendFatalAlert(Alert::kProtocolVersion, {"A ClientHello that offers TLS 1.3 names SSL 3.0 as its version"},
+                          kTlsUnsupported);
+  }
   CodeList offered;
   ByteBuffer names;
   TRY(OfferedVersions(hello, offered));
