@@ -53,7 +53,8 @@ Status TlsEngine::OnClientHello(ByteView body) {
 
 Status TlsEngine::ReadOffer(ByteView extensions) {
   ExtensionType culprit{};
-  return RejectExtension(ReadClientOffer(extensions, handshake.offer, culprit), culprit);
+  const Status read = ReadClientOffer(extensions, handshake.offer, culprit);
+  return RejectExtension(read, culprit);
 }
 
 Status TlsEngine::RejectExtension(Status cause, ExtensionType type) {
