@@ -13,7 +13,7 @@ Status TlsEngine::OnClientHello13(const ClientHelloMessage& hello) {
   CodeList groups;
   TRY(pending.sessionId.Assign(hello.sessionId));
   TRY(SettleSuite(hello, groups));
-  TRY(ChooseServerScheme(hello.extensions));
+  TRY(ChooseServerScheme());
   if (groups.IsEmpty())
     return SendFatalAlert(Alert::kHandshakeFailure, {"Could not agree on a group"}, kTlsUnsupported);
 
@@ -40,12 +40,10 @@ Status TlsEngine::OnClientHello13(const ClientHelloMessage& hello) {
   return SendServerFlight13(sharedSecret);
 }
 
-Status TlsEngine::ChooseServerScheme(ByteView extensions) {
-  CodeList theirs;
+Status TlsEngine::ChooseServerScheme() {
   CodeList ours;
-  TRY(ReadCodeListExtension(extensions, ExtensionType::kSignatureAlgorithms, theirs));
   TRY(SignatureSchemesForCertificate(DescribeKey(localCertificate), settings.tls13SignatureAlgorithms.Text(), ours));
-  const uint16_t scheme = FirstCommonCode(theirs, ours);
+  const uint16_t scheme = FirstCommonCode(handshake.offer.signatureSchemes, ours);
   if (scheme == 0) return SendFatalAlert(Alert::kHandshakeFailure, {"Could not agree on a signature scheme"});
   handshake.ownScheme = handshake.peerScheme = scheme;
   Log({"Selected Tls13_PeerSignatureScheme:", SignatureSchemeName(scheme)});

@@ -8,15 +8,13 @@
 namespace tamble {
 namespace {
 
-Status DescribeOffer(const ClientHelloMessage& hello, TlsConnectionRequest& request) {
+Status DescribeOffer(const ClientHelloMessage& hello, const CodeList& schemes, TlsConnectionRequest& request) {
   for (const uint16_t code : hello.cipherSuites) {
     const CipherSuite* suite = FindCipherSuiteByCode(code);
     if (suite == nullptr) continue;
     if (!request.cipherSuites.IsEmpty()) TRY(request.cipherSuites.AppendByte(','));
     TRY(suite->AppendText(request.cipherSuites));
   }
-  CodeList schemes;
-  TRY(ReadCodeListExtension(hello.extensions, ExtensionType::kSignatureAlgorithms, schemes));
   for (const uint16_t scheme : schemes) {
     const std::string_view name = SignatureSchemeName(scheme);
     if (!name.empty()) TRY(request.signatureSchemes.AppendAll({request.signatureSchemes.IsEmpty() ? "" : ",", name}));
@@ -101,7 +99,7 @@ Status TlsEngine::FallBackWithoutTls13Suite(const ClientHelloMessage& hello) {
 
 Status TlsEngine::RaiseConnectionRequest(const ClientHelloMessage& hello) {
   TlsConnectionRequest request{.storeType = localCertificate.GetStoreType()};
-  TRY(DescribeOffer(hello, request));
+  TRY(DescribeOffer(hello, handshake.offer.signatureSchemes, request));
   TRY(request.store.Assign(localCertificate.StoreData()));
   TRY(request.password.AssignString(localCertificate.StorePassword()));
   TRY(request.subject.AssignString(localCertificate.Subject()));

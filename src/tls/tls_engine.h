@@ -332,7 +332,7 @@ class TlsEngine {
   // The server in TLS 1.3 (server_handshake13.cpp).
 
   Status OnClientHello13(const ClientHelloMessage& hello);
-  Status ChooseServerScheme(ByteView extensions);
+  Status ChooseServerScheme();
   Status SendHelloRetryRequest(uint16_t group);
   Status SendCompatibilityChangeCipherSpec();
   Status ProcessPreSharedKey(ByteView extensions, bool sendsEarlyData);
