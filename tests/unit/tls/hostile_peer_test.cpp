@@ -376,6 +376,7 @@ TEST_CASE("a hostile client") {
     {"only schemes that fit no key of ours", kEcdhe, kClientHello, SetExtension(ExtensionType::kSignatureAlgorithms, "0006 0101 0a0a 0809"), -1, 40, "signature scheme"},
     {"a version below SSL 3.0", kRsa, kClientHello, LegacyVersion(0x0200), 278, 70, "SSL 2.0 not supported"},
     {"an empty Certificate", kRsaMutual, kCertificate, Instead(Message(kCertificate, "000000")), 276, 40, "did not send any certificates"},
+    {"five warnings in a row", kRsa, kClientKeyExchange, WarningsBefore(5), 276, 10, "too many warning alerts"},
 
     {"an empty list of names", kEcdhe, kClientHello, SetExtension(ExtensionType::kServerName, "0000"), -1, 50, "ClientHello: 0"},
     {"an empty host name", kEcdhe, kClientHello, SetExtension(ExtensionType::kServerName, "0003 00 0000"), -1, 50, "ClientHello: 0"},
@@ -401,6 +402,7 @@ TEST_CASE("a hostile client") {
     {"a pre-shared key before another extension", k13Resumed, kClientHello, EditHello(ReadClientHello, WriteClientHello, [](auto&, std::string& block) { block += Bytes("ffaa0000"); }), 276, 47, "Invalid Pre-Shared Key extension"},
     {"a pre-shared key without its modes", k13Resumed, kClientHello, SetExtension(ExtensionType::kPskKeyExchangeModes, nullptr), 276, 109, "psk_key_exchange_modes"},
     {"an empty Certificate", k13Mutual, kCertificate, Instead(Message(kCertificate, "00 000000")), 276, 116, "did not send any certificates"},
+    {"a warning", k13, kFinished, Before(kWarning), 286, kNoAlert, "Received fatal alert: HANDSHAKE_FAILURE"},
     {"SSL 3.0 in a hello of TLS 1.3", k13, kClientHello, LegacyVersion(kSsl30), 278, 70, "names SSL 3.0"},
     {"an empty list of schemes", k13, kClientHello, SetExtension(ExtensionType::kSignatureAlgorithms, "0000"), -1, 50, "ClientHello: 13"},
     {"two shares of one group", k13, kClientHello, SetExtension(ExtensionType::kKeyShare, twoShares.c_str()), -1, 47, "ClientHello: 51"},
