@@ -1,5 +1,7 @@
 #include "tls/client_offer.h"
 
+#include <bitset>
+
 #include "tls/named_group.h"
 
 namespace tamble {
@@ -8,6 +10,16 @@ namespace {
 constexpr uint8_t kHostNameType = 0;
 constexpr uint8_t kUncompressedPoints = 0;
 constexpr uint8_t kPskWithKeyExchange = 1;
+
+/// One bit for each 16-bit code, so that finding a code twice costs the same however many there are.
+using CodeSet = std::bitset<1 << 16>;
+
+/// Marks the code, and gives whether it was marked already.
+bool SeenBefore(CodeSet& seen, uint16_t code) {
+  const bool before = seen.test(code);
+  seen.set(code);
+  return before;
+}
 
 /// Control characters, the space and DEL have no place in a host name.
 bool IsHostNameByte(uint8_t byte) { return byte > ' ' && byte != 0x7F; }
@@ -78,26 +90,22 @@ size_t FfdheShareLength(uint16_t group) {
 
 Status ReadClientOffer(ByteView extensions, ClientOffer& offer, ExtensionType& culprit) {
   offer = {};
-  Vector<uint16_t> seen;
+  CodeSet seen;
   return ForEachExtension(extensions, [&](ExtensionType type, ByteView body) {
     culprit = type;
     // No type twice in one block (RFC 8446, 4.2), or two readers could each take a different one.
-    if (seen.Contains(static_cast<uint16_t>(type))) return kIllegalExtension;
-    TRY(seen.Append(static_cast<uint16_t>(type)));
-    return ReadBody(type, body, offer);
+    return SeenBefore(seen, static_cast<uint16_t>(type)) ? kIllegalExtension : ReadBody(type, body, offer);
   });
 }
 
 Status ReadCheckedKeyShares(ByteView body, Vector<KeyShare>& shares) {
   TRY(ReadClientKeyShares(body, shares));
-  for (size_t i = 0; i < shares.Count(); ++i) {
-    const KeyShare& share = shares[i];
+  CodeSet seen;
+  for (const KeyShare& share : shares) {
     if (share.publicValue.empty()) return kMalformedMessage;
     const size_t length = FfdheShareLength(share.group);
     if (length != 0 && share.publicValue.size() != length) return kIllegalExtension;
-    for (size_t j = 0; j < i; ++j) {
-      if (shares[j].group == share.group) return kIllegalExtension;  // RFC 8446, 4.2.8.
-    }
+    if (SeenBefore(seen, share.group)) return kIllegalExtension;  // RFC 8446, 4.2.8.
   }
   return kOk;
 }
