@@ -135,7 +135,7 @@ std::string ReplacedExtension(ByteView block, ExtensionType type, const char* bo
   return std::string(AsText(out.View()));
 }
 
-/// Gives a TLS 1.3 ClientHello that has been changed the binder that it needs for the session's ticket.
+/// Gives a TLS 1.3 ClientHello whose bytes have been changed the binder that they now need for the session's ticket.
 void Rebind(TlsMessage& hello, const TlsSession& session) {
   constexpr size_t kBinderLength = 48;
   ByteBuffer psk;
