@@ -16,8 +16,11 @@ enum class Alert : uint8_t {
   kCertificateUnknown = 46,
   kIllegalParameter = 47,
   kDecodeError = 50,
+  kProtocolVersion = 70,
+  kUserCanceled = 90,
   kNoRenegotiation = 100,
   kMissingExtension = 109,
+  kCertificateRequired = 116,
 };
 
 /// "CLOSE_NOTIFY" and the like.

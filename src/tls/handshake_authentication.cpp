@@ -60,8 +60,9 @@ Status TlsEngine::OnCertificate(ByteView body) {
   if (message.certificates.IsEmpty()) {
     if (IsClient()) return RejectUnexpected("Certificate");
     // A server asks for a certificate only when it insists on one.
-    return ReportError(kTlsHandshakeFailed,
-                       {"Client did not send any certificates and SSLAuthenticateClients is true"});
+    return SendFatalAlert(connection.tls13 ? Alert::kCertificateRequired : Alert::kHandshakeFailure,
+                          {"Client did not send any certificates and SSLAuthenticateClients is true"},
+                          kTlsHandshakeFailed);
   }
   connection.state = connection.tls13 ? HandshakeState::kCertificateVerify : HandshakeState::kClientKeyExchange;
   return AcceptPeerChain(message.certificates);

@@ -6,6 +6,9 @@
 namespace tamble {
 namespace {
 
+/// Warnings cost the peer nothing, so they are ignored only up to a point.
+constexpr uint32_t kMaxWarningsInRow = 4;
+
 constexpr bool IsKnownContentType(ContentType type) {
   return type >= ContentType::kChangeCipherSpec && type <= ContentType::kApplicationData;
 }
@@ -124,6 +127,7 @@ bool TlsEngine::SkipEarlyData(const TlsRecord& record) {
 
 Status TlsEngine::RouteRecord(const TlsRecord& record, bool wasProtected, ByteView& applicationData) {
   const bool skipsProtection = connection.readState.IsActive() && !wasProtected;
+  if (record.type != ContentType::kAlert) connection.warningsInRow = 0;
   switch (record.type) {
     case ContentType::kChangeCipherSpec: return ReceiveChangeCipherSpec(record.fragment, wasProtected);
     case ContentType::kAlert:
@@ -164,8 +168,15 @@ Status TlsEngine::ReceiveAlert(ByteView fragment) {
     connection.state = HandshakeState::kClosed;
     return kOk;
   }
-  if (level == AlertLevel::kFatal) return ReportError(kTlsBadRecord, {"Received fatal alert: ", AlertName(alert)});
+  // TLS 1.3 has no warnings but user_canceled, whatever the level says (RFC 8446, 6).
+  if (level == AlertLevel::kFatal || (connection.tls13 && alert != Alert::kUserCanceled)) {
+    return ReportError(kTlsBadRecord, {"Received fatal alert: ", AlertName(alert)});
+  }
   Log({"Warning Alert: ", AlertName(alert)});
+  if (++connection.warningsInRow > kMaxWarningsInRow) {
+    return SendFatalAlert(Alert::kUnexpectedMessage, {"Received too many warning alerts in a row"},
+                          kTlsHandshakeFailed);
+  }
   return kOk;
 }
 

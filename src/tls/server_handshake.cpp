@@ -7,6 +7,37 @@
 #include "tls/tls_engine.h"
 
 namespace tamble {
+namespace {
+
+struct Tls12Signer {
+  KeyType key;
+  Tls12Signature signature;
+  std::string_view name;
+};
+
+constexpr Tls12Signer kTls12Signers[] = {
+    {KeyType::kRsa, Tls12Signature::kRsa, "rsa"},
+    {KeyType::kDsa, Tls12Signature::kDsa, "dsa"},
+    {KeyType::kEc, Tls12Signature::kEcdsa, "ecdsa"},
+};
+
+/// Whether our key can sign under the scheme, and our own list allows it. The list names no PSS or EdDSA schemes: PSS
+/// counts as RSA with its hash, and EdDSA is allowed whenever the key is of its curve. MD5 is never used.
+bool FitsScheme(uint16_t scheme, const CertificateKey& key, std::string_view setting) {
+  if (IsEdDsaScheme(scheme)) return key.type == KeyType::kEdDsa && scheme == Tls12SchemeFor(key, TlsHash::kNone);
+  const TlsHash hash = SignatureSchemeHash(scheme);
+  const auto* signer = std::find_if(std::begin(kTls12Signers), std::end(kTls12Signers),
+                                    [&](const Tls12Signer& row) { return row.key == key.type; });
+  if (signer == std::end(kTls12Signers) || hash == TlsHash::kNone || hash == TlsHash::kMd5) return false;
+  // Only rsa_pss_rsae_*: the others are for keys that are marked as PSS keys, which ours are not.
+  const bool isPss = scheme >= kRsaPssSha256 && scheme <= kRsaPssSha512;
+  // The salt of PSS is as long as the hash, which a small key has no room for twice.
+  const bool fits = isPss ? key.type == KeyType::kRsa && key.rsaBits / 8 >= 2 * HashLength(hash) + 2
+                          : scheme == Tls12SignaturePair(hash, signer->signature);
+  return fits && (setting.empty() || IsTls12SignatureAlgorithmAllowed(setting, HashName(hash), signer->name));
+}
+
+}  // namespace
 
 Status TlsEngine::OnClientHello12(const ClientHelloMessage& hello) {
   // The signalling suite stands for an empty extension, which will not do for a renegotiation.
@@ -15,8 +46,8 @@ Status TlsEngine::OnClientHello12(const ClientHelloMessage& hello) {
   if (signalled) connection.secureRenegotiation = true;
   if (IsRenegotiating()) Log("Rehandshake start");
 
-  pending.extendedMasterSecret = settings.useExtendedMasterSecret && pending.version > kSsl30 &&
-                                 HasExtension(hello.extensions, ExtensionType::kExtendedMasterSecret);
+  pending.extendedMasterSecret =
+      settings.useExtendedMasterSecret && pending.version > kSsl30 && handshake.offer.offersExtendedMasterSecret;
   CodeList groups;
   TRY(SettleSuite(hello, groups));
   uint16_t group = 0;
@@ -27,6 +58,7 @@ Status TlsEngine::OnClientHello12(const ClientHelloMessage& hello) {
 
   const TlsSession* resumed = FindResumableSession(hello.sessionId);
   if (resumed == nullptr) {
+    TRY(ChooseKeyExchangeScheme());
     TRY(HandshakeRandom(pending.sessionId));
     return SendServerFlight(group);
   }
@@ -39,10 +71,35 @@ Status TlsEngine::OnClientHello12(const ClientHelloMessage& hello) {
   return SendFinished();
 }
 
+/// The ServerKeyExchange of TLS 1.2 is signed with the first of the client's schemes that fits, and a client that lists
+/// none takes SHA-1 (RFC 5246, 7.4.1.4.1).
+Status TlsEngine::ChooseKeyExchangeScheme() {
+  const CipherSuite& suite = *pending.suite;
+  const CertificateKey key = DescribeKey(localCertificate);
+  // The temporary RSA key of an export suite is signed in the older form, which names no scheme.
+  const bool signs = !suite.IsAnonymous() && !suite.IsStaticEcdh() && !suite.IsRsaKeyTransport();
+  handshake.ownScheme = 0;
+  if (pending.version != kTls12 || !signs) return kOk;
+
+  CodeList sha1;
+  for (const Tls12Signer& signer : kTls12Signers)
+    TRY(sha1.Append(Tls12SignaturePair(TlsHash::kSha1, signer.signature)));
+  const CodeList& offered = handshake.offer.signatureSchemes.IsEmpty() ? sha1 : handshake.offer.signatureSchemes;
+  for (const uint16_t scheme : offered) {
+    if (FitsScheme(scheme, key, settings.tls12SignatureAlgorithms.Text())) {
+      handshake.ownScheme = scheme;
+      return kOk;
+    }
+  }
+  return SendFatalAlert(Alert::kHandshakeFailure, {"Could not agree on a signature scheme"});
+}
+
 const TlsSession* TlsEngine::FindResumableSession(ByteView sessionId) {
   const TlsSession* found = sessionCache.FindById(sessionId);
+  // A session belongs to the server that the client named when it was made (RFC 6066, 3).
   const bool fits = found != nullptr && found->HasTermsOf(pending) &&
-                    (found->clientAuthenticated || !settings.requireClientCertificate);
+                    (found->clientAuthenticated || !settings.requireClientCertificate) &&
+                    found->hostName.Equals(handshake.offer.serverName.View());
   return fits ? found : nullptr;
 }
 
@@ -50,6 +107,7 @@ Status TlsEngine::CacheSession() {
   if (handshake.resuming) return kOk;
   TlsSession made;
   TRY(StoreSession(made, pending.masterSecret));
+  TRY(made.hostName.Assign(handshake.offer.serverName));
   return sessionCache.Add(made);
 }
 
@@ -59,7 +117,8 @@ Status TlsEngine::SendServerHello12() {
     TRY(pending.random.server.WriteAt(kHelloRandomLength - sentinel.size(), sentinel));
   }
   ByteStream out;
-  if (pending.suite->IsEcc()) TRY(WriteEcPointFormats(out));
+  // Only an answer: a server sends no extension that the client did not (RFC 5246, 7.4.1.4).
+  if (pending.suite->IsEcc() && handshake.offer.offersPointFormats) TRY(WriteEcPointFormats(out));
   if (ByteBuffer both; connection.secureRenegotiation) {
     TRY(both.AssignAll({connection.verifyData.client, connection.verifyData.server}));
     TRY(WriteRenegotiationInfo(out, both));
@@ -91,8 +150,7 @@ Status TlsEngine::SendServerKeyExchange(uint16_t group) {
   TRY(WriteServerKeyParams(group, body));
   if (ByteBuffer data; !pending.suite->IsAnonymous()) {
     TRY(data.AssignAll({pending.random.client, pending.random.server, body.View()}));
-    TRY(SignWithLocalCertificate(data, Tls12SchemeFor(DescribeKey(localCertificate), pending.PrfHash()),
-                                 pending.KeyExchangeVersion(), body));
+    TRY(SignWithLocalCertificate(data, handshake.ownScheme, pending.KeyExchangeVersion(), body));
   }
   TRY(SendHandshake(HandshakeType::kServerKeyExchange, body.View()));
   // Deliberately the same line for elliptic curves.
@@ -142,9 +200,12 @@ Status TlsEngine::OnClientKeyExchange(ByteView body) {
   ByteView publicValue;
   if (!body.empty()) TRY(isEc ? ReadVector8Body(body, publicValue) : ReadVector16Body(body, publicValue));
   if (publicValue.empty()) {
-    return hasCertificate ? ReportError(kTlsUnsupported,
-                                        {"Certificates with Fixed Diffie-Hellman keys not supported at this time"})
-                          : ReportError(kTlsHandshakeFailed, {"Client has no certificate and didn't provide DH keys"});
+    return hasCertificate
+               ? SendFatalAlert(Alert::kDecodeError,
+                                {"Certificates with Fixed Diffie-Hellman keys not supported at this time"},
+                                kTlsUnsupported)
+               : SendFatalAlert(Alert::kDecodeError, {"Client has no certificate and didn't provide DH keys"},
+                                kTlsHandshakeFailed);
   }
   TRY(RejectPeerValue(handshake.keyExchange.SetPeerPublic(publicValue)));
   return AgreeOnMasterSecret();

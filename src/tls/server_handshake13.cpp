@@ -13,7 +13,7 @@ Status TlsEngine::OnClientHello13(const ClientHelloMessage& hello) {
   CodeList groups;
   TRY(pending.sessionId.Assign(hello.sessionId));
   TRY(SettleSuite(hello, groups));
-  TRY(ChooseServerScheme(hello.extensions));
+  TRY(ChooseServerScheme());
   if (groups.IsEmpty())
     return SendFatalAlert(Alert::kHandshakeFailure, {"Could not agree on a group"}, kTlsUnsupported);
 
@@ -23,7 +23,7 @@ Status TlsEngine::OnClientHello13(const ClientHelloMessage& hello) {
 
   Vector<KeyShare> shares;
   if (const auto extension = FindExtension(hello.extensions, ExtensionType::kKeyShare)) {
-    TRY(ReadClientKeyShares(*extension, shares));
+    TRY(RejectExtension(ReadCheckedKeyShares(*extension, shares), ExtensionType::kKeyShare));
   }
   const KeyShare* share = std::find_if(shares.begin(), shares.end(),
                                        [&](const KeyShare& offered) { return groups.Contains(offered.group); });
@@ -40,12 +40,10 @@ Status TlsEngine::OnClientHello13(const ClientHelloMessage& hello) {
   return SendServerFlight13(sharedSecret);
 }
 
-Status TlsEngine::ChooseServerScheme(ByteView extensions) {
-  CodeList theirs;
+Status TlsEngine::ChooseServerScheme() {
   CodeList ours;
-  TRY(ReadCodeListExtension(extensions, ExtensionType::kSignatureAlgorithms, theirs));
   TRY(SignatureSchemesForCertificate(DescribeKey(localCertificate), settings.tls13SignatureAlgorithms.Text(), ours));
-  const uint16_t scheme = FirstCommonCode(theirs, ours);
+  const uint16_t scheme = FirstCommonCode(handshake.offer.signatureSchemes, ours);
   if (scheme == 0) return SendFatalAlert(Alert::kHandshakeFailure, {"Could not agree on a signature scheme"});
   handshake.ownScheme = handshake.peerScheme = scheme;
   Log({"Selected Tls13_PeerSignatureScheme:", SignatureSchemeName(scheme)});
@@ -61,7 +59,15 @@ Status TlsEngine::SendHelloRetryRequest(uint16_t group) {
   TRY(ReplaceFirstHelloByHash(pending.PrfHash(), handshake.transcript.Length(), handshake.transcript));
   TRY(WriteUInt16Extension(out, ExtensionType::kKeyShare, group));
   TRY(WriteUInt16Extension(out, ExtensionType::kSupportedVersions, kTls13));
-  return SendServerHello(kHelloRetryRandom, out.View());
+  TRY(SendServerHello(kHelloRetryRandom, out.View()));
+  return SendCompatibilityChangeCipherSpec();
+}
+
+/// A client that sent a session id wants the handshake to look like a resumption of TLS 1.2 to whatever lies between,
+/// so a ChangeCipherSpec follows our first message (RFC 8446, D.4). It means nothing to either side.
+Status TlsEngine::SendCompatibilityChangeCipherSpec() {
+  if (pending.sessionId.IsEmpty()) return kOk;
+  return WriteRecord(ContentType::kChangeCipherSpec, kChangeCipherSpecFragment);
 }
 
 /// Resumes with the first ticket that is ours and whose binder is right. Deliberately, any other means no more than a
@@ -72,17 +78,28 @@ Status TlsEngine::ProcessPreSharedKey(ByteView extensions, bool sendsEarlyData) 
   OfferedPsks offer;
   TRY(ReadOfferedPsks(*extension, offer));
   const bool endsTheHello = std::to_address(extension->end()) == std::to_address(extensions.end());
+  if (offer.identities.IsEmpty()) return kMalformedMessage;
   if (offer.identities.Count() != offer.binders.Count() || !endsTheHello) {
-    return ReportError(kTlsHandshakeFailed, {"Invalid Pre-Shared Key extension"});
+    return SendFatalAlert(Alert::kIllegalParameter, {"Invalid Pre-Shared Key extension"}, kTlsHandshakeFailed);
   }
-  // Every engine of the process can open a ticket, which does not say whether its holder showed a certificate.
-  if (settings.requireClientCertificate) return kOk;
+  // Without the modes, the client has not said how it would resume (RFC 8446, 4.2.9).
+  if (!handshake.offer.offersPskModes) {
+    return SendFatalAlert(Alert::kMissingExtension, {"A pre-shared key came without psk_key_exchange_modes"},
+                          kTlsHandshakeFailed);
+  }
+  // Every engine of the process can open a ticket, which does not say whether its holder showed a certificate. A
+  // client that would resume without a fresh key exchange gets a full handshake, which is all that we offer.
+  if (settings.requireClientCertificate || !handshake.offer.offersPskWithKeyExchange) return kOk;
 
   const TlsHash hash = pending.PrfHash();
   const ByteView covered = handshake.transcript.View().first(handshake.transcript.Length() - offer.binderBytes.size());
   for (size_t i = 0; i < offer.identities.Count(); ++i) {
     TicketState ticket;
-    if (OpenTicket(offer.identities[i], ticket).Failed() || !ticket.IsUsableWith(hash)) continue;
+    // A session belongs to the server that the client named when it was made (RFC 6066, 3).
+    if (OpenTicket(offer.identities[i], ticket).Failed() || !ticket.IsUsableWith(hash) ||
+        !ticket.serverName.Equals(handshake.offer.serverName.View())) {
+      continue;
+    }
     SecureByteBuffer psk;
     ByteBuffer binder;
     TRY(Tls13ResumptionPsk(hash, ticket.resumptionSecret, {}, psk));
@@ -108,6 +125,7 @@ Status TlsEngine::SendServerFlight13(ByteView sharedSecret) {
 
   connection.state = handshake.earlyDataAccepted ? HandshakeState::kEndOfEarlyData : HandshakeState::kFinished;
   TRY(SendServerHello13());
+  if (!handshake.helloRetried) TRY(SendCompatibilityChangeCipherSpec());
   TRY(Tls13HandshakeSecrets(sharedSecret));
   TRY(SendEncryptedExtensions());
   if (!handshake.resuming) {
@@ -170,6 +188,7 @@ Status TlsEngine::SendNewSessionTicket13() {
   ByteBuffer ticket;
   ByteBuffer ageAdd;
   TRY(state.resumptionSecret.Assign(handshake.resumptionSecret));
+  TRY(state.serverName.Assign(handshake.offer.serverName));
   TRY(MakeTicket(state, ticket));
   TRY(RandomBytes(sizeof(uint32_t), ageAdd));
 

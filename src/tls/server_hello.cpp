@@ -8,15 +8,13 @@
 namespace tamble {
 namespace {
 
-Status DescribeOffer(const ClientHelloMessage& hello, TlsConnectionRequest& request) {
+Status DescribeOffer(const ClientHelloMessage& hello, const CodeList& schemes, TlsConnectionRequest& request) {
   for (const uint16_t code : hello.cipherSuites) {
     const CipherSuite* suite = FindCipherSuiteByCode(code);
     if (suite == nullptr) continue;
     if (!request.cipherSuites.IsEmpty()) TRY(request.cipherSuites.AppendByte(','));
     TRY(suite->AppendText(request.cipherSuites));
   }
-  CodeList schemes;
-  TRY(ReadCodeListExtension(hello.extensions, ExtensionType::kSignatureAlgorithms, schemes));
   for (const uint16_t scheme : schemes) {
     const std::string_view name = SignatureSchemeName(scheme);
     if (!name.empty()) TRY(request.signatureSchemes.AppendAll({request.signatureSchemes.IsEmpty() ? "" : ",", name}));
@@ -34,6 +32,7 @@ Status TlsEngine::OnClientHello(ByteView body) {
   TRY(ReadClientHello(body, hello));
   TRY(LogVersions());
   if (!handshake.helloRetried) TRY(SetupPendingParams());
+  TRY(ReadOffer(hello.extensions));
   TRY(AppendHandshakeMessage(HandshakeType::kClientHello, body, handshake.transcript));
   TRY(pending.random.client.Assign(hello.random));
   pending.maxVersion = hello.legacyVersion;
@@ -50,8 +49,27 @@ Status TlsEngine::OnClientHello(ByteView body) {
   return OnClientHello12(hello);
 }
 
+Status TlsEngine::ReadOffer(ByteView extensions) {
+  ExtensionType culprit{};
+  const Status read = ReadClientOffer(extensions, handshake.offer, culprit);
+  return RejectExtension(read, culprit);
+}
+
+Status TlsEngine::RejectExtension(Status cause, ExtensionType type) {
+  if (cause.Ok() || cause == kOutOfMemory) return cause;
+  return SendFatalAlert(cause == kIllegalExtension ? Alert::kIllegalParameter : Alert::kDecodeError,
+                        {"Invalid extension in the ClientHello: ", static_cast<int>(type)});
+}
+
 Status TlsEngine::NegotiateVersion(const ClientHelloMessage& hello, bool refuseTls13) {
-  if (hello.legacyVersion < kSsl30) return ReportError(kTlsUnsupported, {"SSL 2.0 not supported"});
+  if (hello.legacyVersion < kSsl30) {
+    return SendFatalAlert(Alert::kProtocolVersion, {"SSL 2.0 not supported"}, kTlsUnsupported);
+  }
+  // A hello of TLS 1.3 has no business with SSL 3.0 (RFC 8446, D.5).
+  if (hello.legacyVersion == kSsl30 && HasExtension(hello.extensions, ExtensionType::kSupportedVersions)) {
+    return SendFatalAlert(Alert::kProtocolVersion, {"A ClientHello that offers TLS 1.3 names SSL 3.0 as its version"},
+                          kTlsUnsupported);
+  }
   CodeList offered;
   ByteBuffer names;
   TRY(OfferedVersions(hello, offered));
@@ -81,7 +99,7 @@ Status TlsEngine::FallBackWithoutTls13Suite(const ClientHelloMessage& hello) {
 
 Status TlsEngine::RaiseConnectionRequest(const ClientHelloMessage& hello) {
   TlsConnectionRequest request{.storeType = localCertificate.GetStoreType()};
-  TRY(DescribeOffer(hello, request));
+  TRY(DescribeOffer(hello, handshake.offer.signatureSchemes, request));
   TRY(request.store.Assign(localCertificate.StoreData()));
   TRY(request.password.AssignString(localCertificate.StorePassword()));
   TRY(request.subject.AssignString(localCertificate.Subject()));

@@ -63,17 +63,23 @@ Status WriteState(const TicketState& state, SecureByteBuffer& out) {
   TRY(AppendNumber(state.resumptionSecret.Length(), 2, out));
   TRY(out.Append(state.resumptionSecret));
   TRY(AppendNumber(state.created, 4, out));
-  return AppendNumber(state.maxEarlyData, 4, out);
+  TRY(AppendNumber(state.maxEarlyData, 4, out));
+  TRY(AppendNumber(state.serverName.Length(), 2, out));
+  return out.Append(state.serverName);
 }
 
 Status ReadState(ByteView bytes, TicketState& state) {
   ByteReader in(bytes);
   ByteView secret;
+  ByteView serverName;
   TRY(in.ReadUInt16(state.version));
   TRY(in.ReadUInt16(state.cipherSuite));
   TRY(in.ReadVector16(secret));
   TRY(in.ReadUInt32(state.created));
   TRY(in.ReadUInt32(state.maxEarlyData));
+  TRY(in.ReadVector16(serverName));
+  if (!in.AtEnd()) return kFailed;
+  TRY(state.serverName.Assign(serverName));
   return state.resumptionSecret.Assign(secret);
 }
 

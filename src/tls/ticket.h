@@ -21,6 +21,8 @@ struct TicketState {
   /// In seconds since 1970.
   uint32_t created = static_cast<uint32_t>(UtcNowUnixMs() / kMsPerSecond);
   uint32_t maxEarlyData = 0;
+  /// What the client's server_name named, or empty.
+  ByteBuffer serverName;
 };
 
 /// A name, an IV, the state under AES-128-CTR behind its length, and HMAC-SHA-256 over all that.

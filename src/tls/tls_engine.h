@@ -4,6 +4,7 @@
 #include "pk/rsa_key_parts.h"
 #include "tls/alert.h"
 #include "tls/certificate_key.h"
+#include "tls/client_offer.h"
 #include "tls/handshake_messages.h"
 #include "tls/handshake_state.h"
 #include "tls/hello_messages.h"
@@ -92,6 +93,8 @@ class TlsEngine {
     bool errorReported = false;
     ByteBuffer handshakeError;
 
+    /// Warning alerts since the last record of another type.
+    uint32_t warningsInRow = 0;
     ByteBuffer negotiatedProtocol;
     bool secureRenegotiation = false;
     PerSender<ByteBuffer50> verifyData;
@@ -121,6 +124,9 @@ class TlsEngine {
     /// It counts only once the server's Finished has verified.
     ByteBuffer newTicket;
     uint32_t newTicketLifetime = 0;
+
+    // What a server has read of the client's extensions.
+    ClientOffer offer;
 
     // TLS 1.3.
     bool helloRetried = false;
@@ -307,6 +313,9 @@ class TlsEngine {
   // The server's answer to a hello (server_hello.cpp).
 
   Status OnClientHello(ByteView body);
+  Status ReadOffer(ByteView extensions);
+  /// Answers a fault that ReadClientOffer or ReadCheckedKeyShares found with its alert.
+  Status RejectExtension(Status cause, ExtensionType type);
   Status NegotiateVersion(const ClientHelloMessage& hello, bool refuseTls13);
   Status FallBackWithoutTls13Suite(const ClientHelloMessage& hello);
   Status RaiseConnectionRequest(const ClientHelloMessage& hello);
@@ -318,6 +327,7 @@ class TlsEngine {
   // The server up to TLS 1.2 (server_handshake.cpp).
 
   Status OnClientHello12(const ClientHelloMessage& hello);
+  Status ChooseKeyExchangeScheme();
   const TlsSession* FindResumableSession(ByteView sessionId);
   Status CacheSession();
   Status SendServerHello12();
@@ -331,8 +341,9 @@ class TlsEngine {
   // The server in TLS 1.3 (server_handshake13.cpp).
 
   Status OnClientHello13(const ClientHelloMessage& hello);
-  Status ChooseServerScheme(ByteView extensions);
+  Status ChooseServerScheme();
   Status SendHelloRetryRequest(uint16_t group);
+  Status SendCompatibilityChangeCipherSpec();
   Status ProcessPreSharedKey(ByteView extensions, bool sendsEarlyData);
   Status SendServerFlight13(ByteView sharedSecret);
   Status SendServerHello13();

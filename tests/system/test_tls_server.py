@@ -104,3 +104,24 @@ def test_the_downgrade_mark(keys, mask, version, mark):
         output = run(*s_client(keys, port, OPENSSL_VERSIONS[version], "-msg"), text=True).stdout
     hello = "".join(output.split("ServerHello\n")[1].split()[:38])
     assert hello.endswith(b"DOWNGRD".hex() + mark) if mark else b"DOWNGRD".hex() not in hello
+
+
+@pytest.mark.parametrize(
+    "sigalgs, digest, kind",
+    [("RSA+SHA512", "SHA512", "RSA"), ("rsa_pss_rsae_sha256", "SHA256", "RSA-PSS"), ("RSA+SHA1", "SHA1", "RSA")],
+)
+def test_the_key_exchange_is_signed_as_the_client_asked(keys, sigalgs, digest, kind):
+    with echo_server(certificate=keys.pem("rsa")) as (port, finish):
+        output = talk(s_client(keys, port, "-tls1_2", "-sigalgs", sigalgs))
+        assert_completed(*finish(), version="TLS1.2")
+    assert f"Peer signing digest: {digest}\n" in output
+    assert f"Peer signature type: {kind}\n" in output
+
+
+@pytest.mark.parametrize("option, sent", [([], True), (["-no_middlebox"], False)], ids=["middlebox", "plain"])
+def test_a_change_cipher_spec_for_middleboxes(keys, option, sent):
+    with echo_server(certificate=keys.pem("p256")) as (port, finish):
+        output = talk(s_client(keys, port, "-tls1_3", "-msg", *option))
+        assert_completed(*finish(), version="TLS1.3")
+    # The header of a record of type 20 that is one byte long: OpenSSL names no ChangeCipherSpec in TLS 1.3.
+    assert ("<<< TLS 1.2, RecordHeader [length 0005]\n    14 03 03 00 01\n" in output) == sent

@@ -272,7 +272,7 @@ TEST_CASE("the trace shows the packets and the outcome, and a flight leaves in o
   CHECK(pair.client.Logged(
       "Negotiated SSL parameters: Protocol: TLS1.2 Cipher: AES Cipher strength: 128 Hash: SHA1 Hash Strength: 0x14 "
       "Key exchange: ECDH Ephemeral RSA Key exchange strength: 256 Local Signature scheme: None "
-      "Remote Signature scheme: RSA_SHA256\n"));
+      "Remote Signature scheme: RSA_SHA512\n"));
 }
 
 TEST_CASE("the owner of a server may change the certificate once it has seen the hello") {

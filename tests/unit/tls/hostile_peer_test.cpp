@@ -135,6 +135,41 @@ const Attack kStrayByte = [](TlsMessage m) {
                                  AsBytes(std::string(AsText(m.Body())) + '\0'), m.epoch)};
 };
 
+/// The block with that extension's body replaced where it stands, or without the extension.
+std::string ReplacedExtension(ByteView block, ExtensionType type, const char* bodyHex) {
+  ByteStream out;
+  Must(ForEachExtension(block, [&](ExtensionType other, ByteView body) {
+    if (other != type) return WriteExtension(out, other, body);
+    return bodyHex != nullptr ? WriteExtension(out, type, FromHex(bodyHex)) : kOk;
+  }));
+  return std::string(AsText(out.View()));
+}
+
+/// Gives a TLS 1.3 ClientHello whose bytes have been changed the binder that they now need for the session's ticket.
+void Rebind(TlsMessage& hello, const TlsSession& session) {
+  constexpr size_t kBinderLength = 48;
+  ByteBuffer psk;
+  ByteBuffer binder;
+  Must(Tls13ResumptionPsk(TlsHash::kSha384, session.masterSecret, {}, psk));
+  const ByteView covered = AsBytes(hello.bytes).first(hello.bytes.size() - SingleBinderListLength(kBinderLength));
+  Must(Tls13PskBinder(TlsHash::kSha384, psk, covered, binder));
+  hello.bytes.replace(hello.bytes.size() - kBinderLength, kBinderLength, binder.Text());
+}
+
+Attack LegacyVersion(uint16_t version) {
+  return EditHello(ReadClientHello, WriteClientHello,
+                   [=](ClientHelloMessage& hello, auto&) { hello.legacyVersion = version; });
+}
+
+const TlsMessage kWarning = Record(ContentType::kAlert, "0128");
+Attack WarningsBefore(int count) {
+  return [=](TlsMessage m) {
+    Flight flight(count, InEpochOf(m, kWarning));
+    flight.push_back(m);
+    return flight;
+  };
+}
+
 Attack DhParams(std::string prime, std::string publicValue) {
   ByteStream body;
   for (const std::string& number : {prime, Bytes("02"), publicValue}) Must(body.WriteVector16(AsBytes(number)));
@@ -198,7 +233,14 @@ TEST_CASE("the relay itself breaks no handshake, and what may be ignored is") {
       {"nothing, resumed", k13Resumed, kHelloRequest, kDrop},
       {"an unknown message", kEcdhe, kCertificate, Before(Message(HandshakeType{99}, "00"))},
       {"a HelloRequest in mid-handshake", kEcdhe, kCertificate, Before(Message(kHelloRequest, ""))},
-      {"a warning", k13, kCertificate, Before(Record(ContentType::kAlert, "0170"))},
+      {"a warning", kEcdhe, kCertificate, Before(kWarning)},
+      {"four warnings in a row, twice", kEcdhe, kCertificate,
+       [](TlsMessage m) {
+         Flight flight = WarningsBefore(4)(InEpochOf(m, Message(HandshakeType{99}, "00")));
+         for (const TlsMessage& next : WarningsBefore(4)(m)) flight.push_back(next);
+         return flight;
+       }},
+      {"user_canceled in TLS 1.3", k13, kCertificate, Before(Record(ContentType::kAlert, "015a"))},
       {"a ChangeCipherSpec for middleboxes", k13Retry, kServerHello, InTheClearBefore(kChangeCipher), 0, kNoAlert, "",
        1},
       {"a message cut inside its header", k13, kCertificate,
@@ -271,6 +313,7 @@ TEST_CASE("a hostile server, up to TLS 1.2") {
     {"close_notify", kRsa, kServerHelloDone, Before(Record(ContentType::kAlert, "0100")), 276, 0, "disconnected"},
     {"half an alert", kRsa, kServerHelloDone, Before(Record(ContentType::kAlert, "02")), -1, 50, "malformed"},
     {"a fatal alert", kRsa, kServerHelloDone, Before(Record(ContentType::kAlert, "0274")), 286, kNoAlert, "Received fatal alert: UNKOWN_ALERT"},
+    {"five warnings in a row", kEcdhe, kCertificate, WarningsBefore(5), 276, 10, "too many warning alerts"},
   });
   // clang-format on
 }
@@ -314,6 +357,7 @@ TEST_CASE("a hostile server, in TLS 1.3") {
     {"a protected ChangeCipherSpec", k13, kFinished, Before(kChangeCipher), 276, 10, "ChangeCipherSpec"},
     {"data before Finished", k13, kFinished, Before(kData), 276, 10, "ApplicationData"},
     {"a record of zeros", k13, kFinished, Before(Record(ContentType{0}, "0000")), 276, 10, "empty record"},
+    {"a warning", k13, kCertificate, Before(kWarning), 286, kNoAlert, "Received fatal alert: HANDSHAKE_FAILURE"},
   });
   // clang-format on
 }
@@ -324,6 +368,8 @@ TEST_CASE("a hostile client") {
     hello.compressionMethods = kDeflate;
   });
   const char* twoIdentities = "000e 0001aa00000000 0001bb00000000 0002 01cc";
+  const std::string share = "001d 0020" + std::string(64, '1');
+  const std::string twoShares = "0048" + share + share;
   // clang-format off
   RunTable(kClient, {
     {"no ClientKeyExchange", kRsa, kClientKeyExchange, kDrop, 276, 10, "ChangeCipherSpec"},
@@ -335,12 +381,28 @@ TEST_CASE("a hostile client") {
     {"no CertificateVerify", kRsaMutual, kCertificateVerify, kDrop, 276, 10, "ChangeCipherSpec"},
     {"a flipped CertificateVerify", kRsaMutual, kCertificateVerify, kFlipLastBit, 276, kNoAlert, "certificate verify signature"},
     {"a flipped Finished", kRsa, kFinished, kFlipLastBit, 286, 40, "Could not verify the Finished"},
-    {"an empty public value", kDhe, kClientKeyExchange, Instead(Message(kClientKeyExchange, "0000")), 276, kNoAlert, "didn't provide DH keys"},
+    {"an empty public value", kDhe, kClientKeyExchange, Instead(Message(kClientKeyExchange, "0000")), 276, 50, "didn't provide DH keys"},
+    {"an empty point", kEcdhe, kClientKeyExchange, Instead(Message(kClientKeyExchange, "00")), 276, 50, "didn't provide DH keys"},
     {"the public value 1", kDhe, kClientKeyExchange, Instead(Message(kClientKeyExchange, "000101")), -1, 47, "invalid public key"},
     {"a ServerHelloDone", kRsa, kClientKeyExchange, Before(Message(kServerHelloDone, "")), 276, 10, "ServerHelloDone"},
     {"only compression", kRsa, kClientHello, compressed, 278, 40, "compression method"},
     {"a stray byte after the fixed fields", kRsa, kClientHello, kStrayByte, -1, 50, "malformed"},
     {"no curve for its only suite", kEcdhe, kClientHello, SetExtension(ExtensionType::kSupportedGroups, "0002 0016"), 278, 40, "cipher suite"},
+    {"only schemes that fit no key of ours", kEcdhe, kClientHello, SetExtension(ExtensionType::kSignatureAlgorithms, "0006 0101 0a0a 0809"), -1, 40, "signature scheme"},
+    {"a version below SSL 3.0", kRsa, kClientHello, LegacyVersion(0x0200), 278, 70, "SSL 2.0 not supported"},
+    {"an empty Certificate", kRsaMutual, kCertificate, Instead(Message(kCertificate, "000000")), 276, 40, "did not send any certificates"},
+    {"five warnings in a row", kRsa, kClientKeyExchange, WarningsBefore(5), 276, 10, "too many warning alerts"},
+
+    {"an empty list of names", kEcdhe, kClientHello, SetExtension(ExtensionType::kServerName, "0000"), -1, 50, "ClientHello: 0"},
+    {"an empty host name", kEcdhe, kClientHello, SetExtension(ExtensionType::kServerName, "0003 00 0000"), -1, 50, "ClientHello: 0"},
+    {"a byte after the names", kEcdhe, kClientHello, SetExtension(ExtensionType::kServerName, "0008 00 0005 6c6f63616c 00"), -1, 50, "ClientHello: 0"},
+    {"a NUL in the host name", kEcdhe, kClientHello, SetExtension(ExtensionType::kServerName, "0008 00 0005 6c6f00616c"), -1, 47, "ClientHello: 0"},
+    {"two host names", kEcdhe, kClientHello, SetExtension(ExtensionType::kServerName, "0010 00 0005 6c6f63616c 00 0005 6c6f63616c"), -1, 47, "ClientHello: 0"},
+    {"extended_master_secret with a body", kEcdhe, kClientHello, SetExtension(ExtensionType::kExtendedMasterSecret, "00"), -1, 50, "ClientHello: 23"},
+    {"no point formats", kEcdhe, kClientHello, SetExtension(ExtensionType::kEcPointFormats, "00"), -1, 50, "ClientHello: 11"},
+    {"compressed points only", kEcdhe, kClientHello, SetExtension(ExtensionType::kEcPointFormats, "0101"), -1, 47, "ClientHello: 11"},
+    {"an empty list of schemes", kEcdhe, kClientHello, SetExtension(ExtensionType::kSignatureAlgorithms, "0000"), -1, 50, "ClientHello: 13"},
+    {"an extension twice", kEcdhe, kClientHello, EditHello(ReadClientHello, WriteClientHello, [](auto&, std::string& block) { block += Bytes("ffaa0000 ffaa0000"); }), -1, 47, "ClientHello: 65450"},
 
     {"no Certificate", k13Mutual, kCertificate, kDrop, 276, 10, "CertificateVerify"},
     {"no CertificateVerify", k13Mutual, kCertificateVerify, kDrop, 276, 10, "Finished"},
@@ -351,7 +413,15 @@ TEST_CASE("a hostile client") {
     {"TLS 1.2 after a retry", k13Retry, kClientHello, SetExtension(ExtensionType::kSupportedVersions, nullptr), -1, 47, "contradicts", 1},
     {"no scheme for our key", k13Rsa, kClientHello, SetExtension(ExtensionType::kSignatureAlgorithms, "0004 0403 0401"), -1, 40, "signature scheme"},
     {"no common group", k13, kClientHello, SetExtension(ExtensionType::kSupportedGroups, "0002 0016"), 278, 40, "Could not agree on a group"},
-    {"more identities than binders", k13, kClientHello, SetExtension(ExtensionType::kPreSharedKey, twoIdentities), 276, kNoAlert, "Invalid Pre-Shared Key extension"},
+    {"more identities than binders", k13, kClientHello, SetExtension(ExtensionType::kPreSharedKey, twoIdentities), 276, 47, "Invalid Pre-Shared Key extension"},
+    {"a pre-shared key before another extension", k13Resumed, kClientHello, EditHello(ReadClientHello, WriteClientHello, [](auto&, std::string& block) { block += Bytes("ffaa0000"); }), 276, 47, "Invalid Pre-Shared Key extension"},
+    {"a pre-shared key without its modes", k13Resumed, kClientHello, SetExtension(ExtensionType::kPskKeyExchangeModes, nullptr), 276, 109, "psk_key_exchange_modes"},
+    {"an empty Certificate", k13Mutual, kCertificate, Instead(Message(kCertificate, "00 000000")), 276, 116, "did not send any certificates"},
+    {"a warning", k13, kFinished, Before(kWarning), 286, kNoAlert, "Received fatal alert: HANDSHAKE_FAILURE"},
+    {"SSL 3.0 in a hello of TLS 1.3", k13, kClientHello, LegacyVersion(kSsl30), 278, 70, "names SSL 3.0"},
+    {"an empty list of schemes", k13, kClientHello, SetExtension(ExtensionType::kSignatureAlgorithms, "0000"), -1, 50, "ClientHello: 13"},
+    {"two shares of one group", k13, kClientHello, SetExtension(ExtensionType::kKeyShare, twoShares.c_str()), -1, 47, "ClientHello: 51"},
+    {"a finite-field share shorter than its prime", k13, kClientHello, SetExtension(ExtensionType::kKeyShare, "0006 0100 0002 0102"), -1, 47, "ClientHello: 51"},
   });
   // clang-format on
 }
@@ -519,8 +589,12 @@ TEST_CASE("a server cannot resume a session that the hello did not offer") {
   Prepare(relay, kRsaResumed);
   const ByteBuffer id = BufferOf(relay.client.engine.session.sessionId);
   Must(relay.client.engine.settings.serverName.AssignString("victim"));
+  // With the name that the session was made for, or the server would not resume it.
   Arm(relay, kClient, kClientHello,
-      EditHello(ReadClientHello, WriteClientHello, [&](ClientHelloMessage& hello, auto&) { hello.sessionId = id; }));
+      EditHello(ReadClientHello, WriteClientHello, [&](ClientHelloMessage& hello, auto& block) {
+        hello.sessionId = id;
+        block = ReplacedExtension(hello.extensions, ExtensionType::kServerName, "000c 00 0009 6c6f63616c686f7374");
+      }));
   relay.Connect();
   CHECK(relay.server.engine.IsResumed());
   CheckRefusal(relay, kClient, 276, 10, "ChangeCipherSpec");
@@ -744,12 +818,7 @@ TEST_CASE("early data is taken, or passed over, only up to its limit") {
         m = EditHello(ReadClientHello, WriteClientHello,
                       [](auto&, std::string& extensions) { extensions.insert(0, Bytes("002a 0000")); })(m)[0];
         if (!accepted) return Flight{m, {kData.type, std::string(length + 1 + kAeadTagLength, 'x')}};
-        ByteBuffer psk;
-        ByteBuffer binder;
-        Must(Tls13ResumptionPsk(TlsHash::kSha384, session.masterSecret, {}, psk));
-        Must(Tls13PskBinder(TlsHash::kSha384, psk, AsBytes(m.bytes).first(m.bytes.size() - SingleBinderListLength(48)),
-                            binder));
-        m.bytes.replace(m.bytes.size() - 48, 48, binder.Text());
+        Rebind(m, session);
         return Flight{m, {kData.type, std::string(length, 'x'), kEarlyEpoch}};
       });
       // The client knows nothing of our edit, so only the server's first steps count.
@@ -761,6 +830,148 @@ TEST_CASE("early data is taken, or passed over, only up to its limit") {
       CHECK(relay.server.status.Ok() == (length == 10));
       CHECK(relay.server.received.size() == (accepted && length == 10 ? 10 : 0));
     }
+  }
+}
+
+/// Runs the first steps of a handshake whose ClientHello is changed, and gives the server's first answer to it.
+Flight ServerAnswer(TlsRelay& relay, const Attack& attack) {
+  Flight answer;
+  relay.tamper = [&](TlsRole sender, Flight& flight) {
+    if (sender == kClient && flight[0].Is(kClientHello)) flight = attack(flight[0]);
+    if (sender == kServer && answer.empty()) answer = flight;
+    // The client knows nothing of the edit, so what it does next tells nothing.
+    if (sender == kServer) flight.clear();
+  };
+  relay.Connect();
+  return answer;
+}
+
+TEST_CASE("a TLS 1.2 server signs with the first of the client's schemes that fits its key and its own list") {
+  constexpr const char* kEcdsa = "TLS_ECDHE_ECDSA_WITH_AES_128_GCM_SHA256";
+  const struct {
+    const char* key;
+    const char* suite;
+    const char* schemes;
+    const char* ours;
+    uint16_t expected;
+  } rows[] = {
+      {"RSA", kEcdhe.suites, "0004 0403 0601", nullptr, 0x0601},
+      {"RSA", kEcdhe.suites, "0002 0804", nullptr, 0x0804},
+      // A key of 1024 bits has no room for PSS with SHA-512.
+      {"RSA", kEcdhe.suites, "0004 0806 0805", nullptr, 0x0805},
+      {"RSA", kEcdhe.suites, "0004 0101 0201", nullptr, 0x0201},
+      {"RSA", kEcdhe.suites, nullptr, nullptr, 0x0201},
+      {"RSA", kEcdhe.suites, "0004 0601 0401", "sha256-rsa,sha1-rsa", 0x0401},
+      {"RSA", kDhe.suites, "0004 0202 0501", nullptr, 0x0501},
+      {"ECDSA_P256", kEcdsa, "0006 0401 0202 0503", nullptr, 0x0503},
+      {"ECDSA_P256", kEcdsa, nullptr, nullptr, 0x0203},
+      {"Ed25519", kEcdsa, "0004 0808 0807", nullptr, 0x0807},
+  };
+  for (const auto& row : rows) {
+    CAPTURE(std::string_view(row.key));
+    CAPTURE(row.expected);
+    TlsRelay relay;
+    Prepare(relay, {kTls12Bits, row.suite, row.key});
+    if (row.ours != nullptr) Must(relay.server.engine.settings.tls12SignatureAlgorithms.AssignString(row.ours));
+    std::string randoms;
+    const Flight answer = ServerAnswer(relay, [&](TlsMessage m) {
+      m = SetExtension(ExtensionType::kSignatureAlgorithms, row.schemes)(m)[0];
+      randoms = AsText(m.Body().subspan(2, kHelloRandomLength));
+      return Flight{m};
+    });
+    REQUIRE(answer.size() > 2);
+    randoms += AsText(answer[0].Body().subspan(2, kHelloRandomLength));
+    const ByteView body = answer[2].Body();
+    REQUIRE(answer[2].Is(kServerKeyExchange));
+
+    // The parameters end where the signature begins.
+    ByteReader in(body);
+    ByteView skipped;
+    if (row.suite == kDhe.suites) {
+      for (int i = 0; i < 3; ++i) Must(in.ReadVector16(skipped));
+    } else {
+      Must(in.Skip(3));
+      Must(in.ReadVector8(skipped));
+    }
+    DigitallySigned signature;
+    Must(ReadDigitallySigned(in.Rest(), kTls12, signature));
+    CHECK(signature.scheme == row.expected);
+    const Certificate& ours = relay.server.engine.localCertificate;
+    const ByteView params = body.first(in.Position());
+    CHECK_OK(ours.VerifySignature(signature.signature, AsBytes(randoms + std::string(AsText(params))),
+                                  ResolveScheme(signature.scheme, DescribeKey(ours), TlsHash::kSha256)));
+  }
+}
+
+TEST_CASE("a TLS 1.2 server answers ec_point_formats only when it was asked") {
+  for (const bool asked : {true, false}) {
+    TlsRelay relay;
+    Prepare(relay, kEcdhe);
+    const Flight answer = ServerAnswer(relay, SetExtension(ExtensionType::kEcPointFormats, asked ? "0100" : nullptr));
+    ServerHelloMessage hello;
+    REQUIRE_OK(ReadServerHello(answer.at(0).Body(), hello));
+    CHECK(HasExtension(hello.extensions, ExtensionType::kEcPointFormats) == asked);
+  }
+}
+
+TEST_CASE("in TLS 1.3 a server follows its first message with a ChangeCipherSpec when the client sent a session id") {
+  for (const bool retry : {false, true}) {
+    for (const bool withId : {false, true}) {
+      CAPTURE(retry);
+      CAPTURE(withId);
+      TlsRelay relay;
+      Prepare(relay, kEcdhe);
+      // A session of TLS 1.2, whose id the next hello carries.
+      if (withId) relay.Connect();
+      relay.client.engine.settings.protocolMask = relay.server.engine.settings.protocolMask = kTls13Bits | kTls12Bits;
+      if (retry) Must(relay.server.engine.settings.tls13SupportedGroups.AssignString("ecdhe_secp256r1"));
+      std::string order;
+      relay.tamper = [&](TlsRole sender, Flight& flight) {
+        for (const TlsMessage& m : flight) {
+          if (sender == kServer)
+            order += m.type == ContentType::kChangeCipherSpec ? "C" : (m.Is(kServerHello) ? "S" : "");
+        }
+      };
+      relay.Connect();
+      CHECK((relay.client.completions == 1 && relay.server.completions == 1));
+      CHECK(order == (retry ? (withId ? "SCS" : "SS") : (withId ? "SC" : "S")));
+    }
+  }
+}
+
+TEST_CASE("a server resumes only under the same server_name, and in TLS 1.3 only with a fresh key exchange") {
+  const char* localhost = "000c 00 0009 6c6f63616c686f7374";
+  const char* other = "0008 00 0005 6f74686572";
+  const struct {
+    const char* name;
+    Setup setup;
+    ExtensionType type;
+    const char* body;
+    bool resumed;
+  } rows[] = {
+      {"the same name", kRsaResumed, ExtensionType::kServerName, localhost, true},
+      {"another name", kRsaResumed, ExtensionType::kServerName, other, false},
+      {"no name", kRsaResumed, ExtensionType::kServerName, nullptr, false},
+      {"the same name", k13Resumed, ExtensionType::kServerName, localhost, true},
+      {"another name", k13Resumed, ExtensionType::kServerName, other, false},
+      {"no name", k13Resumed, ExtensionType::kServerName, nullptr, false},
+      {"both modes", k13Resumed, ExtensionType::kPskKeyExchangeModes, "020001", true},
+      {"psk_ke only", k13Resumed, ExtensionType::kPskKeyExchangeModes, "0100", false},
+  };
+  for (const auto& row : rows) {
+    CAPTURE(std::string_view(row.name));
+    TlsRelay relay;
+    Prepare(relay, row.setup);
+    const TlsSession& session = relay.client.engine.session;
+    ServerAnswer(relay, [&](TlsMessage m) {
+      m = EditHello(ReadClientHello, WriteClientHello, [&](ClientHelloMessage& hello, std::string& block) {
+        block = ReplacedExtension(hello.extensions, row.type, row.body);
+      })(m)[0];
+      if (session.IsTls13()) Rebind(m, session);
+      return Flight{m};
+    });
+    CHECK(relay.server.status.Ok());
+    CHECK(relay.server.engine.IsResumed() == row.resumed);
   }
 }
 
