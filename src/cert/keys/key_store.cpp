@@ -1,7 +1,10 @@
 #include "cert/keys/key_store.h"
 
+#include "pk/big_int.h"
+#include "pk/ec/ec_key_generation.h"
 #include "pk/key_component.h"
 #include "pk/number_bytes.h"
+#include "pk/pk_status.h"
 
 namespace tamble {
 namespace {
@@ -17,6 +20,23 @@ Status Complete(RsaKeyParts& parts) {
 
 Status Complete(EcKeyParts& parts) {
   return parts.HasPrivateKey() && !parts.HasPublicKey() ? ComputeEcPublicKey(parts) : kOk;
+}
+
+// y = g^x mod p, where the key has both.
+Status CheckDsaPublicKey(const DsaKeyParts& parts) {
+  if (!parts.HasPrivateKey() || !parts.HasPublicKey()) return kOk;
+  TRY(CheckNumberLengths({parts.p, parts.g, parts.x, parts.y}));
+  BigInt modulus;
+  BigInt exponent;
+  BigInt value;
+  BigInt y;
+  TRY(modulus.SetBytes(parts.p));
+  TRY(exponent.SetBytes(parts.x));
+  TRY(value.SetBytes(parts.g));
+  TRY(y.SetBytes(parts.y));
+  if (modulus.IsZero()) return kDsaBadKey;
+  TRY(value.ModPow(exponent, modulus, value));
+  return value.Equals(y) ? kOk : kDsaBadKey;
 }
 
 CurveId CurveOfKeyName(std::string_view name) {
@@ -82,6 +102,16 @@ Status KeyStore::CompleteParts() {
     case KeyType::kDsa: return dsa.ComputePublicKey();
     case KeyType::kEc: return Complete(ec);
     case KeyType::kEdDsa: return Complete(eddsa);
+    default: return kOk;
+  }
+}
+
+Status KeyStore::CheckPrivateParts() const {
+  switch (type) {
+    case KeyType::kRsa: return CheckRsaPrivateParts(rsa);
+    case KeyType::kDsa: return CheckDsaPublicKey(dsa);
+    case KeyType::kEc: return CheckEcKeyPair(ec);
+    case KeyType::kEdDsa: return CheckEcKeyPair(eddsa);
     default: return kOk;
   }
 }

@@ -1,6 +1,7 @@
 #include "pk/ec/ec_key_generation.h"
 
 #include "crypto/random.h"
+#include "pk/number_bytes.h"
 #include "pk/ec/ec_numbers.h"
 #include "pk/ec/eddsa.h"
 #include "pk/ec/prime_curve.h"
@@ -58,6 +59,19 @@ Status ComputeEcPublicKeySoft(EcKeyParts& parts) {
     case CurveId::kX448: return X448PublicKey(parts.privateKey, parts.publicKey);
     default: return ComputeWeierstrassPublicKey(parts);
   }
+}
+
+Status CheckEcKeyPair(const EcKeyParts& parts) {
+  if (!parts.HasPrivateKey() || !parts.HasPublicKey()) return kOk;
+  EcKeyParts derived;
+  derived.curveId = parts.curveId;
+  TRY(parts.IsEdwardsOrMontgomery() ? derived.privateKey.Assign(parts.privateKey) : derived.d.Assign(parts.d));
+  TRY(ComputeEcPublicKeySoft(derived));
+  const bool same = parts.IsEdwardsOrMontgomery()
+                        ? derived.publicKey.Equals(parts.publicKey)
+                        : EqualBytes(SignificantBytes(derived.Qx), SignificantBytes(parts.Qx)) &&
+                              EqualBytes(SignificantBytes(derived.Qy), SignificantBytes(parts.Qy));
+  return same ? kOk : kEcKeyPartsDisagree;
 }
 
 }  // namespace tamble

@@ -1,4 +1,5 @@
 #include "crypto/crypto_component.h"
+#include "pk/key_component.h"
 #include "pk/primes.h"
 #include "pk/rsa_generation.h"
 #include "pk/rsa_operations.h"
@@ -80,6 +81,36 @@ TEST_CASE("RSA keys that cannot be loaded leave no key behind") {
     ByteBuffer out;
     CHECK_EQ(key.SetKeyParts(parts), Status(code));
     CHECK_EQ(key.SignHash(kHash, {}, out), Status(1110));
+  }
+}
+
+TEST_CASE("an RSA key whose private numbers do not belong together is refused") {
+  using P = RsaKeyParts;
+  const std::pair<SecureByteBuffer P::*, std::vector<SecureByteBuffer P::*>> cases[] = {
+      {&P::qInv, {}}, {&P::dP, {}},         {&P::dQ, {}},       {&P::d, {}}, {&P::p, {}},
+      {&P::q, {}},    {&P::e, {}},          {&P::dP, {&P::d}},  {&P::d, {&P::e}},
+      {&P::qInv, {&P::d, &P::dP, &P::dQ}},  {&P::e, {&P::d}},
+  };
+  for (const auto& row : cases) {
+    const auto& [damaged, missing] = row;
+    CAPTURE(&row - cases);
+    RsaKeyParts parts = TestRsaKey();
+    for (const auto part : missing) (parts.*part).Clear();
+    (parts.*damaged).MutableView()[(parts.*damaged).Length() / 2] ^= 0x10;
+    RsaKey key;
+    ByteBuffer signature;
+    CHECK_EQ(key.SetKeyParts(parts), kRsaKeyPartsDisagree);
+    CHECK_EQ(key.SignHash(kHash, {}, signature), kRsaNoPublicKey);
+    CHECK(signature.IsEmpty());
+
+    KeyComponent holder;
+    CHECK_EQ(holder.SetRsaKey(parts), kRsaKeyPartsDisagree);
+    CHECK_EQ(holder.ErrorText(), kRsaKeyPartsDisagreeText);
+  }
+  for (const auto part : {&P::dP, &P::dQ, &P::qInv, &P::e}) {
+    RsaKeyParts parts = TestRsaKey();
+    (parts.*part).Clear();
+    CHECK_OK(RsaKey().SetKeyParts(parts));
   }
 }
 
