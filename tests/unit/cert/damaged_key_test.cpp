@@ -170,7 +170,7 @@ TEST_CASE("keys damaged in one bit are refused where they are loaded") {
       {"OpenSSH DSA x", DamagedOpenSsh("dsa", dsa.dsa.x), kDsaBadKey},
   };
   for (const auto& row : cases) {
-    CAPTURE(row.what);
+    INFO(row.what);
     CertStore store;
     ByteBuffer why;
     const Status status = store.Load(AsBytes(row.text), {.password = kFixturePassword, .errorText = &why});
@@ -205,7 +205,7 @@ TEST_CASE("a key whose parts disagree signs nothing") {
       {"ed448.openssh", [](KeyStore& key) -> ByteBufferBase& { return key.eddsa.publicKey; }, kEcKeyPartsDisagree},
   };
   for (const Damage& row : cases) {
-    CAPTURE(row.fixture);
+    INFO(row.fixture);
     KeyStore key = FixtureKey(row.fixture);
     ByteBufferBase& part = row.part(key);
     part.MutableView()[part.Length() / 2] ^= 0x10;
