@@ -2,6 +2,7 @@
 #include "cert/ssh/ssh_keys.h"
 #include "crypto/crypto_status.h"
 #include "crypto/kdf/bcrypt_pbkdf.h"
+#include "crypto/kdf/kdf_costs.h"
 
 namespace tamble {
 namespace {
@@ -26,6 +27,7 @@ struct Protection {
   /// The key deliberately has 256 bits whatever the cipher's name says; a section under a shorter one fails its check.
   Status Decrypt(std::string_view password, ByteBufferBase& section) const {
     if (kdf != "bcrypt") return kOk;
+    if (rounds > kMostBcryptRounds) return kKdfCostTooHigh;
     SecureByteBuffer key;
     SecureByteBuffer iv;
     TRY(OpenSshBcryptKdf(password, kdf, salt, static_cast<int32_t>(rounds), key, iv));
@@ -99,7 +101,7 @@ Status ReadFile(ByteView bytes, std::string_view password, KeyStore& key) {
 
 Status ReadOpenSshPrivateKey(KeyStore& key, ByteView bytes, std::string_view password) {
   const Status status = ReadFile(bytes, password, key);
-  return status == kRefusedInFipsMode ? status : AsKeyFileStatus(status);
+  return status == kRefusedInFipsMode || status == kKdfCostTooHigh ? status : AsKeyFileStatus(status);
 }
 
 }  // namespace tamble
