@@ -37,7 +37,8 @@ bool AsksForMuchWork(tamble::ByteView input) {
   const std::string_view text = tamble::AsText(input);
   for (size_t at = 0; (at = text.find("Argon2-", at)) != text.npos; ++at) {
     const tamble::SplitText header = tamble::SplitAtChar(text.substr(at), ':');
-    if (!header.before.starts_with("Argon2-Salt") && tamble::ParseInt(tamble::Trimmed(header.after)) > kMostArgon2Cost) {
+    if (!header.before.starts_with("Argon2-Salt") &&
+        tamble::ParseInt(tamble::Trimmed(header.after)) > kMostArgon2Cost) {
       return true;
     }
   }

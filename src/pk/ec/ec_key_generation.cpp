@@ -1,12 +1,12 @@
 #include "pk/ec/ec_key_generation.h"
 
 #include "crypto/random.h"
-#include "pk/number_bytes.h"
 #include "pk/ec/ec_numbers.h"
 #include "pk/ec/eddsa.h"
 #include "pk/ec/prime_curve.h"
 #include "pk/ec/weierstrass_key.h"
 #include "pk/ec/xdh.h"
+#include "pk/number_bytes.h"
 
 namespace tamble {
 namespace {

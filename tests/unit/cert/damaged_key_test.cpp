@@ -75,8 +75,8 @@ std::string DamagedOpenSsh(const std::string& type, ByteView number) {
 std::string DamagedEncryptedOpenSsh(const std::string& type, ByteView number) {
   Pem plain = PemOf(Fixture(type + ".openssh"));
   Pem encrypted = PemOf(Fixture(type + ".openssh-aes256-ctr"));
-  const size_t inSection = FlipNumber(plain.body, number, PrivateSectionStart(plain.body)) -
-                           PrivateSectionStart(plain.body);
+  const size_t inSection =
+      FlipNumber(plain.body, number, PrivateSectionStart(plain.body)) - PrivateSectionStart(plain.body);
   encrypted.body[PrivateSectionStart(encrypted.body) + inSection] ^= 0x10;
   return Armoured(encrypted);
 }

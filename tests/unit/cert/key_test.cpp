@@ -91,8 +91,8 @@ std::string ReplacedAt(ByteView der, std::span<const size_t> path, std::string_v
   std::string content;
   size_t index = 0;
   for (const BerElement& child : node) {
-    content += index++ == path[0] ? ReplacedAt(child.Bytes(), path.subspan(1), element)
-                                  : std::string(AsText(child.Bytes()));
+    content +=
+        index++ == path[0] ? ReplacedAt(child.Bytes(), path.subspan(1), element) : std::string(AsText(child.Bytes()));
   }
   return DerElement(node.Tag(), content);
 }

@@ -87,9 +87,9 @@ TEST_CASE("RSA keys that cannot be loaded leave no key behind") {
 TEST_CASE("an RSA key whose private numbers do not belong together is refused") {
   using P = RsaKeyParts;
   const std::pair<SecureByteBuffer P::*, std::vector<SecureByteBuffer P::*>> cases[] = {
-      {&P::qInv, {}}, {&P::dP, {}},         {&P::dQ, {}},       {&P::d, {}}, {&P::p, {}},
-      {&P::q, {}},    {&P::e, {}},          {&P::dP, {&P::d}},  {&P::d, {&P::e}},
-      {&P::qInv, {&P::d, &P::dP, &P::dQ}},  {&P::e, {&P::d}},
+      {&P::qInv, {}},   {&P::dP, {}}, {&P::dQ, {}},      {&P::d, {}},      {&P::p, {}},
+      {&P::q, {}},      {&P::e, {}},  {&P::dP, {&P::d}}, {&P::d, {&P::e}}, {&P::qInv, {&P::d, &P::dP, &P::dQ}},
+      {&P::e, {&P::d}},
   };
   for (const auto& row : cases) {
     const auto& [damaged, missing] = row;

@@ -83,8 +83,8 @@ TEST_CASE("EC keys: hostile numbers give a status") {
 }
 
 TEST_CASE("EC keys: a private key with a public key that is not its own is refused") {
-  for (const CurveId curve : {CurveId::kSecp256r1, CurveId::kSecp521r1, CurveId::kEd25519, CurveId::kEd448,
-                              CurveId::kX25519}) {
+  for (const CurveId curve :
+       {CurveId::kSecp256r1, CurveId::kSecp521r1, CurveId::kEd25519, CurveId::kEd448, CurveId::kX25519}) {
     CAPTURE(CurveIdToName(curve));
     const EcKeyParts key = NewEcKey(curve);
     const EcKeyParts other = NewEcKey(curve);
