@@ -1,6 +1,5 @@
 #include "cert/keys/key_store.h"
 
-#include "pk/big_int.h"
 #include "pk/ec/ec_key_generation.h"
 #include "pk/key_component.h"
 #include "pk/number_bytes.h"
@@ -25,18 +24,11 @@ Status Complete(EcKeyParts& parts) {
 // y = g^x mod p, where the key has both.
 Status CheckDsaPublicKey(const DsaKeyParts& parts) {
   if (!parts.HasPrivateKey() || !parts.HasPublicKey()) return kOk;
-  TRY(CheckNumberLengths({parts.p, parts.g, parts.x, parts.y}));
-  BigInt modulus;
-  BigInt exponent;
-  BigInt value;
-  BigInt y;
-  TRY(modulus.SetBytes(parts.p));
-  TRY(exponent.SetBytes(parts.x));
-  TRY(value.SetBytes(parts.g));
-  TRY(y.SetBytes(parts.y));
-  if (modulus.IsZero()) return kDsaBadKey;
-  TRY(value.ModPow(exponent, modulus, value));
-  return value.Equals(y) ? kOk : kDsaBadKey;
+  DsaKeyParts derived;
+  TRY(derived.Assign(parts));
+  derived.y.Clear();
+  TRY(derived.ComputePublicKey());
+  return EqualBytes(SignificantBytes(derived.y), SignificantBytes(parts.y)) ? kOk : kDsaBadKey;
 }
 
 CurveId CurveOfKeyName(std::string_view name) {
