@@ -114,6 +114,25 @@ TEST_CASE("an RSA key whose private numbers do not belong together is refused") 
   }
 }
 
+TEST_CASE("a private result that the public exponent does not give back is kept in") {
+  // Every number agrees with the others, but 91 is no prime, so the power modulo it by dP is wrong.
+  RsaKeyParts parts;
+  SetHex(parts.n, "23e7");  // 91 * 101
+  SetHex(parts.e, "07");
+  SetHex(parts.d, "0283");
+  SetHex(parts.p, "5b");
+  SetHex(parts.q, "65");
+  SetHex(parts.dP, "0d");
+  SetHex(parts.dQ, "2b");
+  SetHex(parts.qInv, "52");
+  const LoadedKey key(parts);
+  ByteBuffer out;
+  CHECK_EQ(RsaPrivateOp(key, FromHex("02"), out), kRsaKeyPartsDisagree);
+  CHECK(out.IsEmpty());
+  parts.e.Clear();  // Then nothing can check the result.
+  CHECK_OK(RsaPrivateOp(LoadedKey(parts), FromHex("02"), out));
+}
+
 TEST_CASE("a long RSA modulus takes only a short public exponent") {
   const std::tuple<size_t, size_t, int> cases[] = {{64, 64, 0}, {385, 8, 0}, {385, 9, 1206}, {384, 385, 1206}};
   for (const auto& [modulusLength, exponentLength, code] : cases) {
