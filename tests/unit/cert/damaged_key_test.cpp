@@ -166,6 +166,7 @@ TEST_CASE("keys damaged in one bit are refused where they are loaded") {
       {"OpenSSH Ed25519 encrypted seed", DamagedEncryptedOpenSsh("ed25519", ed25519.eddsa.privateKey),
        kEcKeyPartsDisagree},
       {"OpenSSH Ed448 public key", DamagedOpenSsh("ed448", ed448.eddsa.publicKey), kBadKeyFile},
+      {"OpenSSH Ed448 seed", DamagedOpenSsh("ed448", ed448.eddsa.privateKey), kEcKeyPartsDisagree},
       {"DSA x", DamagedPem("dsa.traditional.pem", dsa.dsa.x), kDsaBadKey},
       {"OpenSSH DSA x", DamagedOpenSsh("dsa", dsa.dsa.x), kDsaBadKey},
   };
