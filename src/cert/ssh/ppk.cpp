@@ -124,7 +124,8 @@ Status DeriveVersion2Keys(std::string_view password, FileKeys& keys) {
 
 Status DeriveVersion3Keys(const PpkFile& file, std::string_view password, FileKeys& keys) {
   const Argon2Parameters& costs = file.argon2;
-  if (costs.memory > kMostArgon2Memory || costs.passes > kMostArgon2Passes || costs.lanes > kMostArgon2Lanes) {
+  if (costs.memory > kMostArgon2Memory || costs.passes > kMostArgon2Passes || costs.lanes > kMostArgon2Lanes ||
+      int64_t{costs.memory} * costs.passes > kMostArgon2Work) {
     return kKdfCostTooHigh;
   }
   ByteBuffer salt;

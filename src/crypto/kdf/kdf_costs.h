@@ -13,9 +13,11 @@ namespace tamble {
 
 /// ssh-keygen writes 16 rounds unless told otherwise, and a few hundred at most.
 inline constexpr int64_t kMostBcryptRounds = 1024;
-/// In KiB: 128 MiB. puttygen writes 8 MiB, and passes that take it a tenth of a second.
+/// In KiB: 128 MiB. puttygen writes 8 MiB, and as many passes as take it a tenth of a second, or the time it is given.
 inline constexpr int64_t kMostArgon2Memory = 128 * 1024;
-inline constexpr int64_t kMostArgon2Passes = 128;
+inline constexpr int64_t kMostArgon2Passes = 1024;
+/// Memory times passes: a few seconds of work.
+inline constexpr int64_t kMostArgon2Work = 32 * kMostArgon2Memory;
 inline constexpr int64_t kMostArgon2Lanes = 64;
 /// PBKDF2, the PKCS #12 derivation and the hash chain of older PEM files. openssl writes 2048 iterations, and other
 /// tools up to about a million.

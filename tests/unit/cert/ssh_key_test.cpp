@@ -64,7 +64,9 @@ TEST_CASE("a PuTTY key that does not load") {
       {Replaced(encrypted, "Argon2id", "scrypt"), kBadKdfParameter},
       {Replaced(encrypted, "Memory: 32", "Memory: 2147483647"), kBadKeyFile, kKdfCostTooHighText},
       {Replaced(encrypted, "Memory: 32", "Memory: 131073"), kBadKeyFile, kKdfCostTooHighText},
-      {Replaced(encrypted, "Passes: 2", "Passes: 129"), kBadKeyFile, kKdfCostTooHighText},
+      {Replaced(encrypted, "Passes: 2", "Passes: 1025"), kBadKeyFile, kKdfCostTooHighText},
+      {Replaced(Replaced(encrypted, "Memory: 32", "Memory: 131072"), "Passes: 2", "Passes: 33"), kBadKeyFile,
+       kKdfCostTooHighText},
       {Replaced(encrypted, "Parallelism: 2", "Parallelism: 65"), kBadKeyFile, kKdfCostTooHighText},
   };
   for (const auto& row : cases) {
