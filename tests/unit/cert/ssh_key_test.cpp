@@ -125,6 +125,16 @@ TEST_CASE("an OpenSSH or SSH.com key that does not load") {
   CHECK_EQ(ReadOpenSshPrivateKey(key, AsBytes(body), ""), kBadKeyFile);
 }
 
+TEST_CASE("keys with the costs that ssh-keygen and puttygen choose load") {
+  for (const char* name : {"ed25519.default-costs.openssh", "ed25519.default-costs.ppk"}) {
+    CAPTURE(name);
+    const KeyStore key = FixtureKey(name);
+    KeyStore publicKey;
+    REQUIRE_OK(key.ExportPublicKey(publicKey));
+    CheckKeyPair(key, publicKey);
+  }
+}
+
 TEST_CASE("bcrypt rounds that an OpenSSH key asks for have a ceiling") {
   const std::string body = BodyOf("ed25519.openssh-aes256-ctr");
   const size_t rounds = body.find("bcrypt") + 6 + 4 + 4 + 16;  // The KDF name, the options' length, the salt.
