@@ -184,7 +184,12 @@ TEST_CASE("keys damaged in one bit are refused where they are loaded") {
     if (row.status != kBadKeyFile) CHECK_EQ(why.Text(), kDamagedText);
   }
 
-  // The same files unchanged, and the numbers that PKCS #8 is read without.
+  // The same files unchanged, a key of three primes, whose first two make only part of n, and the numbers that PKCS #8
+  // is read without.
+  const KeyStore threePrimes = FixtureKey("rsa-3-primes.traditional.pem");
+  KeyStore threePrimesPublic;
+  REQUIRE_OK(threePrimes.ExportPublicKey(threePrimesPublic));
+  CheckKeyPair(threePrimes, threePrimesPublic);
   CheckKeyPair(*StoreOf(Ed25519KeyWithPublic(ed25519Public.eddsa.publicKey)).CurrentKey(), ed25519Public);
   CheckKeyPair(*StoreOf(XmlRsaKey(rsa.rsa)).CurrentKey(), FixtureKey("rsa.pub"));
   for (const ByteView number : {rsa.rsa.qInv.View(), rsa.rsa.dP.View()}) {

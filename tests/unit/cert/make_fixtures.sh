@@ -47,6 +47,8 @@ for type in rsa dsa ec; do
 done
 
 openssl rsa -in rsa.key -RSAPublicKey_out -out rsa.pkcs1.pub
+openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -pkeyopt rsa_keygen_primes:3 | openssl pkey -traditional \
+  -out rsa-3-primes.traditional.pem
 openssl ec -in ec.key -param_enc explicit -out ec.explicit.pem
 openssl ec -in ec.key -no_public -out ec.scalar.pem
 openssl ec -in ec.key -conv_form compressed -out ec.compressed.pem
