@@ -1,6 +1,7 @@
 #include "pk/key_component.h"
 
 #include "pk/der_signature.h"
+#include "pk/ec/ec_key_generation.h"
 #include "pk/ec/ec_status.h"
 #include "pk/ec/soft_ec_provider.h"
 #include "pk/number_bytes.h"
@@ -57,9 +58,15 @@ Status KeyComponent::ProvideEngine(EngineId id, Provider provider,
   return engine ? kOk : kOutOfMemory;
 }
 
+// Our own engines check the private parts as they load them; the platform's are given only parts that agree.
+
 Status KeyComponent::SetRsaKey(const RsaKeyParts& parts, Provider provider) {
-  TRY(ProvideEngine<SoftRsaProvider>(EngineId::kRsa, provider, MakeCngRsaKey));
-  return Rsa()->SetKeyParts(parts);
+  Status status = UsesPlatform(provider) ? CheckRsaPrivateParts(parts) : kOk;
+  if (status.Ok()) {
+    TRY(ProvideEngine<SoftRsaProvider>(EngineId::kRsa, provider, MakeCngRsaKey));
+    status = Rsa()->SetKeyParts(parts);
+  }
+  return status == kRsaKeyPartsDisagree ? SetError(status, kRsaKeyPartsDisagreeText) : status;
 }
 
 Status KeyComponent::SetDsaKey(const DsaKeyParts& parts, Provider provider) {
@@ -72,8 +79,12 @@ Status KeyComponent::SetEcKey(const EcKeyParts& parts, Provider provider) {
     PrepareSlot(EngineId::kEc, Provider::kDefault, Provider::kPlatform);
     return SetError(kUnsupportedCurve, "EdDSA is unsupported in FIPS mode or CNG.");
   }
-  TRY(ProvideEngine<SoftEcProvider>(EngineId::kEc, provider, MakeCngEcKey));
-  return Ec()->SetKeyParts(parts);
+  Status status = UsesPlatform(provider) ? CheckEcKeyPair(parts) : kOk;
+  if (status.Ok()) {
+    TRY(ProvideEngine<SoftEcProvider>(EngineId::kEc, provider, MakeCngEcKey));
+    status = Ec()->SetKeyParts(parts);
+  }
+  return status == kEcKeyPartsDisagree ? SetError(status, kEcKeyPartsDisagreeText) : status;
 }
 
 Status KeyComponent::PrepareForCertificateKey(EngineId id, std::string_view algorithm,
@@ -122,7 +133,8 @@ Status KeyComponent::RsaSignHash(ByteView hash, const RsaSignatureScheme& scheme
                      bits, " bits."});
   }
   TRY(CheckFipsHash(scheme.hashName, "generate signature", "signature"));
-  return Rsa()->SignHash(hash, scheme, out);
+  const Status status = Rsa()->SignHash(hash, scheme, out);
+  return status == kRsaKeyPartsDisagree ? SetError(status, kRsaKeyPartsDisagreeText) : status;
 }
 
 Status KeyComponent::RsaVerifyHash(ByteView hash, ByteView signature, const RsaSignatureScheme& scheme, bool& valid) {
@@ -141,7 +153,8 @@ Status KeyComponent::RsaEncrypt(ByteView data, const RsaEncryptionScheme& scheme
 Status KeyComponent::RsaDecrypt(ByteView data, const RsaEncryptionScheme& scheme, ByteBuffer& out) {
   if (Rsa() == nullptr) return kNotOfferedByProvider;
   TRY(CheckFipsHashes(scheme, "decrypt"));
-  return Rsa()->Decrypt(data, scheme, out);
+  const Status status = Rsa()->Decrypt(data, scheme, out);
+  return status == kRsaKeyPartsDisagree ? SetError(status, kRsaKeyPartsDisagreeText) : status;
 }
 
 // DSA, ECDSA and EdDSA.

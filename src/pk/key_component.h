@@ -55,6 +55,11 @@ class KeyComponent : public CryptoComponent {
   Status CheckEdDsaAllowed();
 };
 
+inline constexpr std::string_view kRsaKeyPartsDisagreeText =
+    "The RSA private key is damaged: its numbers do not belong together.";
+inline constexpr std::string_view kEcKeyPartsDisagreeText =
+    "The private key is damaged: its public key is not the one that its private key gives.";
+
 /// Whether FIPS mode allows the hash in an RSA padding. No name at all passes.
 bool IsFipsSignatureHash(std::string_view name);
 

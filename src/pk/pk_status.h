@@ -32,6 +32,8 @@ inline constexpr Status kRsaPaddingTooShort{1116};
 inline constexpr Status kRsaNoSeparator{1117};
 inline constexpr Status kRsaMessageTooLong{1118};
 inline constexpr Status kRsaBadPssSignature{1119};
+/// The private numbers of a key do not belong together; with such a key a signature would give the primes away.
+inline constexpr Status kRsaKeyPartsDisagree{1120};
 
 inline constexpr Status kDsaBadKey{1201};
 inline constexpr Status kDsaNoHash{1202};

@@ -38,4 +38,9 @@ struct RsaKeyParts : KeyParts {
 /// Fills each missing one of dP, dQ and qInv for which the parts that it comes from are present.
 Status DeriveMissingCrtParts(RsaKeyParts& parts);
 
+/// kRsaKeyPartsDisagree unless the private numbers that are present belong together: p * q divides n (and is n, but
+/// for a key of more primes), dP and dQ are d modulo p - 1 and q - 1, e * dP = 1 mod p - 1 and e * dQ = 1 mod q - 1
+/// (so e * d = 1 modulo the lcm of both), and qInv * q = 1 mod p. A key without its primes has nothing to compare.
+Status CheckRsaPrivateParts(const RsaKeyParts& parts);
+
 }  // namespace tamble

@@ -41,7 +41,8 @@ class CrtKey {
     if (result.Reset(modP.Size() + modQ.Size()).Failed()) return false;
     MulLimbs(result.MutableView(), modP.Modulus(), modQ.Modulus());
     const ConstLimbs product = SignificantLimbs(result.View());
-    return product.size() == n.Magnitude().size() && LimbsAreEqual(product, n.Magnitude()) != 0;
+    if (product.size() != n.Magnitude().size() || LimbsAreEqual(product, n.Magnitude()) == 0) return false;
+    return parts.e.IsEmpty() || modN.Init(n.Magnitude()).Ok();
   }
 
   // m = mQ + q * ((mP - mQ) / q mod p)
@@ -61,6 +62,7 @@ class CrtKey {
     modP.Mul(h, h, mP);
     MulLimbs(result.MutableView(), h, modQ.Modulus());
     AddLimbs(result.MutableView(), result.View(), mQ);
+    TRY(CheckWithPublicExponent(input));
 
     MutableByteView block;
     TRY(out.Extend(length, block));
@@ -77,9 +79,25 @@ class CrtKey {
     return kOk;
   }
 
+  // A fault in any number, stored or computed, would make a result from which anyone could factor n: the gcd of
+  // n and result^e - input is p or q. So no result leaves unless it gives the input back.
+  Status CheckWithPublicExponent(const BigInt& input) const {
+    if (parts.e.IsEmpty()) return kOk;
+    BigInt e;
+    TRY(e.SetBytes(parts.e));
+    FixedBigNum power(modN.Size());
+    FixedBigNum expected(modN.Size());
+    modN.Enter(power, result.View());
+    modN.PowPublic(power, power, e.Magnitude());
+    modN.Leave(power, power);
+    modN.Reduce(expected, input.Magnitude());
+    return LimbsAreEqual(power, expected) != 0 ? kOk : kRsaKeyPartsDisagree;
+  }
+
   const RsaKeyParts& parts;
   Montgomery modP;
   Montgomery modQ;
+  Montgomery modN;
   LimbVector result;
 };
 

@@ -2,19 +2,54 @@
 
 #include "cert/store/cert_store.h"
 
+#include "cert/keys/pem.h"
 #include "cert/keys/pem_body.h"
 #include "cert/keys/pkcs8.h"
 #include "cert/ssh/ssh_keys.h"
+#include "framework/byte_reader.h"
 
 namespace {
 
-/// A key file may ask for any amount of work, which would only show here as a time-out.
-bool AsksForMuchWork(std::string_view text) {
+using namespace std::string_view_literals;
+
+// The readers' own ceilings hold a run to seconds, still too long for a fuzzer, so the costs are read here as the
+// readers read them, after any armour.
+constexpr int64_t kMostArgon2Cost = 64;
+constexpr uint32_t kMostBcryptRounds = 2;
+
+/// The rounds of an "openssh-key-v1" body, or 0 without bcrypt.
+uint32_t BcryptRounds(tamble::ByteView body) {
+  constexpr std::string_view kMagic = "openssh-key-v1\0"sv;
+  tamble::ByteReader in(body);
+  tamble::ByteView cipher;
+  tamble::ByteView kdf;
+  tamble::ByteView options;
+  tamble::ByteView salt;
+  uint32_t rounds = 0;
+  if (!tamble::AsText(body).starts_with(kMagic) || in.Skip(kMagic.size()).Failed()) return 0;
+  if (in.ReadVector32(cipher).Failed() || in.ReadVector32(kdf).Failed() || in.ReadVector32(options).Failed()) return 0;
+  if (!tamble::EqualsIgnoreCase(tamble::AsText(kdf), "bcrypt")) return 0;
+  tamble::ByteReader fields(options);
+  return fields.ReadVector32(salt).Ok() && fields.ReadUInt32(rounds).Ok() ? rounds : 0;
+}
+
+bool AsksForMuchWork(tamble::ByteView input) {
+  const std::string_view text = tamble::AsText(input);
   for (size_t at = 0; (at = text.find("Argon2-", at)) != text.npos; ++at) {
     const tamble::SplitText header = tamble::SplitAtChar(text.substr(at), ':');
-    if (!header.before.starts_with("Argon2-Salt") && tamble::ParseInt(tamble::Trimmed(header.after)) > 64) return true;
+    if (!header.before.starts_with("Argon2-Salt") &&
+        tamble::ParseInt(tamble::Trimmed(header.after)) > kMostArgon2Cost) {
+      return true;
+    }
   }
-  return tamble::Contains(text, "bcrypt");
+  if (BcryptRounds(input) > kMostBcryptRounds) return true;
+  tamble::PemBlockList blocks;
+  tamble::ByteBuffer error;
+  if (tamble::PemDecode(text, blocks, error).Failed()) return false;
+  for (const tamble::PemBlock& block : blocks) {
+    if (BcryptRounds(block.body) > kMostBcryptRounds) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -22,7 +57,7 @@ bool AsksForMuchWork(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tamble;
   const ByteView input(data, size);
-  if (AsksForMuchWork(AsText(input))) return 0;
+  if (AsksForMuchWork(input)) return 0;
   ByteBuffer text;
   CertStore store;
   if (store.Load(input, {.password = "secret", .log = &text, .errorText = &text}).Ok()) {

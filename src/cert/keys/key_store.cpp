@@ -1,7 +1,9 @@
 #include "cert/keys/key_store.h"
 
+#include "pk/ec/ec_key_generation.h"
 #include "pk/key_component.h"
 #include "pk/number_bytes.h"
+#include "pk/pk_status.h"
 
 namespace tamble {
 namespace {
@@ -17,6 +19,16 @@ Status Complete(RsaKeyParts& parts) {
 
 Status Complete(EcKeyParts& parts) {
   return parts.HasPrivateKey() && !parts.HasPublicKey() ? ComputeEcPublicKey(parts) : kOk;
+}
+
+// y = g^x mod p, where the key has both.
+Status CheckDsaPublicKey(const DsaKeyParts& parts) {
+  if (!parts.HasPrivateKey() || !parts.HasPublicKey()) return kOk;
+  DsaKeyParts derived;
+  TRY(derived.Assign(parts));
+  derived.y.Clear();
+  TRY(derived.ComputePublicKey());
+  return EqualBytes(SignificantBytes(derived.y), SignificantBytes(parts.y)) ? kOk : kDsaBadKey;
 }
 
 CurveId CurveOfKeyName(std::string_view name) {
@@ -82,6 +94,16 @@ Status KeyStore::CompleteParts() {
     case KeyType::kDsa: return dsa.ComputePublicKey();
     case KeyType::kEc: return Complete(ec);
     case KeyType::kEdDsa: return Complete(eddsa);
+    default: return kOk;
+  }
+}
+
+Status KeyStore::CheckPrivateParts() const {
+  switch (type) {
+    case KeyType::kRsa: return CheckRsaPrivateParts(rsa);
+    case KeyType::kDsa: return CheckDsaPublicKey(dsa);
+    case KeyType::kEc: return CheckEcKeyPair(ec);
+    case KeyType::kEdDsa: return CheckEcKeyPair(eddsa);
     default: return kOk;
   }
 }

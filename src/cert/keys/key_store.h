@@ -39,6 +39,9 @@ struct KeyStore {
 
   /// Fills the parts that follow from the others.
   Status CompleteParts();
+  /// Whether the parts that a private key carries beside its secret belong to it: kRsaKeyPartsDisagree,
+  /// kEcKeyPartsDisagree or kDsaBadKey when they do not. A damaged key would sign, and its signatures give it away.
+  Status CheckPrivateParts() const;
 
   // Completed copies of the parts; kFailed for a key of another type.
 

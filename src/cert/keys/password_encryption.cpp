@@ -1,5 +1,7 @@
 #include "cert/keys/password_encryption.h"
 
+#include "crypto/kdf/kdf_costs.h"
+
 #include "crypto/crypto_component.h"
 #include "crypto/kdf/password_to_key.h"
 
@@ -69,6 +71,7 @@ Status DecryptWithPassword(const PemEncryption& encryption, ByteBufferBase& data
 Status DecryptWithPasswordInto(ByteView input, PemEncryption encryption, ByteBufferBase& out) {
   const NamedCipher* cipher = encryption.cipher.empty() ? kCiphers : FindCipher(encryption.cipher);
   if (cipher == nullptr) return kUnknownAlgorithm;
+  if (encryption.iterations > kMostPasswordIterations) return kKdfCostTooHigh;
 
   const bool pbes1 = cipher->ServesPbes1() && !encryption.digest.empty();
   SecureByteBuffer key;

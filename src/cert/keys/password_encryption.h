@@ -30,7 +30,8 @@ struct PemEncryption {
 bool IsOlderPemCipher(std::string_view name);
 
 Status DecryptWithPassword(const PemEncryption& encryption, ByteBufferBase& data);
-/// Replaces `out`. An empty cipher name stands for triple DES in CBC mode.
+/// Replaces `out`. An empty cipher name stands for triple DES in CBC mode. More than kMostPasswordIterations is
+/// kKdfCostTooHigh.
 Status DecryptWithPasswordInto(ByteView input, PemEncryption encryption, ByteBufferBase& out);
 
 /// Replaces `out` with the padded ciphertext, and `iv` with the IV, which is derived along with the key.

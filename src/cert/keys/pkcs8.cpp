@@ -6,6 +6,7 @@
 #include "cert/keys/pbes2.h"
 #include "cert/keys/pem.h"
 #include "cert/keys/pem_body.h"
+#include "crypto/kdf/kdf_costs.h"
 
 namespace tamble {
 namespace {
@@ -49,7 +50,8 @@ Status Decrypt(ByteView der, std::string_view password, ByteBufferBase& out) {
 }  // namespace
 
 Status DecryptPkcs8PrivateKey(ByteBufferBase& out, ByteView der, std::string_view password) {
-  return Decrypt(der, password, out).Ok() ? kOk : kBadKeyFormat;
+  const Status status = Decrypt(der, password, out);
+  return status.Ok() || status == kKdfCostTooHigh ? status : kBadKeyFormat;
 }
 
 Status ReadPrivateKeyInfo(KeyStore& key, ByteView bytes, const PrivateKeyWrapping& wrapping) {

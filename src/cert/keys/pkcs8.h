@@ -6,8 +6,8 @@
 
 namespace tamble {
 
-/// EncryptedPrivateKeyInfo, under PBES1 or PBES2, to PrivateKeyInfo. Every failure is kBadKeyFormat; a wrong password
-/// shows only when the result is decoded.
+/// EncryptedPrivateKeyInfo, under PBES1 or PBES2, to PrivateKeyInfo. Every failure is kBadKeyFormat, but for too many
+/// iterations (kKdfCostTooHigh); a wrong password shows only when the result is decoded.
 Status DecryptPkcs8PrivateKey(ByteBufferBase& out, ByteView der, std::string_view password);
 
 struct PrivateKeyWrapping {

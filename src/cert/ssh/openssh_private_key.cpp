@@ -2,6 +2,7 @@
 #include "cert/ssh/ssh_keys.h"
 #include "crypto/crypto_status.h"
 #include "crypto/kdf/bcrypt_pbkdf.h"
+#include "crypto/kdf/kdf_costs.h"
 
 namespace tamble {
 namespace {
@@ -26,6 +27,7 @@ struct Protection {
   /// The key deliberately has 256 bits whatever the cipher's name says; a section under a shorter one fails its check.
   Status Decrypt(std::string_view password, ByteBufferBase& section) const {
     if (kdf != "bcrypt") return kOk;
+    if (rounds > kMostBcryptRounds) return kKdfCostTooHigh;
     SecureByteBuffer key;
     SecureByteBuffer iv;
     TRY(OpenSshBcryptKdf(password, kdf, salt, static_cast<int32_t>(rounds), key, iv));
@@ -41,16 +43,22 @@ struct Protection {
   uint32_t rounds = 0;
 };
 
-/// The private section repeats the public keys, so they are only checked for their form.
-Status SkipPublicKeys(ByteReader& in) {
+/// The first of the public keys, which the private section repeats; the others are passed over.
+Status ReadPublicKeys(ByteReader& in, KeyStore& first) {
   const int64_t count = in.NextUInt32();
   ByteView blob;
-  KeyStore first;
   if (count < 1) return kBadKeyFile;
   TRY(in.ReadVector32(blob));
   TRY(ReadSshPublicKey(blob, first));
   for (int64_t i = 1; i < count; ++i) TRY(in.ReadVector32(blob));
   return kOk;
+}
+
+/// Nothing else guards a private section that is not encrypted, or one under a counter mode.
+Status CheckPublicKey(const KeyStore& key, const KeyStore& stated) {
+  KeyStore publicKey;
+  TRY(key.ExportPublicKey(publicKey));
+  return publicKey.Equals(stated) ? kOk : kBadKeyFile;
 }
 
 Status ReadPrivateFields(ByteReader& in, KeyStore& key) {
@@ -80,18 +88,20 @@ Status ReadFile(ByteView bytes, std::string_view password, KeyStore& key) {
   ByteReader in(bytes.subspan(kMagic.size()));
   Protection protection;
   SecureByteBuffer section;
+  KeyStore publicKey;
   TRY(protection.Read(in));
-  TRY(SkipPublicKeys(in));
+  TRY(ReadPublicKeys(in, publicKey));
   TRY(in.ReadLengthPrefixed(section));
   TRY(protection.Decrypt(password, section));
-  return ReadPrivateSection(section, key);
+  TRY(ReadPrivateSection(section, key));
+  return CheckPublicKey(key, publicKey);
 }
 
 }  // namespace
 
 Status ReadOpenSshPrivateKey(KeyStore& key, ByteView bytes, std::string_view password) {
   const Status status = ReadFile(bytes, password, key);
-  return status == kRefusedInFipsMode ? status : AsKeyFileStatus(status);
+  return status == kRefusedInFipsMode || status == kKdfCostTooHigh ? status : AsKeyFileStatus(status);
 }
 
 }  // namespace tamble

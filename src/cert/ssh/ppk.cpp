@@ -4,6 +4,7 @@
 #include "crypto/constant_time.h"
 #include "crypto/crypto_component.h"
 #include "crypto/kdf/argon2.h"
+#include "crypto/kdf/kdf_costs.h"
 
 namespace tamble {
 namespace {
@@ -122,6 +123,11 @@ Status DeriveVersion2Keys(std::string_view password, FileKeys& keys) {
 }
 
 Status DeriveVersion3Keys(const PpkFile& file, std::string_view password, FileKeys& keys) {
+  const Argon2Parameters& costs = file.argon2;
+  if (costs.memory > kMostArgon2Memory || costs.passes > kMostArgon2Passes || costs.lanes > kMostArgon2Lanes ||
+      int64_t{costs.memory} * costs.passes > kMostArgon2Work) {
+    return kKdfCostTooHigh;
+  }
   ByteBuffer salt;
   TRY(salt.AppendFromHex(file.saltHex));
   Argon2Parameters parameters = file.argon2;
@@ -192,7 +198,9 @@ Status ReadPpk(KeyStore& key, std::string_view text, std::string_view password, 
 
   FileKeys keys;
   bool macMatches = false;
-  TRY(DeriveKeys(file, password, keys));
+  if (const Status status = DeriveKeys(file, password, keys); status.Failed()) {
+    return status == kKdfCostTooHigh ? fail(kBadKeyFile, kKdfCostTooHighText) : status;
+  }
   if (file.IsEncrypted())
     TRY(AsKeyFileStatus(DecryptSshBlob(CipherMode::kCbc, keys.cipher, keys.iv, file.privateBlob)));
   TRY(CheckMac(file, keys.mac, macMatches));

@@ -6,7 +6,8 @@ namespace tamble {
 
 /// Reads a PuTTY private key file of version 2 or 3 into a fresh key, which is not to be used after a failure.
 /// kBadKeyFile for a wrong format or MAC; FIPS mode refuses Argon2 and EdDSA; a failure of Argon2 is passed on.
-/// `errorText` is set, to a constant, only for a wrong password and for those refusals.
+/// Argon2 costs above their ceilings (kdf_costs.h) are kBadKeyFile with kKdfCostTooHighText. `errorText` is set, to a
+/// constant, only for a wrong password and for those refusals.
 Status ReadPpk(KeyStore& key, std::string_view text, std::string_view password, std::string_view& errorText);
 
 }  // namespace tamble

@@ -13,8 +13,9 @@ Status ReadSshPublicKey(ByteView bytes, KeyStore& key);
 /// The body of a "SSH2 ENCRYPTED PRIVATE KEY" block, binary or in Base64.
 Status ReadSshComPrivateKey(KeyStore& key, ByteView bytes, std::string_view password);
 
-/// The first key in the body of an "OPENSSH PRIVATE KEY" block. FIPS mode refuses an encrypted one. An EdDSA key gets
-/// the attribute "Comment".
+/// The first key in the body of an "OPENSSH PRIVATE KEY" block. FIPS mode refuses an encrypted one, and more bcrypt
+/// rounds than kMostBcryptRounds are kKdfCostTooHigh. A public key that is not the private one's is kBadKeyFile. An
+/// EdDSA key gets the attribute "Comment".
 Status ReadOpenSshPrivateKey(KeyStore& key, ByteView bytes, std::string_view password);
 
 }  // namespace tamble

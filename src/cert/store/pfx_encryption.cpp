@@ -4,6 +4,7 @@
 #include "cert/der/oids.h"
 #include "cert/keys/pbes2.h"
 #include "crypto/crypto_component.h"
+#include "crypto/kdf/kdf_costs.h"
 #include "crypto/kdf/pkcs12_kdf.h"
 #include "crypto/random.h"
 
@@ -41,6 +42,7 @@ Status RunPkcs12Pbe(const PbeParameters& pbe, std::string_view password, CipherD
   if (ProcessSettings::UseFIPSCompliantAPI) return kRefusedInFipsMode;
   const Pkcs12Scheme* scheme = FindScheme(pbe.oid.Text());
   if (scheme == nullptr) return kStoreNotOpened;
+  if (pbe.iterations > kMostPasswordIterations) return kKdfCostTooHigh;
 
   const Pkcs12Kdf kdf{"SHA1", AsBytes(password), pbe.salt};
   SecureByteBuffer key;

@@ -13,6 +13,8 @@ namespace {
 constexpr size_t kLongestFileName = 1023;
 constexpr std::string_view kUnsupportedAlgorithmText =
     "The certificate store could not be opened (Unsupported Algorithm).";
+constexpr std::string_view kDamagedKeyText =
+    "The certificate store could not be opened (The private key is damaged: its parts do not belong together).";
 
 /// One run of format detection. Its steps fail only when the load is to end; lesser failures are remembered.
 class StoreLoader {
@@ -118,7 +120,9 @@ class StoreLoader {
     if (options.certificatesOnly && !isCertificate && reader.content != StoreContent::kCertificates) return kOk;
 
     StoreInput input{store, bytes, options.password, text};
-    const Status status = reader.read(input);
+    const size_t firstNew = store.entries.Count();
+    Status status = reader.read(input);
+    if (status.Ok()) status = CheckNewKeys(firstNew, input);
     Log({status.Ok() ? "Successfully parsed " : "Failed to parse ", reader.description, '.'});
     if (status.Failed()) return input.endsLoad ? Fail(status, input.errorText) : Remember(status);
 
@@ -126,6 +130,21 @@ class StoreLoader {
     const CertStoreEntry* added = store.entries.Last();
     if (isCertificate && firstCertificate == nullptr) firstCertificate = added->Certificate();
     if (reader.content == StoreContent::kPrivateKey && firstPrivateKey == nullptr) firstPrivateKey = added->Key();
+    return kOk;
+  }
+
+  /// Every reader passes here, so that a key whose parts disagree is refused in every format.
+  Status CheckNewKeys(size_t firstNew, StoreInput& input) {
+    for (size_t i = firstNew; i < store.entries.Count(); ++i) {
+      for (const KeyStore& key : store.entries[i].keys) {
+        const Status status = key.CheckPrivateParts();
+        if (status.Ok()) continue;
+        store.entries.Truncate(firstNew);
+        input.endsLoad = true;
+        input.errorText = kDamagedKeyText;
+        return status;
+      }
+    }
     return kOk;
   }
 

@@ -10,6 +10,7 @@
 #include "cert/store/security_key.h"
 #include "cert/store/xml_key_values.h"
 #include "crypto/crypto_status.h"
+#include "crypto/kdf/kdf_costs.h"
 
 namespace tamble {
 namespace {
@@ -22,9 +23,18 @@ Status ReadCertificate(StoreInput& input) {
   return input.store.AddCertificate(certificate);
 }
 
+/// A cost above its ceiling ends the load, with the format's own failure.
+Status RefuseCost(StoreInput& input, Status status, Status formatFailure) {
+  if (status != kKdfCostTooHigh) return status;
+  input.endsLoad = true;
+  input.errorText = kKdfCostTooHighText;
+  return formatFailure;
+}
+
 Status ReadPkcs8(StoreInput& input, bool encrypted) {
   KeyStore key;
-  TRY(ReadPrivateKeyInfo(key, input.bytes, {.encrypted = encrypted, .password = input.password}));
+  const Status status = ReadPrivateKeyInfo(key, input.bytes, {.encrypted = encrypted, .password = input.password});
+  TRY(RefuseCost(input, status, kBadKeyFormat));
   return input.store.AddKey(key);
 }
 
@@ -97,7 +107,7 @@ Status ReadSshPublic(StoreInput& input) {
 template <auto kRead>
 Status ReadSshPrivate(StoreInput& input) {
   KeyStore key;
-  TRY(kRead(key, input.bytes, input.password));
+  TRY(RefuseCost(input, kRead(key, input.bytes, input.password), kBadKeyFile));
   return input.store.AddKey(key);
 }
 
@@ -169,6 +179,7 @@ Status ReadPfxIntoStore(StoreInput& input) {
   PfxContent pfx;
   const Status status = pfx.Parse(input.bytes, input.password);
   if (status.Ok()) return input.store.AddPfx(pfx, input.bytes);
+  if (status == kKdfCostTooHigh) return RefuseCost(input, status, kStoreNotOpened);
   if (status != kWrongPassword && status != kRefusedInFipsMode) return status;
 
   input.endsLoad = true;

@@ -13,7 +13,10 @@ constexpr size_t kConcatKeyLength = 32;
 }  // namespace
 
 Status EcKey::SetKeyParts(const EcKeyParts& parts) {
-  const Status status = ValidateEcKeyParts(parts) ? key.CopyFrom(parts) : kInvalidEcKey;
+  key.Clear();
+  if (!ValidateEcKeyParts(parts)) return kInvalidEcKey;
+  TRY(CheckEcKeyPair(parts));
+  const Status status = key.CopyFrom(parts);
   if (status.Failed()) key.Clear();
   return status;
 }

@@ -6,6 +6,7 @@
 #include "pk/ec/prime_curve.h"
 #include "pk/ec/weierstrass_key.h"
 #include "pk/ec/xdh.h"
+#include "pk/number_bytes.h"
 
 namespace tamble {
 namespace {
@@ -58,6 +59,19 @@ Status ComputeEcPublicKeySoft(EcKeyParts& parts) {
     case CurveId::kX448: return X448PublicKey(parts.privateKey, parts.publicKey);
     default: return ComputeWeierstrassPublicKey(parts);
   }
+}
+
+Status CheckEcKeyPair(const EcKeyParts& parts) {
+  if (!parts.HasPrivateKey() || !parts.HasPublicKey()) return kOk;
+  EcKeyParts derived;
+  derived.curveId = parts.curveId;
+  TRY(parts.IsEdwardsOrMontgomery() ? derived.privateKey.Assign(parts.privateKey) : derived.d.Assign(parts.d));
+  TRY(ComputeEcPublicKeySoft(derived));
+  const bool same = parts.IsEdwardsOrMontgomery()
+                        ? derived.publicKey.Equals(parts.publicKey)
+                        : EqualBytes(SignificantBytes(derived.Qx), SignificantBytes(parts.Qx)) &&
+                              EqualBytes(SignificantBytes(derived.Qy), SignificantBytes(parts.Qy));
+  return same ? kOk : kEcKeyPartsDisagree;
 }
 
 }  // namespace tamble

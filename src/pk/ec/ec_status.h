@@ -20,6 +20,8 @@ inline constexpr Status kKdfNoAlgorithmId{1411};
 inline constexpr Status kKdfNoPartyUInfo{1412};
 inline constexpr Status kKdfNoPartyVInfo{1413};
 inline constexpr Status kEcCurveMismatch{1414};
+/// A private key whose stored public key is not its own.
+inline constexpr Status kEcKeyPartsDisagree{1416};
 inline constexpr Status kEcNumberTooLong{1419};
 
 inline constexpr Status kEdDsaKeyLength{0x81000};

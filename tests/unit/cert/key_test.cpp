@@ -2,8 +2,11 @@
 
 #include "cert/der/asn1_node.h"
 #include "cert/keys/key_writers.h"
+#include "cert/keys/pem.h"
 #include "cert/keys/pem_body.h"
 #include "cert/keys/pkcs8.h"
+#include "cert/store/pfx_encryption.h"
+#include "crypto/kdf/kdf_costs.h"
 #include "fixtures.h"
 #include "pk/ec/ec_curve.h"
 #include "pk/ec/ec_status.h"
@@ -78,6 +81,54 @@ TEST_CASE("a private key signs, and its public half only verifies") {
   CHECK_EQ(SignWithKeyStore(kMessage, "SHA256", KeyStore(), signature), kNoKey);
   CHECK_EQ(FixtureKey("ed25519.key").SignHash(kMessage, {}, signature), kUnsupportedCurve);
   CHECK_FALSE(KeyStore().Equals(KeyStore()));
+}
+
+/// The DER with the element that `path` leads to replaced.
+std::string ReplacedAt(ByteView der, std::span<const size_t> path, std::string_view element) {
+  if (path.empty()) return std::string(element);
+  Asn1Node node;
+  REQUIRE_OK(node.Parse(der));
+  std::string content;
+  size_t index = 0;
+  for (const BerElement& child : node) {
+    content +=
+        index++ == path[0] ? ReplacedAt(child.Bytes(), path.subspan(1), element) : std::string(AsText(child.Bytes()));
+  }
+  return DerElement(node.Tag(), content);
+}
+
+TEST_CASE("iteration counts that a file asks for have a ceiling") {
+  // EncryptedPrivateKeyInfo, its algorithm, and the parameters; for PBES2 then the key derivation and its parameters.
+  constexpr size_t kPbes2Count[] = {0, 1, 0, 1, 1};
+  constexpr size_t kPbes1Count[] = {0, 1, 1};
+  const std::pair<const char*, std::span<const size_t>> files[] = {{"ec.pbes2-aes256.pem", kPbes2Count},
+                                                                   {"ec.pbes1-des.pem", kPbes1Count}};
+  for (const auto& file : files) {
+    const auto& [name, path] = file;
+    for (const int64_t count : {kMostPasswordIterations + 1, int64_t{INT32_MAX}}) {
+      INFO(file.first);
+      ByteBuffer der;
+      REQUIRE_OK(PemDecodeBlock(Fixture(name), "ENCRYPTED PRIVATE KEY", der));
+      DerWriter integer;
+      REQUIRE_OK(DerAppendInteger(integer, static_cast<int32_t>(count)));
+      const std::string costly = ReplacedAt(der, path, integer.output.Text());
+      KeyStore key;
+      CHECK_EQ(ReadPrivateKeyInfo(key, AsBytes(costly), {.encrypted = true, .password = kFixturePassword}),
+               kKdfCostTooHigh);
+
+      ByteBuffer pem;
+      ByteBuffer why;
+      REQUIRE_OK(PemEncode(pem, "ENCRYPTED PRIVATE KEY", AsBytes(costly)));
+      CHECK_EQ(CertStore().Load(pem, {.password = kFixturePassword, .errorText = &why}), kBadKeyFormat);
+      CHECK_EQ(why.Text(), kKdfCostTooHighText);
+    }
+  }
+
+  // PKCS #12's own derivation; its PBES2 is the one above.
+  PbeParameters pbe{.salt = AsBytes("salt"), .iterations = static_cast<int32_t>(kMostPasswordIterations + 1)};
+  REQUIRE_OK(pbe.oid.AssignString("1.2.840.113549.1.12.1.3"));
+  ByteBuffer plain;
+  CHECK_EQ(DecryptPkcs12Content(pbe, kFixturePassword, std::vector<uint8_t>(16), plain), kKdfCostTooHigh);
 }
 
 TEST_CASE("PBKDF2 parameters may give the key length") {

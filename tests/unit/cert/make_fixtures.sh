@@ -47,6 +47,8 @@ for type in rsa dsa ec; do
 done
 
 openssl rsa -in rsa.key -RSAPublicKey_out -out rsa.pkcs1.pub
+openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -pkeyopt rsa_keygen_primes:3 | openssl pkey -traditional \
+  -out rsa-3-primes.traditional.pem
 openssl ec -in ec.key -param_enc explicit -out ec.explicit.pem
 openssl ec -in ec.key -no_public -out ec.scalar.pem
 openssl ec -in ec.key -conv_form compressed -out ec.compressed.pem
@@ -132,6 +134,9 @@ done
 reencrypt() { install -m 600 "$1.openssh" "$1.openssh-$2" && ssh-keygen -q -p -N secret -a 1 -Z "$2" -f "$1.openssh-$2"; }
 for type in rsa dsa ec ed25519; do reencrypt $type aes256-ctr >&2; done
 for cipher in aes256-cbc aes128-ctr aes256-gcm@openssh.com; do reencrypt ed25519 $cipher >&2; done
+# Each tool's own costs, which its users get unless they ask for others.
+ssh-keygen -q -t ed25519 -N secret -C note -f ed25519.default-costs.openssh
+puttygen -q -t ed25519 -C note --new-passphrase password -o ed25519.default-costs.ppk
 
 cp "$source"/jwk/*.json .
 

@@ -2,6 +2,7 @@
 #include "cert/ssh/ppk.h"
 #include "cert/ssh/ssh_keys.h"
 #include "crypto/crypto_component.h"
+#include "crypto/kdf/kdf_costs.h"
 #include "fixtures.h"
 #include "framework/byte_stream.h"
 
@@ -61,7 +62,12 @@ TEST_CASE("a PuTTY key that does not load") {
       {Replaced(encrypted, "Passes: 2", "Passes: 0"), kBadKdfParameter},
       {Replaced(encrypted, "Parallelism: 2", "Parallelism: 0"), kBadKdfParameter},
       {Replaced(encrypted, "Argon2id", "scrypt"), kBadKdfParameter},
-      {Replaced(encrypted, "Memory: 32", "Memory: 2147483647"), kOutOfMemory},
+      {Replaced(encrypted, "Memory: 32", "Memory: 2147483647"), kBadKeyFile, kKdfCostTooHighText},
+      {Replaced(encrypted, "Memory: 32", "Memory: 131073"), kBadKeyFile, kKdfCostTooHighText},
+      {Replaced(encrypted, "Passes: 2", "Passes: 1025"), kBadKeyFile, kKdfCostTooHighText},
+      {Replaced(Replaced(encrypted, "Memory: 32", "Memory: 131072"), "Passes: 2", "Passes: 33"), kBadKeyFile,
+       kKdfCostTooHighText},
+      {Replaced(encrypted, "Parallelism: 2", "Parallelism: 65"), kBadKeyFile, kKdfCostTooHighText},
   };
   for (const auto& row : cases) {
     CAPTURE(&row - cases);
@@ -117,6 +123,35 @@ TEST_CASE("an OpenSSH or SSH.com key that does not load") {
   }
   body[body.rfind("ssh-ed25519") - 5] ^= 1;  // The second check number.
   CHECK_EQ(ReadOpenSshPrivateKey(key, AsBytes(body), ""), kBadKeyFile);
+}
+
+TEST_CASE("keys with the costs that ssh-keygen and puttygen choose load") {
+  for (const char* name : {"ed25519.default-costs.openssh", "ed25519.default-costs.ppk"}) {
+    CAPTURE(name);
+    const KeyStore key = FixtureKey(name);
+    KeyStore publicKey;
+    REQUIRE_OK(key.ExportPublicKey(publicKey));
+    CheckKeyPair(key, publicKey);
+  }
+}
+
+TEST_CASE("bcrypt rounds that an OpenSSH key asks for have a ceiling") {
+  const std::string body = BodyOf("ed25519.openssh-aes256-ctr");
+  const size_t rounds = body.find("bcrypt") + 6 + 4 + 4 + 16;  // The KDF name, the options' length, the salt.
+  REQUIRE_EQ(body.substr(rounds, 4), std::string("\0\0\0\1", 4));
+  using namespace std::string_view_literals;
+  for (const std::string_view count : {"\0\0\x04\x01"sv, "\x7f\xff\xff\xff"sv, "\xff\xff\xff\xff"sv}) {
+    std::string costly = body;
+    costly.replace(rounds, 4, count);
+    KeyStore key;
+    CHECK_EQ(ReadOpenSshPrivateKey(key, AsBytes(costly), kFixturePassword), kKdfCostTooHigh);
+
+    ByteBuffer pem;
+    ByteBuffer why;
+    REQUIRE_OK(PemEncode(pem, "OPENSSH PRIVATE KEY", AsBytes(costly)));
+    CHECK_EQ(CertStore().Load(pem, {.password = kFixturePassword, .errorText = &why}), kBadKeyFile);
+    CHECK_EQ(why.Text(), kKdfCostTooHighText);
+  }
 }
 
 TEST_CASE("an SSH.com key on a curve, under AES") {

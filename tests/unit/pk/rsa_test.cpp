@@ -1,4 +1,5 @@
 #include "crypto/crypto_component.h"
+#include "pk/key_component.h"
 #include "pk/primes.h"
 #include "pk/rsa_generation.h"
 #include "pk/rsa_operations.h"
@@ -81,6 +82,55 @@ TEST_CASE("RSA keys that cannot be loaded leave no key behind") {
     CHECK_EQ(key.SetKeyParts(parts), Status(code));
     CHECK_EQ(key.SignHash(kHash, {}, out), Status(1110));
   }
+}
+
+TEST_CASE("an RSA key whose private numbers do not belong together is refused") {
+  using P = RsaKeyParts;
+  const std::pair<SecureByteBuffer P::*, std::vector<SecureByteBuffer P::*>> cases[] = {
+      {&P::qInv, {}},   {&P::dP, {}}, {&P::dQ, {}},      {&P::d, {}},      {&P::p, {}},
+      {&P::q, {}},      {&P::e, {}},  {&P::dP, {&P::d}}, {&P::d, {&P::e}}, {&P::qInv, {&P::d, &P::dP, &P::dQ}},
+      {&P::e, {&P::d}},
+  };
+  for (const auto& row : cases) {
+    const auto& [damaged, missing] = row;
+    CAPTURE(&row - cases);
+    RsaKeyParts parts = TestRsaKey();
+    for (const auto part : missing) (parts.*part).Clear();
+    (parts.*damaged).MutableView()[(parts.*damaged).Length() / 2] ^= 0x10;
+    RsaKey key;
+    ByteBuffer signature;
+    CHECK_EQ(key.SetKeyParts(parts), kRsaKeyPartsDisagree);
+    CHECK_EQ(key.SignHash(kHash, {}, signature), kRsaNoPublicKey);
+    CHECK(signature.IsEmpty());
+
+    KeyComponent holder;
+    CHECK_EQ(holder.SetRsaKey(parts), kRsaKeyPartsDisagree);
+    CHECK_EQ(holder.ErrorText(), kRsaKeyPartsDisagreeText);
+  }
+  for (const auto part : {&P::dP, &P::dQ, &P::qInv, &P::e}) {
+    RsaKeyParts parts = TestRsaKey();
+    (parts.*part).Clear();
+    CHECK_OK(RsaKey().SetKeyParts(parts));
+  }
+}
+
+TEST_CASE("a private result that the public exponent does not give back is kept in") {
+  // Every number agrees with the others, but 91 is no prime, so the power modulo it by dP is wrong.
+  RsaKeyParts parts;
+  SetHex(parts.n, "23e7");  // 91 * 101
+  SetHex(parts.e, "07");
+  SetHex(parts.d, "0283");
+  SetHex(parts.p, "5b");
+  SetHex(parts.q, "65");
+  SetHex(parts.dP, "0d");
+  SetHex(parts.dQ, "2b");
+  SetHex(parts.qInv, "52");
+  const LoadedKey key(parts);
+  ByteBuffer out;
+  CHECK_EQ(RsaPrivateOp(key, FromHex("02"), out), kRsaKeyPartsDisagree);
+  CHECK(out.IsEmpty());
+  parts.e.Clear();  // Then nothing can check the result.
+  CHECK_OK(RsaPrivateOp(LoadedKey(parts), FromHex("02"), out));
 }
 
 TEST_CASE("a long RSA modulus takes only a short public exponent") {

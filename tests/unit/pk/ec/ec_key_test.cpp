@@ -78,8 +78,26 @@ TEST_CASE("EC keys: hostile numbers give a status") {
     EcKeyParts bad = EcKeyOfPrivate(key.curveId, d);
     CHECK_EQ(ComputeEcPublicKeySoft(bad), status);
     REQUIRE_OK(key.d.Assign(d));
-    CHECK_EQ(Sign(key, kHash), status);
-    CHECK_EQ(Agree(key, key), status);
+    CHECK_EQ(SoftEcProvider().SetKeyParts(key), status);
+  }
+}
+
+TEST_CASE("EC keys: a private key with a public key that is not its own is refused") {
+  for (const CurveId curve :
+       {CurveId::kSecp256r1, CurveId::kSecp521r1, CurveId::kEd25519, CurveId::kEd448, CurveId::kX25519}) {
+    CAPTURE(CurveIdToName(curve));
+    const EcKeyParts key = NewEcKey(curve);
+    const EcKeyParts other = NewEcKey(curve);
+    EcKeyParts mixed;
+    REQUIRE_OK(mixed.CopyFrom(other));
+    REQUIRE_OK(mixed.Assign(key, true));
+    (mixed.IsEdwardsOrMontgomery() ? mixed.publicKey : mixed.Qx).MutableView()[3] ^= 1;
+    SoftEcProvider engine;
+    CHECK_OK(engine.SetKeyParts(key));
+    CHECK_EQ(engine.SetKeyParts(mixed), kEcKeyPartsDisagree);
+    ByteBuffer out;
+    CHECK_NE(mixed.IsEdDsaCurve() ? engine.EdDsaSign(kHash, out, false, {}) : engine.SignHash(kHash, out), kOk);
+    CHECK(out.IsEmpty());
   }
 }
 

@@ -1,0 +1,32 @@
+#pragma once
+
+// The most work that a key file may ask of a key derivation. A file that someone hands the user is read while the store
+// loader is only finding out what it holds, so its costs must not hang the installer nor take the 32-bit address
+// space. Each ceiling is far above what the usual tools write, so that no real key meets it, and costs some seconds of
+// one core at most.
+
+#include <cstdint>
+#include <string_view>
+
+#include "framework/status.h"
+
+namespace tamble {
+
+/// ssh-keygen writes 16 rounds unless told otherwise, and a few hundred at most.
+inline constexpr int64_t kMostBcryptRounds = 1024;
+/// In KiB: 128 MiB. puttygen writes 8 MiB, and as many passes as take it a tenth of a second, or the time it is given.
+inline constexpr int64_t kMostArgon2Memory = 128 * 1024;
+inline constexpr int64_t kMostArgon2Passes = 1024;
+/// Memory times passes.
+inline constexpr int64_t kMostArgon2Work = 32 * kMostArgon2Memory;
+inline constexpr int64_t kMostArgon2Lanes = 64;
+/// PBKDF2, the PKCS #12 derivation and the hash chain of older PEM files. openssl writes 2048 iterations, and other
+/// tools up to about a million.
+inline constexpr int64_t kMostPasswordIterations = 10'000'000;
+
+/// A cost above its ceiling. The readers that meet it give their format's failure with kKdfCostTooHighText.
+inline constexpr Status kKdfCostTooHigh{3003};
+inline constexpr std::string_view kKdfCostTooHighText =
+    "The certificate store could not be opened (The key derivation cost is too high).";
+
+}  // namespace tamble
