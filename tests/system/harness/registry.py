@@ -107,10 +107,11 @@ class Registry:
         return self.folder / f"tree-{self.files}.reg"
 
     def _reg(self, *arguments):
-        """Runs Wine's reg.exe. On a loaded machine it now and then ends with 1 and prints nothing, having done
-        nothing; every real failure says why, so only that silent one is tried again."""
+        """Runs Wine's reg.exe. On a loaded machine it now and then ends with 1 having done nothing: silently, or
+        saying that Wine could not start it. Every real failure of reg.exe says why, so only those are tried again."""
         for _ in range(3):
             result = self.wine.run("reg", *arguments, check=False)
-            if result.returncode == 0 or result.stdout or result.stderr:
+            not_started = b"ShellExecuteEx failed" in result.stdout + result.stderr
+            if result.returncode == 0 or (result.stdout or result.stderr) and not not_started:
                 break
         return result
