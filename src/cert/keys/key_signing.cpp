@@ -12,6 +12,8 @@ namespace {
 
 enum class Use { kSign, kVerify };
 
+constexpr int32_t kPssTrailerFieldBc = 1;
+
 Status LoadKey(const KeyStore& key, Use use, KeyComponent& holder) {
   const bool publicOnly = use == Use::kVerify;
   const bool lacksPrivateKey = use == Use::kSign && !key.HasPrivateKey();
@@ -109,7 +111,10 @@ Status VerifyWithKeyStore(const KeyStore& key, ByteView signature, ByteView data
   SignatureScheme scheme{.hashName = HashOfAlgorithm(algorithm, key.type)};
   if (key.type != KeyType::kRsa || !algorithm.pss) return key.VerifyMessage(signature, data, scheme);
   const PssParameters& pss = *algorithm.pss;
-  if (!pss.maskGenerationOid.Equals(oid::kMgf1)) return kUnknownAlgorithm;
+  // The one trailer defined is BC (RFC 8017, A.2.3). A salt is a number of bytes: inside the library a negative length
+  // means the hash's own, which the parameters must not pick by accident.
+  if (!pss.maskGenerationOid.Equals(oid::kMgf1) || pss.trailerField != kPssTrailerFieldBc) return kUnknownAlgorithm;
+  if (pss.saltLength < 0) return kFailed;
   scheme.usePss = true;
   scheme.saltLength = pss.saltLength;
   // Parameters without a mask generation function mean MGF1 with SHA-1, whatever the signature's hash (RFC 4055, 3.1).

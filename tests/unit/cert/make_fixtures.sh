@@ -70,6 +70,8 @@ for mask in sha1 sha512; do # MGF1 with SHA-1 is the default, which openssl leav
   $self_signed -key rsa.key -subj "/CN=pss-mgf1-$mask" -sha256 -sigopt rsa_padding_mode:pss -sigopt "rsa_mgf1_md:$mask" \
     -out "pss-mgf1-$mask.der"
 done
+$self_signed -key rsa.key -subj /CN=pss-salt-32 -sha256 -sigopt rsa_padding_mode:pss -sigopt rsa_pss_saltlen:32 \
+  -out pss-salt-32.der
 $self_signed -key dsa.key -subj /CN=dsa-sha1 -sha1 -out dsa-sha1.der
 $self_signed -key ec.key -subj /CN=ec-sha224 -sha224 -out ec-sha224.der
 $self_signed -key ec.key -subj '/C=US/O=Acme, Inc./CN=server' -set_serial 0xf3 -out server.der \

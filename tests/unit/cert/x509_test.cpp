@@ -72,11 +72,34 @@ TEST_CASE("a signature verifies under every algorithm, and no longer once a bit 
   }
 }
 
-TEST_CASE("a PSS signature whose mask we cannot make is unsupported, not bad") {
-  for (const auto member : {&PssParameters::maskGenerationOid, &PssParameters::maskGenerationHashOid}) {
-    X509Certificate certificate = FixtureCertificate("pss-mgf1-sha512.der");
-    REQUIRE_OK((certificate.signatureAlgorithm.pss.get()->*member).AssignString("1.2.3.4"));
-    CHECK_EQ(VerifySignatureOf(certificate, certificate.PublicKey()), kUnknownAlgorithm);
+TEST_CASE("PSS parameters that we cannot follow are unsupported, and those that no signer can meet are bad") {
+  struct Case {
+    const char* maskOid;  // Null keeps the certificate's.
+    const char* maskHashOid;
+    int32_t trailerField;
+    int32_t saltLength;
+    Status expected;
+  };
+  // The salt is as long as the hash, which is what a negative length means inside the library.
+  const Case cases[] = {
+      {nullptr, nullptr, 1, 32, kOk},
+      {"1.2.3.4", nullptr, 1, 32, kUnknownAlgorithm},
+      {nullptr, "1.2.3.4", 1, 32, kUnknownAlgorithm},
+      {nullptr, nullptr, 2, 32, kUnknownAlgorithm},
+      {nullptr, nullptr, 0, 32, kUnknownAlgorithm},
+      {nullptr, nullptr, 1, -1, kFailed},
+      {nullptr, nullptr, 1, INT32_MIN, kFailed},
+  };
+  for (const Case& row : cases) {
+    CAPTURE(row.trailerField);
+    CAPTURE(row.saltLength);
+    X509Certificate certificate = FixtureCertificate("pss-salt-32.der");
+    PssParameters& pss = *certificate.signatureAlgorithm.pss;
+    if (row.maskOid) REQUIRE_OK(pss.maskGenerationOid.AssignString(row.maskOid));
+    if (row.maskHashOid) REQUIRE_OK(pss.maskGenerationHashOid.AssignString(row.maskHashOid));
+    pss.trailerField = row.trailerField;
+    pss.saltLength = row.saltLength;
+    CHECK_EQ(VerifySignatureOf(certificate, certificate.PublicKey()), row.expected);
   }
 }
 
