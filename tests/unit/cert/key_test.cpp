@@ -163,27 +163,42 @@ TEST_CASE("PBKDF2 parameters may give the key length") {
   }
 }
 
-TEST_CASE("explicit EC parameters are a named curve only with its cofactor") {
+TEST_CASE("explicit EC parameters are a named curve only when they describe all of it") {
   const EcCurve& p256 = *FindBuiltinCurve(0);
   const auto text = [](ByteView bytes) { return std::string(AsText(bytes)); };
   const auto integer = [&](ByteView number) { return DerElement(0x02, std::string(1, '\0') + text(number)); };
-  const std::string primeField = DerElement(0x06, text(FromHex("2a8648ce3d0101"))) + integer(p256.p);
-  const std::string domain = DerElement(0x02, "\1") + DerElement(0x30, primeField) +
-                             DerElement(0x30, DerElement(0x04, text(p256.a)) + DerElement(0x04, text(p256.b))) +
-                             DerElement(0x04, "\4" + text(p256.Gx) + text(p256.Gy)) + integer(p256.n);
+  const std::string base = "\4" + text(p256.Gx) + text(p256.Gy);
+  const std::string one = DerElement(0x02, "\1");
   const std::string ecPublicKey = DerElement(0x06, text(FromHex("2a8648ce3d0201")));
-  const std::string point = DerElement(0x03, std::string(1, '\0') + "\4" + text(p256.Gx) + text(p256.Gy));
-  const std::pair<std::string, Status> cases[] = {
-      {DerElement(0x02, "\1"), kOk},
-      {"", kDerBadContent},
-      {DerElement(0x02, "\xff"), kDerBadContent},
-      {DerElement(0x02, "\2"), kDerBadContent},
+  const std::string point = DerElement(0x03, std::string(1, '\0') + base);
+  struct Case {
+    std::string fieldType;
+    std::string base;
+    std::string cofactor;
+    Status expected;
   };
-  for (const auto& row : cases) {
-    CAPTURE(ToHex(AsBytes(row.first)));
-    const std::string algorithm = DerElement(0x30, ecPublicKey + DerElement(0x30, domain + row.first));
+  const Case cases[] = {
+      {"2a8648ce3d0101", base, one, kOk},
+      {"2a8648ce3d0101", base, "", kDerBadContent},
+      {"2a8648ce3d0101", base, DerElement(0x02, "\xff"), kDerBadContent},
+      {"2a8648ce3d0101", base, DerElement(0x02, "\2"), kDerBadContent},
+      // A field of characteristic two, or of no known type, is not the prime field of the same number.
+      {"2a8648ce3d0102", base, one, kDerBadContent},
+      {"2a0304", base, one, kDerBadContent},
+      // Each coordinate is as long as the other, and nothing follows them.
+      {"2a8648ce3d0101", base + "Z", one, kDerBadContent},
+  };
+  for (const Case& row : cases) {
+    CAPTURE(row.fieldType);
+    CAPTURE(ToHex(AsBytes(row.base)));
+    CAPTURE(ToHex(AsBytes(row.cofactor)));
+    const std::string primeField = DerElement(0x06, text(FromHex(row.fieldType))) + integer(p256.p);
+    const std::string domain = one + DerElement(0x30, primeField) +
+                               DerElement(0x30, DerElement(0x04, text(p256.a)) + DerElement(0x04, text(p256.b))) +
+                               DerElement(0x04, row.base) + integer(p256.n) + row.cofactor;
+    const std::string algorithm = DerElement(0x30, ecPublicKey + DerElement(0x30, domain));
     KeyStore key;
-    CHECK_EQ(ReadPublicKeyInfo(key, AsBytes(DerElement(0x30, algorithm + point))), row.second);
+    CHECK_EQ(ReadPublicKeyInfo(key, AsBytes(DerElement(0x30, algorithm + point))), row.expected);
   }
 }
 
