@@ -176,18 +176,22 @@ Status KeyComponent::DsaSignHash(ByteView hash, ByteBuffer& out, bool der) {
 Status KeyComponent::DsaVerifyHash(ByteView hash, ByteView signature, bool& valid) {
   valid = false;
   if (Dsa() == nullptr) return kNotOfferedByProvider;
-  if (signature.empty()) return Dsa()->VerifyHash(hash, signature, valid);
-  // The engine is handed r and s, each as long as q, read as the engine itself reads a signature. A number longer than
-  // q is not below it, and so no part of a valid signature.
-  SignaturePair pair;
-  if (!ReadDsaSignature(signature, pair)) return kOk;
   const size_t size = SignificantBytes(Dsa()->GetKeyParts().q).size();
+  if (signature.empty() || size == 0) return Dsa()->VerifyHash(hash, signature, valid);
+  // The engine is handed r and s, each as long as q, read as the engine itself reads a signature. A number longer than
+  // q is not below it, and so no part of a valid signature. One that cannot be valid goes on as zeros, which no engine
+  // takes for r, so that a missing hash or key is still named as such.
+  SignaturePair pair;
   ByteBuffer raw;
+  Status fitted = ReadDsaSignature(signature, pair) ? kOk : kSignatureValueTooLong;
   for (const ByteView half : {pair.r, pair.s}) {
-    const Status appended = AppendFixedWidth(half, size, kSignatureValueTooLong, raw);
-    if (appended == kSignatureValueTooLong) return kOk;
-    TRY(appended);
+    if (fitted.Ok()) fitted = AppendFixedWidth(half, size, kSignatureValueTooLong, raw);
   }
+  if (fitted == kSignatureValueTooLong) {
+    raw.Clear();
+    fitted = raw.AppendRepeated(2 * size, 0);
+  }
+  TRY(fitted);
   return Dsa()->VerifyHash(hash, raw, valid);
 }
 

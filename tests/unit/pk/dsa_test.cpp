@@ -105,6 +105,28 @@ TEST_CASE("unsound DSA keys end with a status") {
   CHECK(out.IsEmpty());
 }
 
+// A component in front of the engine says, as the engine does, that there is no hash or no key, whatever the form.
+TEST_CASE("DSA: a component reports a missing hash or key as its engine does") {
+  ByteBuffer raw;
+  ByteBuffer der;
+  DsaKey signer;
+  REQUIRE_OK(signer.SetKeyParts(TestDsaKey()));
+  REQUIRE_OK(signer.SignHash(kHash, raw));
+  REQUIRE_OK(SignatureRawToDer(raw, der));
+  KeyComponent loaded;
+  REQUIRE_OK(loaded.SetDsaKey(TestDsaKey()));
+  KeyComponent unloaded;
+  REQUIRE(unloaded.SetDsaKey(PartsOf("0107", "83", "04", "")).Failed());
+  const auto unfilled = FromHex("3007020101020101ff");
+  for (const ByteView signature : {raw.View(), der.View(), ByteView(unfilled)}) {
+    CAPTURE(ToHex(signature));
+    bool valid = true;
+    CHECK_EQ(loaded.DsaVerifyHash({}, signature, valid), Status(1202));
+    CHECK_EQ(unloaded.DsaVerifyHash(kHash, signature, valid), Status(1203));
+    CHECK_FALSE(valid);
+  }
+}
+
 TEST_CASE("DSA key generation: sizes, exports and a failing random source") {
   for (const int32_t bits : {448, 1000, 4160}) CHECK_EQ(DsaKey().SetKeySize(bits), Status(1206));
   DsaKeyParts parts = TestDsaKey();
