@@ -187,9 +187,12 @@ void TcpTransport::RequestClose(Status reason) {
 }
 
 Status TcpTransport::FinishClose() {
+  // A handler may connect again from any report here, which leaves the new socket alone.
+  const uint32_t serial = SocketSerial();
   link.closing = true;
   if (link.connected) Receive(link.peerClosed ? ReceiveMode::kToEnd : ReceiveMode::kOnce).Ignore();
-  if (std::exchange(link.connected, false)) firewall.Disconnected(link.closeReason);
+  if (SocketSerial() == serial && std::exchange(link.connected, false)) firewall.Disconnected(link.closeReason);
+  if (SocketSerial() != serial) return kOk;
   const Status closed = ReleaseSocket();
   CloseSocket();
   return closed;

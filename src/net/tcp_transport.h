@@ -145,8 +145,13 @@ class TcpTransport : public SocketBase, public TcpSettings {
   virtual LineBuffer& ApplicationBuffer() { return receiveBuffer; }
   /// Counts the last send towards the transfer rate.
   void CountSentBytes();
-  /// Fails while a socket exists.
+  /// Fails while a socket exists, unless its close is being reported.
   Status RefuseWhileConnected();
+  /// Fails as RefuseWhileConnected, and drops a socket whose close is being reported, so that the handler of the
+  /// report may connect again at once.
+  Status MakeWayForConnection();
+  /// Inside the report of a close: the socket is still there, for a last read, but the connection is over.
+  bool IsReportingClose() const { return link.closing && !link.connected; }
 
   LineBuffer receiveBuffer;
   bool sslEnabled = false;

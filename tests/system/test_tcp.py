@@ -387,6 +387,53 @@ def test_reconnects_leak_no_handle_and_inherit_no_event(tcp, peer):
     assert tcp.events("disconnected", "error") == CLOSED_IN_ORDER * 201
 
 
+def pump_until(tcp, name, count, seconds=5):
+    """Runs wait cycles, without a deadline of the transport's own, until that many such events have come."""
+    end = time.monotonic() + seconds
+    while len(tcp.events(name)) < count and time.monotonic() < end:
+        tcp.pump(20)
+    return tcp.events(name)
+
+
+OK = [b"0", b"OK"]
+
+
+@pytest.mark.parametrize(
+    "first, event, reactions, events",
+    [
+        ("silent", "connected", [("disconnect",)], [("connected", OK), ("disconnected", OK), ("connected", OK)]),
+        ("refusing", "connected", [], [("connected", [b"10061", REFUSED.encode()]), ("connected", OK)]),
+        ("closing", "disconnected", [], [("connected", OK), ("disconnected", OK), ("connected", OK)]),
+        ("a refusing proxy", "connected", [("config", "FirewallType=0")],
+         [("connected", [b"118", b"Firewall error. HTTP/1.1 403 Forbidden."]), ("connected", OK)]),
+    ],
+)
+def test_a_handler_may_connect_elsewhere_from_inside_the_event(tcp, peer, first, event, reactions, events):
+    second = peer(read_all)
+    tcp.set_timeout(0)
+    for reaction in [("off", event), *reactions, ("connect", "127.0.0.1", second.port)]:
+        tcp.on(event, *reaction)
+    with closed_port() as refusing:
+        if first == "silent":
+            tcp.connect("127.0.0.1", peer(read_all).port)
+        elif first == "refusing":
+            tcp.connect("127.0.0.1", refusing)
+        elif first == "closing":
+            tcp.connect("127.0.0.1", peer(says(b"x")).port)
+        else:
+            proxy = peer(lambda connection: connection.recv(4096) and connection.sendall(b"HTTP/1.1 403 Forbidden\r\n\r\n"))
+            for setting in ["FirewallType=1", "FirewallHost=127.0.0.1", f"FirewallPort={proxy.port}"]:
+                tcp.config(setting)
+            tcp.connect("origin.test", 80)
+        pump_until(tcp, "connected", 2)
+    assert [(name, values) for name, values in tcp.events("connected", "disconnected")] == [
+        (name, values) for name, values in events
+    ]
+    assert {reaction.values[1] for reaction in tcp.events("reaction")} == {b"0"}
+    tcp.disconnect()
+    assert second.outcome() == b""
+
+
 def test_reset_closes_the_socket(driver, peer):
     tcp = driver.new("tcp")
     server = connect(tcp, peer(read_all))
