@@ -28,7 +28,9 @@ void TcpTransport::SetAcceptData(bool accept) {
 
 bool TcpTransport::WantsReadEvents() const { return !link.inReceive && (link.acceptData || firewall.IsSettingUp()); }
 
-bool TcpTransport::MayDeliver() const { return !interruptRequested && (link.acceptData || firewall.IsSettingUp()); }
+bool TcpTransport::MayDeliver() const {
+  return !interruptRequested && !link.deliveryStopped && (link.acceptData || firewall.IsSettingUp());
+}
 
 Status TcpTransport::Receive(ReceiveMode mode) {
   if (link.inReceive) return kOk;
@@ -107,7 +109,12 @@ Status TcpTransport::DeliverUnfinishedLine() {
 
 Status TcpTransport::DeliverReceived(ByteView bytes, bool lineEnded) {
   RenewDeadline();
-  return firewall.DataIn(bytes, lineEnded);
+  const uint32_t serial = SocketSerial();
+  const Status status = firewall.DataIn(bytes, lineEnded);
+  if (status.Ok() || SocketSerial() != serial || !HasSocket()) return status;
+  link.deliveryStopped = true;
+  if (!link.closePending) CloseConnection(status).Ignore();
+  return status;
 }
 
 // Under TLS the level above records the plain text instead.

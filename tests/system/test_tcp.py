@@ -211,6 +211,18 @@ def test_a_new_end_of_line_releases_buffered_data(tcp, peer):
     assert tcp.received() == b"headbody"
 
 
+def test_a_consumer_that_fails_ends_the_transfer(tcp, peer):
+    tcp.set_end_of_line("\n")
+    tcp.set_data_result(112, "Disk full")
+    server = connect(tcp, peer(says_and_listens(b"a\nb\nc\n")))
+    tcp.wait_for("disconnected")
+    assert tcp.events("data", "disconnected") == [
+        Event("data", [b"1", b"1"]),
+        Event("disconnected", [b"112", b"Disk full"]),
+    ]
+    assert server.outcome() == b""
+
+
 # Failing to connect, and ending a wait.
 
 

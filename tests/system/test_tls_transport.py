@@ -157,6 +157,19 @@ def test_data_held_back_is_handed_on_when_the_peer_closes(tcp, context, peer):
     assert (tcp.received(), tcp.events("disconnected")[0].values) == (b"onetwo", [b"0", b"OK"])
 
 
+def test_a_consumer_that_fails_ends_the_transfer(tcp, context, peer):
+    tcp.set_end_of_line("\n")
+    tcp.set_data_result(112, "Disk full")
+    target = connect(tcp, peer(over_tls(context, lambda secure: answers(b"a\n", b"b\n", b"c\n")(secure) and read_all(secure))))
+    tcp.send("?")
+    tcp.wait_for("disconnected")
+    assert tcp.events("data", "disconnected") == [
+        Event("data", [b"1", b"1"]),
+        Event("disconnected", [b"112", b"Disk full"]),
+    ]
+    target.outcome()
+
+
 @only(SCHANNEL, ENGINE)
 def test_the_traffic_record_and_the_trace(tcp, context, peer):
     tcp.config("RecordToString=On")
