@@ -170,6 +170,21 @@ def test_a_consumer_that_fails_ends_the_transfer(tcp, context, peer):
     target.outcome()
 
 
+@only(ENGINE, ENGINE_13)  # Wine's Schannel does not tell of the peer's close.
+def test_a_handler_may_connect_again_from_inside_the_disconnected_event(tcp, context, peer):
+    second = peer(over_tls(context, read_all))
+    for reaction in [("off", "disconnected"), ("set_port", second.port), ("blocking_connect",)]:
+        tcp.on("disconnected", *reaction)
+    connect(tcp, peer(over_tls(context, lambda secure: secure.sendall(b"x"))))
+    tcp.wait_for("connected", 2)
+    assert [(event.name, event.values) for event in tcp.events("connected", "disconnected")] == [
+        ("connected", [b"0", b"OK"]), ("disconnected", [b"0", b"OK"]), ("connected", [b"0", b"OK"])
+    ]
+    assert {reaction.values[1] for reaction in tcp.events("reaction")} == {b"0"}
+    tcp.disconnect()
+    second.outcome()
+
+
 @only(SCHANNEL, ENGINE)
 def test_the_traffic_record_and_the_trace(tcp, context, peer):
     tcp.config("RecordToString=On")
