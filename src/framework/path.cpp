@@ -36,6 +36,10 @@ Status CreateDirectoryPath(std::string_view path, uint32_t codePage) {
   return Status(static_cast<int32_t>(file_system::MakeDirectory(FileName::Wide(path, codePage))));
 }
 
+void RemoveEmptyDirectory(std::string_view path, uint32_t codePage) {
+  file_system::RemoveEmptyDirectory(FileName::Wide(path, codePage));
+}
+
 Status ListDirectory(std::string_view path, PackedStringList& names, uint32_t codePage) {
   ByteBuffer pattern;
   TRY(pattern.AssignAll({path, PathEndsWithSlash(path) ? "*" : ""}));

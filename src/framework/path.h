@@ -24,6 +24,8 @@ void ClearReadOnlyAttribute(std::string_view path, uint32_t codePage);
 /// Creates one directory, unless its name is taken. A failure is the system's error code, but \\server and
 /// \\server\share, which nobody can create, pass.
 Status CreateDirectoryPath(std::string_view path, uint32_t codePage);
+/// Removes a directory that holds nothing; anything else stays as it is.
+void RemoveEmptyDirectory(std::string_view path, uint32_t codePage);
 /// The names in a directory whose path ends with a separator, or those that match a pattern, without "." and "..".
 Status ListDirectory(std::string_view path, PackedStringList& names, uint32_t codePage);
 

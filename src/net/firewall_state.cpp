@@ -175,6 +175,8 @@ void FirewallState::Disconnected(Status reason) {
   transport.OnDisconnected(reason);
 }
 
+// The connection is dropped before the report, whose handler may try another way at once. Only if it has not is the
+// close reported after it.
 void FirewallState::Fail() {
   const ByteBuffer report = tunnel ? std::move(tunnel->failureReport) : ByteBuffer();
   tunnel.reset();
@@ -184,8 +186,11 @@ void FirewallState::Fail() {
     const KeptError keptForTheResult(transport);
     transport.OnError(kFirewallError, report.Text());
   }
+  const bool wasConnected = transport.link.connected;
+  const Status reason = transport.link.closeReason;
+  transport.CloseSocket();
   transport.OnConnectResult(kFirewallError);
-  transport.Connect(false).Ignore();
+  if (wasConnected && !transport.HasSocket()) Disconnected(reason);
 }
 
 // What a tunnel asks of its owner.

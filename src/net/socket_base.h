@@ -133,6 +133,9 @@ class SocketBase : public Component, public SocketSettings {
   Status AsyncSelect(uint32_t message, uint32_t events);
   /// Closes the socket and forgets its events, which a later socket with the same handle would take for its own.
   Status ReleaseSocket();
+  /// Changes whenever a socket is released, so that code which raised an event can tell whether its handler has
+  /// closed the socket, and perhaps opened another.
+  uint32_t SocketSerial() const { return socketSerial; }
   /// As those of Socket, but through the completion engine when there is one.
   Status SendBytes(ByteView bytes, size_t& count);
   Status ReceiveBytes(MutableByteView room, size_t& count);
@@ -188,6 +191,7 @@ class SocketBase : public Component, public SocketSettings {
   uint32_t notifyMessage = 0;
   /// Polling takes the connect and write bits out as it reports them.
   uint32_t eventMask = 0;
+  uint32_t socketSerial = 0;
 };
 
 }  // namespace tamble

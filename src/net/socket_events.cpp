@@ -120,9 +120,12 @@ void SocketBase::PollSocketEvents(int32_t waitMillis) {
     if ((eventMask & FD_CLOSE) != 0) return ReportEvent(FD_CLOSE, status);
     return Sleep(waitMillis);
   }
-  // A report may close the socket, which empties the mask.
+  // A handler may close the socket and open another, to which this cycle's readiness does not belong.
+  const uint32_t serial = SocketSerial();
   if (ready.Any() && TakeFromMask(FD_CONNECT)) ReportEvent(FD_CONNECT, ConnectOutcome(socket, ready.failed));
+  if (SocketSerial() != serial) return;
   if (ready.writable && TakeFromMask(FD_WRITE)) ReportEvent(FD_WRITE);
+  if (SocketSerial() != serial) return;
   if (ready.readable && (eventMask & FD_READ) != 0) ReportEvent(FD_READ);
 }
 
@@ -150,6 +153,7 @@ Status SocketBase::ReleaseSocket() {
   eventMask = 0;
   readResumePending = false;
   if (!socket.IsOpen()) return kOk;
+  ++socketSerial;
   qosFlow.Leave();
   if (engine) engine->Drain(socket.Handle());
   const Status closed = socket.Close();

@@ -58,16 +58,26 @@ Status SslTransport::StorePlaintext(ByteView data) {
 
 /// `isLast` hands on everything, whatever `AcceptData` says.
 void SslTransport::ProcessPlaintext(bool isLast) {
-  while (session.acceptData || isLast) {
+  while (!session.deliveryStopped && (session.acceptData || isLast)) {
     if (const std::optional<ByteView> line = tlsLines.ReadLine()) {
-      DataIn(*line, !tlsLines.EndOfLine().empty()).Ignore();
+      if (!Deliver(*line, !tlsLines.EndOfLine().empty())) return;
     } else if (!RefillLines()) {
       if (RoomIn(tlsLines) >= kLeastLineRoom && !isLast) return;
       const std::optional<ByteView> piece = tlsLines.TakeData();
-      if (!piece) return;
-      DataIn(*piece, false).Ignore();
+      if (!piece || !Deliver(*piece, false)) return;
     }
   }
+}
+
+/// False when delivery is to stop: the application has failed, or has closed the connection.
+bool SslTransport::Deliver(ByteView bytes, bool lineEnded) {
+  const uint32_t serial = SocketSerial();
+  const Status status = DataIn(bytes, lineEnded);
+  if (SocketSerial() != serial || !HasSocket()) return false;
+  if (status.Ok()) return true;
+  session.deliveryStopped = true;
+  if (!IsClosing()) Abort(status).Ignore();
+  return false;
 }
 
 bool SslTransport::RefillLines() {

@@ -81,7 +81,7 @@ Status SslTransport::SetConnected(bool connect, Status reason) {
 // Connecting.
 
 Status SslTransport::ConnectForTls() {
-  TRY(RefuseWhileConnected());
+  TRY(MakeWayForConnection());
   CheckSslProvider(sslProvider.internalTlsReasons);
   TRY(CheckSslProtocolsForInternalEngine(sslProvider.internalTlsReasons, true, sslProvider.SSLEnabledProtocols, *this));
   if (sslProvider.UseInternalSecurityAPI()) {

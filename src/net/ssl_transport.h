@@ -64,7 +64,8 @@ class SslTransport : public TcpTransport, private SchannelOwner {
 
   virtual void NotifyConnected(Status outcome);
   virtual void NotifyDisconnected(Status reason);
-  /// Application data: a line without its end, or a piece. This is what a component overrides, never OnDataIn.
+  /// Application data: a line without its end, or a piece. This is what a component overrides, never OnDataIn. As
+  /// there, a failure is the component's own: delivery stops, and the connection closes unless it is closing already.
   virtual Status DataIn(ByteView /*bytes*/, bool /*lineEnded*/) { return kOk; }
 
   // The events. A description is "OK", or the error text.
@@ -92,6 +93,8 @@ class SslTransport : public TcpTransport, private SchannelOwner {
     SslState state = SslState::kIdle;
     bool acceptData = true;
     bool endedByCloseNotify = false;
+    /// The application has failed a delivery.
+    bool deliveryStopped = false;
     size_t lastSendCount = 0;
     /// Decrypted data that comes after that of `tlsLines`, which had no room for it.
     ByteBuffer tlsOverflow;
@@ -145,6 +148,7 @@ class SslTransport : public TcpTransport, private SchannelOwner {
   Status OnTlsBytes(ByteView bytes);
   Status StorePlaintext(ByteView data);
   void ProcessPlaintext(bool isLast = false);
+  bool Deliver(ByteView bytes, bool lineEnded);
   bool RefillLines();
   void ReceiveRemainder();
 

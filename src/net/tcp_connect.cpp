@@ -19,16 +19,22 @@ Status ResolveAs(AddressFamily family, std::string_view text, SocketAddress& out
 }  // namespace
 
 Status TcpTransport::RefuseWhileConnected() {
-  if (!HasSocket()) return kOk;
+  if (!HasSocket() || IsReportingClose()) return kOk;
   return SetError(kAlreadyConnected,
                   "Already connected. If you want to reconnect, close the current connection first.");
+}
+
+Status TcpTransport::MakeWayForConnection() {
+  TRY(RefuseWhileConnected());
+  if (HasSocket()) CloseSocket();  // The close being reported: FinishClose sees that its handler has gone on.
+  return kOk;
 }
 
 Status TcpTransport::Connect(bool connect) {
   if (!connect) return CloseConnection();
 
   ClearError();
-  TRY(RefuseWhileConnected());
+  TRY(MakeWayForConnection());
   if (receiveBuffer.Capacity() == 0) return kOutOfMemory;  // Reading into no room would look like the stream's end.
   TRY(receiveBuffer.Allocate(receiveBuffer.Capacity()));
   const bool bypass = ShouldBypassFirewall();
@@ -104,8 +110,9 @@ void TcpTransport::OnConnectEvent(Status outcome) {
     }
   }
   link.connected = outcome.Ok();
-  firewall.ConnectComplete(outcome);
+  // A failed socket goes before the report, whose handler may well try another server.
   if (outcome.Failed()) CloseSocket();
+  firewall.ConnectComplete(outcome);
 }
 
 // IPv6 first.

@@ -28,7 +28,9 @@ void TcpTransport::SetAcceptData(bool accept) {
 
 bool TcpTransport::WantsReadEvents() const { return !link.inReceive && (link.acceptData || firewall.IsSettingUp()); }
 
-bool TcpTransport::MayDeliver() const { return !interruptRequested && (link.acceptData || firewall.IsSettingUp()); }
+bool TcpTransport::MayDeliver() const {
+  return !interruptRequested && !link.deliveryStopped && (link.acceptData || firewall.IsSettingUp());
+}
 
 Status TcpTransport::Receive(ReceiveMode mode) {
   if (link.inReceive) return kOk;
@@ -107,7 +109,12 @@ Status TcpTransport::DeliverUnfinishedLine() {
 
 Status TcpTransport::DeliverReceived(ByteView bytes, bool lineEnded) {
   RenewDeadline();
-  return firewall.DataIn(bytes, lineEnded);
+  const uint32_t serial = SocketSerial();
+  const Status status = firewall.DataIn(bytes, lineEnded);
+  if (status.Ok() || SocketSerial() != serial || !HasSocket()) return status;
+  link.deliveryStopped = true;
+  if (!link.closePending) CloseConnection(status).Ignore();
+  return status;
 }
 
 // Under TLS the level above records the plain text instead.
@@ -187,9 +194,12 @@ void TcpTransport::RequestClose(Status reason) {
 }
 
 Status TcpTransport::FinishClose() {
+  // A handler may connect again from any report here, which leaves the new socket alone.
+  const uint32_t serial = SocketSerial();
   link.closing = true;
   if (link.connected) Receive(link.peerClosed ? ReceiveMode::kToEnd : ReceiveMode::kOnce).Ignore();
-  if (std::exchange(link.connected, false)) firewall.Disconnected(link.closeReason);
+  if (SocketSerial() == serial && std::exchange(link.connected, false)) firewall.Disconnected(link.closeReason);
+  if (SocketSerial() != serial) return kOk;
   const Status closed = ReleaseSocket();
   CloseSocket();
   return closed;

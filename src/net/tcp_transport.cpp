@@ -41,7 +41,7 @@ intptr_t TcpTransport::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lP
 }
 
 Status TcpTransport::RefuseWhileInUse(Status code, std::string_view setting) {
-  if (!HasSocket()) return kOk;
+  if (!HasSocket() || IsReportingClose()) return kOk;
   return SetError(code, {"You cannot change ", setting, " at this time. A connection is in progress."});
 }
 

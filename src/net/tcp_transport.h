@@ -126,7 +126,9 @@ class TcpTransport : public SocketBase, public TcpSettings {
 
   virtual void OnConnectResult(Status outcome) = 0;
   virtual void OnDisconnected(Status reason) = 0;
-  /// The bytes are valid until this returns. `lineEnded` means nothing while there is no end-of-line text.
+  /// The bytes are valid until this returns. `lineEnded` means nothing while there is no end-of-line text. A failure
+  /// is the listener's own, which it reports itself: nothing more of the connection is handed on, and the connection
+  /// closes with that code, unless the listener has closed it already.
   virtual Status OnDataIn(ByteView bytes, bool lineEnded) = 0;
   virtual void OnError(Status code, std::string_view text) = 0;
   virtual void OnReadyToSend() = 0;
@@ -145,8 +147,13 @@ class TcpTransport : public SocketBase, public TcpSettings {
   virtual LineBuffer& ApplicationBuffer() { return receiveBuffer; }
   /// Counts the last send towards the transfer rate.
   void CountSentBytes();
-  /// Fails while a socket exists.
+  /// Fails while a socket exists, unless its close is being reported.
   Status RefuseWhileConnected();
+  /// Fails as RefuseWhileConnected, and drops a socket whose close is being reported, so that the handler of the
+  /// report may connect again at once.
+  Status MakeWayForConnection();
+  /// Inside the report of a close: the socket is still there, for a last read, but the connection is over.
+  bool IsReportingClose() const { return link.closing && !link.connected; }
 
   LineBuffer receiveBuffer;
   bool sslEnabled = false;
@@ -183,6 +190,8 @@ class TcpTransport : public SocketBase, public TcpSettings {
     bool closePending = false;
     bool closing = false;
     bool peerClosed = false;
+    /// The listener has failed a delivery.
+    bool deliveryStopped = false;
     /// The first failure that asked for the close.
     Status closeReason;
     size_t lastSendCount = 0;

@@ -21,6 +21,7 @@ Status UDPPort::SetMaxPacketSize(int32_t size) {
 }
 
 Status UDPPort::SetTypeOfService(int32_t type) {
+  ClearError();
   if (type == 0 && state.typeOfService == 0) return kOk;
   TRY(CheckSocketCall(socket.SetOption(IPPROTO_IP, IP_TOS, type)));
   state.typeOfService = type;
@@ -33,6 +34,7 @@ int32_t UDPPort::GetTypeOfService() {
 }
 
 Status UDPPort::SetTimeToLive(int32_t hops) {
+  ClearError();
   const int level = UseIPv6 ? IPPROTO_IPV6 : IPPROTO_IP;
   const int option = UseIPv6 ? IPV6_UNICAST_HOPS : IP_TTL;
   state.timeToLive = hops;
@@ -42,6 +44,7 @@ Status UDPPort::SetTimeToLive(int32_t hops) {
 }
 
 Status UDPPort::SetDontRoute(bool on) {
+  ClearError();
   state.dontRoute = on;
   return CheckSocketCall(socket.SetOption(SOL_SOCKET, SO_DONTROUTE, on));
 }

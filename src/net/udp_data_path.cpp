@@ -17,6 +17,10 @@ std::optional<MacAddress> ParseMacAddress(std::string_view text) {
 
 uint32_t AsNumber(const SocketAddress& ipv4) { return static_cast<uint32_t>(LoadBE(ipv4.Bytes())); }
 
+/// How long one read event, or the last reading before a shutdown, may go on: datagrams can come faster than they
+/// are read, and a wait must still end near its deadline.
+constexpr int32_t kReceiveTurnMillis = 50;
+
 }  // namespace
 
 // Receiving.
@@ -50,7 +54,13 @@ void UDPPort::Receive() {
 }
 
 Status UDPPort::ReceiveData(ReceiveMode mode) {
+  Deadline turn;
+  turn.Start(GetTickCount(), kReceiveTurnMillis);
   while (IsActive() && state.acceptData && (mode == ReceiveMode::kDrain || !state.closeRequested)) {
+    if (turn.HasPassed(GetTickCount())) {
+      if (mode == ReceiveMode::kEvent) ResumeReading();  // The rest waits for other events to have their turn.
+      return kOk;
+    }
     const auto receive = CaptureIPPacketInfo ? ReceiveDatagramWithPacketInfo : ReceiveDatagram;
     DatagramInfo datagram;
     if (const Status status = receive(socket, receiveBuffer.MutableView(), datagram); status.Failed()) {
@@ -61,6 +71,8 @@ Status UDPPort::ReceiveData(ReceiveMode mode) {
     if (datagram.destination) TRY(destinationAddress.AssignBuffer(datagram.destination->ToText()));
     RenewDeadline();
     TRY(DataIn(receiveBuffer.View().first(datagram.size), datagram.source.ToText().Text(), datagram.source.Port()));
+    // After each read the system posts a message for the next datagram, so reading on would only pile them up.
+    if (mode == ReceiveMode::kEvent && UsesWindowsMessages()) return kOk;
   }
   return kOk;
 }

@@ -136,8 +136,10 @@ Status UDPPort::SetLocalPort(int32_t port) {
 }
 
 int32_t UDPPort::GetLocalPort() const {
+  if (!IsActive()) return state.localPort;
   SocketAddress bound;
-  return IsActive() && socket.GetLocalAddress(bound).Ok() ? bound.Port() : state.localPort;
+  const Status status = socket.GetLocalAddress(bound);
+  return status.Ok() ? bound.Port() : status.Code();
 }
 
 }  // namespace tamble

@@ -43,7 +43,7 @@ class UDPPort : public SocketBase, public UdpSettings {
   int32_t GetRemotePort() const { return state.remotePort; }
   Status SetLocalHost(std::string_view text) override;
   Status SetLocalPort(int32_t port);
-  /// While active, these tell what the socket is bound to.
+  /// While active, these tell what the socket is bound to. The port is the socket error when that cannot be read.
   ByteBuffer GetLocalHost() override;
   int32_t GetLocalPort() const;
 

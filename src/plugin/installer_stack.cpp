@@ -78,6 +78,12 @@ Status PopString(ByteBufferBase& text, size_t maxLength) {
   return status;
 }
 
+bool MayHaveBeenCut(size_t length, size_t bufferSize) {
+  const size_t room =
+      InstallerStringSize > 0 ? std::min(bufferSize, static_cast<size_t>(InstallerStringSize)) : bufferSize;
+  return length + 1 >= room;
+}
+
 void PushString(const TextPiece& text) {
   if (InstallerStackTop == nullptr) return;
   if (char* const entry = PushEntry(StringSize(), 1)) text.Text().copy(entry, StringSize() - 1);

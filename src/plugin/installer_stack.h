@@ -36,6 +36,10 @@ SizedByteBuffer<kSize> PopArgument() {
   return text;
 }
 
+/// Whether an argument popped into `bufferSize` bytes may be the start of a longer text: it fills the buffer, or the
+/// installer's own string size, which is the smaller of the two with the usual 1024-byte strings.
+bool MayHaveBeenCut(size_t length, size_t bufferSize);
+
 /// Pushes the text, cut to the installer's string size. Pushes nothing without a stack or without memory.
 void PushString(const TextPiece& text);
 

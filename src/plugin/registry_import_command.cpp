@@ -80,7 +80,7 @@ Status ImportRegistryText(std::string_view text) {
   Importer importer;
   while (const auto line = lines.ReadLine()) TRY(importer.ImportLine(AsText(*line)));
   if (const auto unendedLine = lines.TakeData()) {
-    if (text.size() == kImportTextSize - 1) return kFailed;  // The rest of the line may have been cut off.
+    if (MayHaveBeenCut(text.size(), kImportTextSize)) return kFailed;  // The rest of the line may be missing.
     TRY(importer.ImportLine(AsText(*unendedLine)));
   }
   return importer.HasSeenHeader() ? kOk : kFailed;

@@ -1,4 +1,5 @@
-// A path, a line feed and a document. Neither splitting the document nor building a tree may change its events.
+// A path, a line feed and a document. Neither splitting the document nor building a tree may change its events or
+// its error.
 
 #include "support/document_events.h"
 
@@ -10,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LoggedJson stream;
   tree.BuildDOM = tree.RawContainerText = true;
   tree.ValueCleanup = stream.ValueCleanup = size % 4;
-  if (ParseInPieces(tree, parts.after) != ParseInPieces(stream, parts.after, 1) || tree.events != stream.events)
+  if (ParseInPieces(tree, parts.after) != ParseInPieces(stream, parts.after, 1) || tree.events != stream.events ||
+      tree.ErrorText() != stream.ErrorText())
     std::abort();
 
   // The second time, a relative path starts at a selection.

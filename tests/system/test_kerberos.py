@@ -242,6 +242,33 @@ def test_a_datagram_from_elsewhere_is_ignored(driver, scripted):
     timed_out.set()
 
 
+def test_a_flood_from_elsewhere_cannot_stretch_the_wait(driver, scripted):
+    stop = threading.Event()
+
+    def flood(request, peer):
+        def send():
+            with socket.socket(type=socket.SOCK_DGRAM) as stranger:
+                while not stop.is_set():
+                    for _ in range(100):
+                        stranger.sendto(b"garbage", peer.client_address)
+
+        threading.Thread(target=send, daemon=True).start()
+
+    client = new_client(driver, scripted.port, "MaxAuthRetryCount=0")
+    client.set_timeout(1)
+    seconds = []
+    try:
+        for script in (lambda request, peer: None, flood):
+            scripted.script = script
+            start = time.monotonic()
+            assert failure(client) == (301, "Timeout.")
+            seconds.append(time.monotonic() - start)
+    finally:
+        stop.set()
+    quiet, flooded = seconds
+    assert flooded < quiet + 0.25
+
+
 def test_retries_give_the_first_status_and_the_last_text(driver, scripted):
     client = new_client(driver, scripted.port, "MaxAuthRetryCount=2", user=f"nobody@{REALM}")
     scripted.script = lambda request, peer: peer.reply(b"?" if len(scripted.requests) == 1 else scripted.ask(request))

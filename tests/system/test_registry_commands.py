@@ -162,6 +162,21 @@ def test_import_stops_at_the_first_bad_line(installer, registry):
     assert registry.read(HKCU) == {"": {"Before": "1"}}
 
 
+def test_import_leaves_out_a_last_line_that_the_installer_may_have_cut(installer, registry):
+    registry.fill(HKCU)
+    head = f"REGEDIT4\n[HKEY_CURRENT_USER\\{KEY}]\n"
+
+    def text(length, last):
+        return head + "\n" * (length - len(head) - len(last)) + last
+
+    installer.check([
+        ("RegImport", [text(1022, '"Whole"="1"')], ["OK"]),
+        ("RegImport", [text(1023, '"Cut"="1"')], ["error"]),
+        ("RegImport", [text(1023, '"Ended"="1"\r\n')], ["OK"]),
+    ])
+    assert registry.read(HKCU) == {"": {"Whole": "1", "Ended": "1"}}
+
+
 def test_delphi_paths_are_added_and_removed_whole(installer, registry):
     others = r"C:\Lib\Sub;C:\Library;$(BDS)\库"
     before = {

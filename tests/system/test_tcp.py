@@ -211,6 +211,18 @@ def test_a_new_end_of_line_releases_buffered_data(tcp, peer):
     assert tcp.received() == b"headbody"
 
 
+def test_a_consumer_that_fails_ends_the_transfer(tcp, peer):
+    tcp.set_end_of_line("\n")
+    tcp.set_data_result(112, "Disk full")
+    server = connect(tcp, peer(says_and_listens(b"a\nb\nc\n")))
+    tcp.wait_for("disconnected")
+    assert tcp.events("data", "disconnected") == [
+        Event("data", [b"1", b"1"]),
+        Event("disconnected", [b"112", b"Disk full"]),
+    ]
+    assert server.outcome() == b""
+
+
 # Failing to connect, and ending a wait.
 
 
@@ -385,6 +397,53 @@ def test_reconnects_leak_no_handle_and_inherit_no_event(tcp, peer):
             assert tcp.received() == b"x"
     assert tcp.count_handles() == handles
     assert tcp.events("disconnected", "error") == CLOSED_IN_ORDER * 201
+
+
+def pump_until(tcp, name, count, seconds=5):
+    """Runs wait cycles, without a deadline of the transport's own, until that many such events have come."""
+    end = time.monotonic() + seconds
+    while len(tcp.events(name)) < count and time.monotonic() < end:
+        tcp.pump(20)
+    return tcp.events(name)
+
+
+OK = [b"0", b"OK"]
+
+
+@pytest.mark.parametrize(
+    "first, event, reactions, events",
+    [
+        ("silent", "connected", [("disconnect",)], [("connected", OK), ("disconnected", OK), ("connected", OK)]),
+        ("refusing", "connected", [], [("connected", [b"10061", REFUSED.encode()]), ("connected", OK)]),
+        ("closing", "disconnected", [], [("connected", OK), ("disconnected", OK), ("connected", OK)]),
+        ("a refusing proxy", "connected", [("config", "FirewallType=0")],
+         [("connected", [b"118", b"Firewall error. HTTP/1.1 403 Forbidden."]), ("connected", OK)]),
+    ],
+)
+def test_a_handler_may_connect_elsewhere_from_inside_the_event(tcp, peer, first, event, reactions, events):
+    second = peer(read_all)
+    tcp.set_timeout(0)
+    for reaction in [("off", event), *reactions, ("connect", "127.0.0.1", second.port)]:
+        tcp.on(event, *reaction)
+    with closed_port() as refusing:
+        if first == "silent":
+            tcp.connect("127.0.0.1", peer(read_all).port)
+        elif first == "refusing":
+            tcp.connect("127.0.0.1", refusing)
+        elif first == "closing":
+            tcp.connect("127.0.0.1", peer(says(b"x")).port)
+        else:
+            proxy = peer(lambda connection: connection.recv(4096) and connection.sendall(b"HTTP/1.1 403 Forbidden\r\n\r\n"))
+            for setting in ["FirewallType=1", "FirewallHost=127.0.0.1", f"FirewallPort={proxy.port}"]:
+                tcp.config(setting)
+            tcp.connect("origin.test", 80)
+        pump_until(tcp, "connected", 2)
+    assert [(name, values) for name, values in tcp.events("connected", "disconnected")] == [
+        (name, values) for name, values in events
+    ]
+    assert {reaction.values[1] for reaction in tcp.events("reaction")} == {b"0"}
+    tcp.disconnect()
+    assert second.outcome() == b""
 
 
 def test_reset_closes_the_socket(driver, peer):

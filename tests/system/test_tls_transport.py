@@ -157,6 +157,34 @@ def test_data_held_back_is_handed_on_when_the_peer_closes(tcp, context, peer):
     assert (tcp.received(), tcp.events("disconnected")[0].values) == (b"onetwo", [b"0", b"OK"])
 
 
+def test_a_consumer_that_fails_ends_the_transfer(tcp, context, peer):
+    tcp.set_end_of_line("\n")
+    tcp.set_data_result(112, "Disk full")
+    target = connect(tcp, peer(over_tls(context, lambda secure: answers(b"a\n", b"b\n", b"c\n")(secure) and read_all(secure))))
+    tcp.send("?")
+    tcp.wait_for("disconnected")
+    assert tcp.events("data", "disconnected") == [
+        Event("data", [b"1", b"1"]),
+        Event("disconnected", [b"112", b"Disk full"]),
+    ]
+    target.outcome()
+
+
+@only(ENGINE, ENGINE_13)  # Wine's Schannel does not tell of the peer's close.
+def test_a_handler_may_connect_again_from_inside_the_disconnected_event(tcp, context, peer):
+    second = peer(over_tls(context, read_all))
+    for reaction in [("off", "disconnected"), ("set_port", second.port), ("blocking_connect",)]:
+        tcp.on("disconnected", *reaction)
+    connect(tcp, peer(over_tls(context, lambda secure: secure.sendall(b"x"))))
+    tcp.wait_for("connected", 2)
+    assert [(event.name, event.values) for event in tcp.events("connected", "disconnected")] == [
+        ("connected", [b"0", b"OK"]), ("disconnected", [b"0", b"OK"]), ("connected", [b"0", b"OK"])
+    ]
+    assert {reaction.values[1] for reaction in tcp.events("reaction")} == {b"0"}
+    tcp.disconnect()
+    second.outcome()
+
+
 @only(SCHANNEL, ENGINE)
 def test_the_traffic_record_and_the_trace(tcp, context, peer):
     tcp.config("RecordToString=On")

@@ -1,6 +1,9 @@
 """The UDP component against real sockets, with window messages and with polling."""
 
+import contextlib
 import socket
+import threading
+import time
 
 import pytest
 from harness.driver import Event
@@ -92,6 +95,42 @@ def test_switching_off_inside_a_delivery_waits_for_it_and_loses_nothing(udp, pee
     assert received(udp) == [b"one", b"two"]
     assert [event.values[2] for event in udp.events("reaction") if event.values[0] == b"has_socket"] == [b"1", b"1"]
     assert udp.has_socket() == b"0"
+
+
+@contextlib.contextmanager
+def flood(address):
+    """Datagrams from a stranger to the address, as fast as they go, until the block ends."""
+    stop = threading.Event()
+
+    def send():
+        with socket.socket(type=socket.SOCK_DGRAM) as stranger:
+            while not stop.is_set():
+                for _ in range(100):
+                    stranger.sendto(b"flood", address)
+
+    sender = threading.Thread(target=send)
+    sender.start()
+    try:
+        yield
+    finally:
+        stop.set()
+        sender.join()
+
+
+def timed(action, *arguments):
+    start = time.monotonic()
+    status = action(*arguments).status
+    return status, time.monotonic() - start
+
+
+def test_a_flood_of_datagrams_cannot_stretch_a_wait(udp, peer):
+    address = activate(udp, peer)
+    with flood(address):
+        udp.wait_for("data")
+        status, seconds = timed(udp.attempt.pump, 300)
+        assert status == 0 and seconds < 0.7
+        status, seconds = timed(udp.attempt.set_active, False)
+        assert status == 0 and seconds < 0.4
 
 
 def test_a_failed_qos_set_up_leaves_a_port_that_can_be_shut_down(udp, peer):

@@ -97,11 +97,18 @@ Status Archive::CheckOutput(bool& produce) {
     produce = Streaming || WriteToProgressEvent || WriteToProperties;
     return produce ? kOk : SetError(kNoOutput, "No output would be produced. Specify an archive or enable streaming.");
   }
-  // The directories come before the attempt to write, which could not succeed without them.
+  // The directories come before the attempt to write, which could not succeed without them. A check that fails
+  // takes away those that it made.
   TRY(PrepareOutputFile(ArchiveFile, 0, produce, true));
   if (!produce) return kOk;
-  TRY(CreateParentDirectories(ArchiveFile.Text()));
-  return TestWriting(ArchiveFile.Text(), 0, produce);
+  PackedStringList made;
+  Status status = CreateParentDirectories(ArchiveFile.Text(), &made);
+  if (status.Ok()) status = TestWriting(ArchiveFile.Text(), 0, produce);
+  if (status.Failed()) {
+    produce = false;
+    for (size_t i = made.Count(); i-- > 0;) RemoveEmptyDirectory(made.At(i), CodePage);
+  }
+  return status;
 }
 
 Status Archive::PrepareOutputFile(ByteBuffer& name, int32_t index, bool& writable, bool checkOnly) {
@@ -126,16 +133,18 @@ Status Archive::TestWriting(std::string_view name, int32_t index, bool& writable
   return writable ? kOk : RaiseError({"Unable to write file: ", name}, kCannotWriteFile, index, name);
 }
 
-Status Archive::CreateParentDirectories(std::string_view path) {
+Status Archive::CreateParentDirectories(std::string_view path, PackedStringList* made) {
   const std::string_view directories = path.substr(0, path.find_last_of(kPathSeparators) + 1);
   const size_t leadingSeparators = directories.size() - TrimmedFront(directories, kPathSeparators).size();
   ByteBuffer rebuilt;
   TRY(rebuilt.AppendRepeated(std::min<size_t>(leadingSeparators, 2), '\\'));
   for (Tokenizer pieces(directories, kPathSeparators); const auto piece = pieces.Next();) {
     TRY(rebuilt.AppendString(*piece));
+    const bool isNew = made != nullptr && !PathExists(rebuilt.Text(), CodePage);
     if (CreateDirectoryPath(rebuilt.Text(), CodePage).Failed()) {
       return SetError(kCannotCreateDirectory, {"Could not create directory \"", rebuilt, "\"."});
     }
+    if (isNew) TRY(made->AppendString(rebuilt.Text()));
     TRY(rebuilt.AppendByte('\\'));
   }
   return kOk;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/component.h"
+#include "framework/packed_string_list.h"
 
 namespace tamble {
 
@@ -63,8 +64,9 @@ class Archive : public Component, public ArchiveSettings {
   virtual Status CheckOutput(bool& produce);
   /// Decides whether the file may be written and, unless `checkOnly`, tries. OnOverwrite() may change the name.
   virtual Status PrepareOutputFile(ByteBuffer& name, int32_t index, bool& writable, bool checkOnly);
-  /// Creates every directory of the path. Its last piece is a file unless a separator follows it.
-  Status CreateParentDirectories(std::string_view path);
+  /// Creates every directory of the path. Its last piece is a file unless a separator follows it. `made`, if given,
+  /// gets those that were not there before, from the top down.
+  Status CreateParentDirectories(std::string_view path, PackedStringList* made = nullptr);
 
  protected:
   enum class State { kIdle, kOpen, kCompressing, kExtracting };

@@ -50,7 +50,11 @@ Status JsonDocument::Parse(std::string_view text) {
   return SetError(status, "Unexpected content found after end of JSON document.");
 }
 
-Status JsonDocument::Finish() { return Report(parser.Finish()); }
+Status JsonDocument::Finish() {
+  // A failure that Parse() has reported keeps the text that it was given there.
+  if (parser.Failure().Failed()) return parser.Failure();
+  return Report(parser.Finish());
+}
 
 Status JsonDocument::Report(Status status) {
   if (status.Ok()) return status;

@@ -127,6 +127,7 @@ Status JsonParser::AfterValue(char c) {
 Status JsonParser::Value(char c) {
   if (c == '{') return OpenContainer(JsonType::kObject);
   if (c == '[') return OpenContainer(JsonType::kArray);
+  if (Contains(",]}", c)) return kInvalidJson;        // A missing value: no keyword starts with what would end it.
   listener->BeginValue(JsonType::kString, position);  // Scalar() tells the real type.
   TRY(token.AssignAll({c}));
   return Enter(c == '"' ? &JsonParser::String : IsNumberCharacter(c) ? &JsonParser::Number : &JsonParser::Keyword);

@@ -35,6 +35,8 @@ class JsonParser {
   Status Finish();
   /// Whether the parser stands, or failed, after the top-level value.
   bool IsPastDocument() const { return state == &JsonParser::AfterDocument; }
+  /// The failure that the parser repeats, if it has met one.
+  Status Failure() const { return failure; }
 
  private:
   using State = Status (JsonParser::*)(char);

@@ -77,6 +77,8 @@ uint32_t MakeDirectory(const FileName& name) {
   return error == ERROR_ALREADY_EXISTS ? 0 : error;
 }
 
+bool RemoveEmptyDirectory(const FileName& name) { return RemoveDirectoryW(name.WideForm().CString()) != 0; }
+
 Status Find(const FileName& pattern, uint32_t codePage, PackedStringList& names) {
   WIN32_FIND_DATAW found;
   const HANDLE handle = FindFirstFileW(pattern.WideForm().CString(), &found);

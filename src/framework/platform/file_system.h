@@ -46,6 +46,8 @@ Attributes GetAttributes(const FileName& name);
 void SetAttributes(const FileName& name, uint32_t bits);
 /// 0, also when the name is taken, or the system's error.
 uint32_t MakeDirectory(const FileName& name);
+/// Only an empty directory goes.
+bool RemoveEmptyDirectory(const FileName& name);
 /// Appends the names, in the code page, that match a pattern with wildcards in its last piece.
 Status Find(const FileName& pattern, uint32_t codePage, PackedStringList& names);
 

@@ -10,11 +10,12 @@ constexpr auto kParser = kMember<&XmlDocument::parser, kMemberOfParser>;
 
 }  // namespace
 
+// The owner's CharsetMode is read before the error state is reset, which takes it from the system again.
 void XmlDocument::Reset() {
   ErrorOnEmptyAttr = false;
-  ResetErrorState();
   parser.DoubleByteText = CharsetMode != 0;
   parser.handler = this;
+  ResetErrorState();
 }
 
 template <XmlSpan (XmlCursor::*kSpan)() const>

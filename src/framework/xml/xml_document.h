@@ -11,7 +11,8 @@ class XmlDocument : public Component, public XmlEventHandler {
  public:
   XmlDocument() { Reset(); }
 
-  /// Clears the error and applies `CharsetMode`. The document and the parser's options stay.
+  /// Applies the owner's `CharsetMode`, then clears the error, which sets it from the system again. The document and
+  /// the parser's options stay.
   void Reset();
   Status Config(const ConfigRequest& request, ByteBuffer& result) override;
 

@@ -13,7 +13,8 @@ TcpSubject::TcpSubject() : Subject(static_cast<Component&>(*this)) {
 Status TcpSubject::DataIn(ByteView bytes, bool lineEnded) {
   const Status status = Quillpost::DataIn(bytes, lineEnded);
   Event("data", {bytes.size(), int{lineEnded}});
-  return status;
+  if (status.Failed() || dataResult.Ok()) return status;
+  return SetError(dataResult, dataErrorText);  // As a consumer does that tells of its own failure.
 }
 
 Status TcpSubject::OnSendProgress(int64_t bytesSent) {
@@ -64,6 +65,12 @@ const Kind<Tcp> kTcp(
         {"send_in_pieces",
          [](Tcp& tcp, Call& call) { return tcp.SendInPieces(call.Bytes(0), call.Number(1), call.Flag(2)); }},
         {"set_progress_result", [](Tcp& tcp, Call& call) { tcp.progressResult = Status(call.Number(0)); }},
+        // set_data_result(code, error text)
+        {"set_data_result",
+         [](Tcp& tcp, Call& call) {
+           tcp.dataResult = Status(call.Number(0));
+           tcp.dataErrorText = call.Text(1);
+         }},
 
         {"set_end_of_line", [](Tcp& tcp, Call& call) { return tcp.SetEndOfLine(call.Text(0)); }},
         {"set_single_line_mode", [](Tcp& tcp, Call& call) { tcp.SingleLineMode = call.Flag(0); }},

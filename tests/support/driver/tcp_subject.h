@@ -14,6 +14,9 @@ class TcpSubject : public Quillpost, public Subject {
 
   /// What the progress hook answers.
   Status progressResult;
+  /// What a delivery answers, with this error text when it fails.
+  Status dataResult;
+  std::string dataErrorText;
   /// What the certificate event answers; negative leaves the transport's proposal.
   int certificateVerdict = -1;
 

@@ -66,6 +66,8 @@ uint32_t MakeDirectory(const FileName& name) {
   return mkdir(HostPath(name).c_str(), 0777) == 0 || errno == EEXIST ? 0 : errno;
 }
 
+bool RemoveEmptyDirectory(const FileName& name) { return rmdir(HostPath(name).c_str()) == 0; }
+
 Status Find(const FileName& pattern, uint32_t /*codePage*/, PackedStringList& names) {
   glob_t found{};
   const std::unique_ptr<glob_t, decltype(&globfree)> owner(&found, globfree);

@@ -129,6 +129,26 @@ TEST_CASE("An archive prepares its output file") {
   std::filesystem::current_path(before);
 }
 
+TEST_CASE("An archive whose output cannot be made leaves no directory behind") {
+  const TemporaryDirectory directory;
+  const std::string tooLong(300, 'n');
+  const struct {
+    std::string name;
+    Status code;
+  } kCases[] = {
+      {directory / "new/deeper/" + tooLong, Archive::kCannotWriteFile},
+      {directory / "new/deeper/" + tooLong + "/file", Archive::kCannotCreateDirectory},
+  };
+  for (const auto& c : kCases) {
+    Archive archive;
+    REQUIRE_OK(archive.SetArchiveFile(c.name));
+    bool produce = true;
+    CHECK(archive.CheckOutput(produce) == c.code);
+    CHECK_FALSE(produce);
+    CHECK_FALSE(PathExists(directory / "new", kAnsiCodePage));
+  }
+}
+
 TEST_CASE("A busy archive refuses changes") {
   struct Running : Archive {
     Running() { state = State::kCompressing; }

@@ -29,9 +29,18 @@ TEST_CASE("Malformed and incomplete JSON is refused") {
     CHECK(ParseInPieces(document, text) == kInvalidJson);
     CHECK(document.ErrorText() == "Invalid JSON markup.");
   }
-  for (const char* text : {"{} {}", "({}))", "{})", "1 2"}) {
+  // Refused where the fault lies, and Finish() keeps the first text.
+  for (const char* text : {"{\"a\":}", "{\"a\":]", "[1,}", "{\"a\":,"}) {
+    CAPTURE(text);
     JsonDocument document;
     CHECK(document.Parse(text) == kInvalidJson);
+    CHECK(document.ErrorText() == "Invalid JSON markup.");
+  }
+  for (const char* text : {"{} {}", "({}))", "{})", "1 2", "{\"a\":1}{\"b\":2}"}) {
+    CAPTURE(text);
+    JsonDocument document;
+    CHECK(document.Parse(text) == kInvalidJson);
+    CHECK(document.Finish() == kInvalidJson);
     CHECK(document.ErrorText() == "Unexpected content found after end of JSON document.");
   }
 }

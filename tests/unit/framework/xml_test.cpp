@@ -6,13 +6,15 @@
 namespace tamble {
 namespace {
 
-/// `settings` are Config requests, between blanks.
+/// `settings` are Config requests, between blanks, or NotValidating, or Reset.
 void Configure(XmlDocument& document, std::string_view settings) {
   document.parser.BuildDOM = true;
   while (!settings.empty()) {
     const SplitText next = SplitAtChar(settings, ' ');
     if (next.before == "NotValidating") {
       document.parser.Validating = false;
+    } else if (next.before == "Reset") {
+      document.Reset();
     } else {
       REQUIRE_OK(document.RunConfig(next.before));
     }
@@ -51,6 +53,7 @@ TEST_CASE("The XML options decide an element's text") {
       {"UseEncoding=UTF-32BE UseEncoding=UTF-32", "\0\0\0<\0\0\0a\0\0\0>\0\0\0\xE9\0\0\0<\0\0\0/\0\0\0a\0\0\0>"sv,
        "\xE9"},
       {"NotValidating", "<script>a<b</script junk>", "a<b"},
+      {"CharsetMode=1 Reset", "<a>\x81<\x82\x83</a>", "\x81<\x82\x83"},
   };
   for (const auto& c : kCases) {
     CAPTURE(c[1]);

@@ -141,6 +141,31 @@ TEST_CASE("raw frames: no IPv4 destination, no frame") {
   CHECK(script.calls.empty());
 }
 
+// Options.
+
+TEST_CASE_FIXTURE(StartedSocketLibrary,
+                  "UDP options clear the error, and a broken socket gives its error for the port") {
+  struct Port : UDPPort {
+    using UDPPort::socket;
+  } port;
+  REQUIRE_OK(port.Reset());
+  REQUIRE_OK(port.SetLocalHost("127.0.0.1"));
+  Status (*const kSetters[])(Port&) = {[](Port& it) { return it.SetTypeOfService(0); },
+                                       [](Port& it) { return it.SetTimeToLive(9); },
+                                       [](Port& it) { return it.SetDontRoute(false); }};
+  for (const bool active : {false, true}) {
+    REQUIRE_OK(port.SetActive(active));
+    for (const auto set : kSetters) {
+      port.SetError(kFailed, "earlier").Ignore();
+      CHECK_OK(set(port));
+      CHECK(port.ErrorText().empty());
+      CHECK(port.ErrorCode() == kOk);
+    }
+  }
+  closesocket(port.socket.Handle());  // Behind its back, so that getsockname fails.
+  CHECK(port.GetLocalPort() == WSAENOTSOCK);
+}
+
 // QOS.
 
 BOOL WINAPI CreateQos(QosApi::Version* /*version*/, HANDLE* handle) {

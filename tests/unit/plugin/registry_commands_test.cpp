@@ -62,18 +62,31 @@ TEST_CASE_FIXTURE(ScratchKey, "a list that cannot be read is not overwritten") {
 }
 
 TEST_CASE_FIXTURE(ScratchKey, "RegImport leaves out a last line that may have been cut") {
-  const auto import = [&](const std::string& lastLines, size_t length) {
+  // The installer cuts a text to its string size, and the command to its own buffer of 4096 bytes.
+  const struct {
+    int stringSize;
+    std::string lastLines;
+    size_t length;
+    Texts result;
+    std::wstring stored;
+  } kCases[] = {
+      {8192, "Search Path=new", 4094, {"OK"}, L"new\0"s},
+      {8192, "Search Path=new\r\n", 4095, {"OK"}, L"new\0"s},
+      {8192, "Search Path=new\nSearch Path=cut off\n", 4100, {"error"}, L"new\0"s},
+      {1024, "Search Path=new", 1022, {"OK"}, L"new\0"s},
+      {1024, "Search Path=cut off", 1023, {"error"}, L"old"},
+      {1024, "Search Path=new\n", 1023, {"OK"}, L"new\0"s},
+      {4096, "Search Path=cut off", 4095, {"error"}, L"old"},
+  };
+  for (const auto& c : kCases) {
+    CAPTURE(c.stringSize);
+    CAPTURE(c.length);
     Store(L"old");
     std::string text = "REGEDIT4\n[HKEY_CURRENT_USER\\"s + kPath + "]";
-    text.resize(length - lastLines.size(), '\n');
-    return FakeInstaller{8192}.Call("RegImport", {text + lastLines});
-  };
-  CHECK(import("Search Path=new", 4094) == Texts{"OK"});
-  CHECK(Stored() == L"new\0"s);
-  CHECK(import("Search Path=new\r\n", 4095) == Texts{"OK"});
-  CHECK(Stored() == L"new\0"s);
-  CHECK(import("Search Path=new\nSearch Path=cut off\n", 4100) == Texts{"error"});
-  CHECK(Stored() == L"new\0"s);
+    text.resize(c.length - c.lastLines.size(), '\n');
+    CHECK(FakeInstaller{c.stringSize}.Call("RegImport", {text + c.lastLines}) == c.result);
+    CHECK(Stored() == c.stored);
+  }
 }
 
 }  // namespace
