@@ -1,6 +1,7 @@
 #pragma once
 
 #include <limits>
+#include <optional>
 
 #include "framework/byte_buffer.h"
 
@@ -12,7 +13,9 @@ concept HoldsBytes = (std::is_enum_v<T> && sizeof(T) >= kBytes) ||
                      (std::integral<T> && std::numeric_limits<T>::digits >= 8 * kBytes);
 
 /// The bounds-checked reading of ByteReader and ByteStream. Integers are big-endian unless the name says otherwise.
-/// A read that lacks bytes gives kNotEnoughData, unless its comment names another code, and moves nothing.
+/// A read that can fail has one way to: kNotEnoughData when the bytes are not all there (or the status of a copy that
+/// cannot be stored), and the position stays. A peek gives nothing when its bytes are not all there. A read that may
+/// take fewer bytes than it was asked for says so in its name.
 template <class Storage>
 class BasicByteReader {
  public:
@@ -44,11 +47,6 @@ class BasicByteReader {
 
   // Integers.
 
-  /// kFailed at the end.
-  template <HoldsBytes<1> T>
-  Status ReadByte(T& value) {
-    return AtEnd() ? kFailed : Read(1, LoadBE, value);
-  }
   template <HoldsBytes<1> T>
   Status ReadUInt8(T& value) {
     return Read(1, LoadBE, value);
@@ -75,15 +73,10 @@ class BasicByteReader {
     return Read(4, LoadLE, value);
   }
 
-  // The same as a result, with -1 for missing bytes.
-
-  int32_t NextByte() { return static_cast<int32_t>(Next(1)); }
-  int32_t NextUInt16() { return static_cast<int32_t>(Next(2)); }
-  int32_t NextUInt24() { return static_cast<int32_t>(Next(3)); }
-  int64_t NextUInt32() { return Next(4); }
-  int32_t PeekByteAt(size_t offset) const { return static_cast<int32_t>(Peek(offset, 1)); }
-  int32_t PeekUInt16At(size_t offset) const { return static_cast<int32_t>(Peek(offset, 2)); }
-  int32_t PeekUInt24At(size_t offset) const { return static_cast<int32_t>(Peek(offset, 3)); }
+  /// The integer at `offset`, wherever the position is.
+  std::optional<uint8_t> PeekByteAt(size_t offset) const { return Peek<uint8_t>(offset, 1); }
+  std::optional<uint16_t> PeekUInt16At(size_t offset) const { return Peek<uint16_t>(offset, 2); }
+  std::optional<uint32_t> PeekUInt24At(size_t offset) const { return Peek<uint32_t>(offset, 3); }
 
   // Views, valid as long as the bytes stay unchanged.
 
@@ -96,24 +89,31 @@ class BasicByteReader {
   ByteView ReadRest() { return TakeUpTo(Remaining()); }
 
   /// A length of 8, 16, 24 or 32 bits, and that many bytes.
-  Status ReadVector8(ByteView& view) { return ReadCounted(1, Peek(position, 1), view); }
-  Status ReadVector16(ByteView& view) { return ReadCounted(2, Peek(position, 2), view); }
-  Status ReadVector24(ByteView& view) { return ReadCounted(3, Peek(position, 3), view); }
-  Status ReadVector32(ByteView& view) { return ReadCounted(4, Peek(position, 4), view); }
+  Status ReadVector8(ByteView& view) { return ReadCounted(1, BytesOfLength, view); }
+  Status ReadVector16(ByteView& view) { return ReadCounted(2, BytesOfLength, view); }
+  Status ReadVector24(ByteView& view) { return ReadCounted(3, BytesOfLength, view); }
+  Status ReadVector32(ByteView& view) { return ReadCounted(4, BytesOfLength, view); }
 
   // Copies.
 
-  /// Up to `count` bytes: a short read succeeds. kNothingLeft at the end; a count of 0 leaves `out` alone.
+  /// Exactly `count` bytes.
   Status ReadBytes(size_t count, ByteBufferBase& out) {
-    if (count == 0) return kOk;
-    if (AtEnd()) return kNothingLeft;
-    TRY(out.Assign(Rest().first(std::min(count, Remaining()))));
-    position += out.Length();
+    TRY(CheckRemaining(count));
+    TRY(out.Assign(Rest().first(count)));
+    position += count;
     return kOk;
   }
 
+  /// Up to `count` bytes: fewer when fewer are left, and kNotEnoughData only when none is. A count of 0 leaves `out`
+  /// alone.
+  Status ReadUpTo(size_t count, ByteBufferBase& out) {
+    if (count == 0) return kOk;
+    if (AtEnd()) return kNotEnoughData;
+    return ReadBytes(std::min(count, Remaining()), out);
+  }
+
   /// Fills as much of `out` as there are bytes, and says how many.
-  size_t ReadInto(MutableByteView out) {
+  size_t ReadUpTo(MutableByteView out) {
     const ByteView taken = TakeUpTo(out.size());
     std::copy(taken.begin(), taken.end(), out.begin());
     return taken.size();
@@ -125,30 +125,20 @@ class BasicByteReader {
     return kOk;
   }
 
-  /// A 32-bit length and that many bytes (an SSH string); kFailed when the length runs past the end.
-  Status ReadLengthPrefixed(ByteBufferBase& out) {
-    out.Clear();
-    TRY(CheckRemaining(4));
-    ByteView view;
-    return ReadVector32(view).Ok() ? out.Assign(view) : kFailed;
-  }
+  /// A 32-bit length and that many bytes (an SSH string). `out` is emptied first, whatever the outcome.
+  Status ReadLengthPrefixed(ByteBufferBase& out) { return CopyCounted(4, BytesOfLength, out); }
 
-  /// A 32-bit count of bits and the bytes that hold them.
-  Status ReadBitCounted(ByteBufferBase& out) {
-    out.Clear();
-    const int64_t bits = Peek(position, 4);
-    ByteView view;
-    TRY(ReadCounted(4, bits < 0 ? bits : (bits + 7) / 8, view));
-    return out.Assign(view);
-  }
-
-  static constexpr Status kNothingLeft{1};
+  /// A 32-bit count of bits and the bytes that hold them. `out` is emptied first, whatever the outcome.
+  Status ReadBitCounted(ByteBufferBase& out) { return CopyCounted(4, BytesOfBits, out); }
 
  protected:
   Storage bytes;
   size_t position = 0;
 
  private:
+  static uint64_t BytesOfLength(uint64_t length) { return length; }
+  static uint64_t BytesOfBits(uint64_t bits) { return (bits + 7) / 8; }
+
   ByteView TakeUpTo(size_t count) {
     const ByteView taken = Rest().first(std::min(count, Remaining()));
     position += taken.size();
@@ -162,21 +152,30 @@ class BasicByteReader {
     return kOk;
   }
 
-  int64_t Peek(size_t offset, size_t width) const {
-    return CheckRange(offset, width).Ok() ? static_cast<int64_t>(LoadBE(View().subspan(offset, width))) : -1;
+  template <class T>
+  std::optional<T> Peek(size_t offset, size_t width) const {
+    if (CheckRange(offset, width).Failed()) return std::nullopt;
+    return static_cast<T>(LoadBE(View().subspan(offset, width)));
   }
 
-  int64_t Next(size_t width) {
-    const int64_t value = Peek(position, width);
-    if (value >= 0) position += width;
-    return value;
-  }
-
-  /// Passes a count field of `width` bytes, which peeked as `count`, and takes that many bytes.
-  Status ReadCounted(size_t width, int64_t count, ByteView& view) {
-    if (count < 0 || static_cast<uint64_t>(count) > Remaining() - width) return kNotEnoughData;
+  /// A count field of `width` bytes, and the `bytesFor(count)` bytes that follow it.
+  Status ReadCounted(size_t width, uint64_t (&bytesFor)(uint64_t), ByteView& view) {
+    TRY(CheckRemaining(width));
+    const uint64_t length = bytesFor(LoadBE(Rest().first(width)));
+    if (length > Remaining() - width) return kNotEnoughData;
     position += width;
-    return ReadView(static_cast<size_t>(count), view);
+    view = TakeUpTo(static_cast<size_t>(length));
+    return kOk;
+  }
+
+  Status CopyCounted(size_t width, uint64_t (&bytesFor)(uint64_t), ByteBufferBase& out) {
+    out.Clear();
+    const size_t start = position;
+    ByteView view;
+    TRY(ReadCounted(width, bytesFor, view));
+    const Status stored = out.Assign(view);
+    if (stored.Failed()) position = start;
+    return stored;
   }
 };
 

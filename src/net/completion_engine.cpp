@@ -89,7 +89,7 @@ Status CompletionEngine::Receive(SOCKET socket, MutableByteView room, size_t& co
     return record->lastError;
   }
 
-  count = ByteReader(block.Waiting()).ReadInto(room);
+  count = ByteReader(block.Waiting()).ReadUpTo(room);
   block.done += count;
   if (!block.Waiting().empty() || record->closed) return kOk;
   // The caller has its bytes, so a failure is for its next call to find.

@@ -13,9 +13,14 @@ constexpr uint8_t kIntegerTag = 0x02;
 constexpr uint8_t kLongForm = 0x80;
 constexpr uint8_t kSignBit = 0x80;
 
+bool ReadsTag(ByteReader& in, uint8_t expected) {
+  uint8_t tag = 0;
+  return in.ReadUInt8(tag).Ok() && tag == expected;
+}
+
 bool ReadSequenceLength(ByteReader& in, size_t mostLengthBytes, size_t& length) {
   uint8_t first = 0;
-  if (in.NextByte() != kSequenceTag || in.ReadUInt8(first).Failed()) return false;
+  if (!ReadsTag(in, kSequenceTag) || in.ReadUInt8(first).Failed()) return false;
   length = first;
   if (first >= kLongForm) {
     const size_t count = first - kLongForm;
@@ -27,7 +32,7 @@ bool ReadSequenceLength(ByteReader& in, size_t mostLengthBytes, size_t& length) 
 }
 
 bool ReadInteger(ByteReader& in, ByteView& content) {
-  return in.NextByte() == kIntegerTag && in.ReadVector8(content).Ok() && content.size() < kLongForm;
+  return ReadsTag(in, kIntegerTag) && in.ReadVector8(content).Ok() && content.size() < kLongForm;
 }
 
 bool Parse(ByteView signature, size_t mostLengthBytes, SignaturePair& pair) {

@@ -19,7 +19,7 @@ class TlsScript {
   TlsScript(TlsRole attacker, ByteView input) : attacker(attacker), in(input) {}
 
   void Run() {
-    const auto choice = static_cast<uint8_t>(in.NextByte());
+    const uint8_t choice = NextOr<uint8_t>(0xFF);
     TlsEndpoint& victim = relay[PeerOf(attacker)];
     Configure(choice);
     if (choice & kNoScript) {
@@ -36,6 +36,17 @@ class TlsScript {
   /// Bits of the first byte, above the three that pick the kind.
   enum Option { kMutual = 0x08, kRetry = 0x10, kResume = 0x20, kTrace = 0x40, kNoScript = 0x80 };
   enum Step { kPass, kDrop, kPatch, kCut, kInsert, kInsertInTheClear, kRawBytes, kPatchRecord, kStepCount };
+
+  /// The next number of the script, or `otherwise` once the script has run out.
+  template <class T>
+  T NextOr(T otherwise) {
+    T value = 0;
+    if constexpr (sizeof(T) == 1) {
+      return in.ReadUInt8(value).Ok() ? value : otherwise;
+    } else {
+      return in.ReadUInt16(value).Ok() ? value : otherwise;
+    }
+  }
 
   void Play() {
     relay.tamper = [&](TlsRole sender, Flight& flight) {
@@ -89,8 +100,8 @@ class TlsScript {
 
   /// A step is its kind, a 16-bit argument and a counted string. True once the message has been dealt with.
   bool TakeStep(TlsMessage message, Flight& flight) {
-    const int step = std::max(in.NextByte(), 0) % kStepCount;
-    const size_t argument = step > kDrop ? std::max(in.NextUInt16(), 0) : 0;
+    const int step = NextOr<uint8_t>(kPass) % kStepCount;
+    const size_t argument = step > kDrop ? NextOr<uint16_t>(0) : 0;
     ByteView view;
     if (step > kDrop && in.ReadVector16(view).Failed()) view = in.ReadRest();
     const std::string bytes(AsText(view.first(std::min(view.size(), kMaxFragmentLength))));

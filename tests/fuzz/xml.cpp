@@ -43,7 +43,9 @@ std::string Outcome(uint32_t options, std::string_view path, std::string_view te
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ByteReader in({data, size});
-  const uint32_t options = in.NextUInt16();
+  // An input too short to name the options sets them all.
+  uint16_t word = 0;
+  const uint32_t options = in.ReadUInt16(word).Ok() ? word : UINT32_MAX;
   const SplitText parts = SplitAtChar(AsText(in.Rest()), '\n');
   const bool differs =
       Outcome(options, parts.before, parts.after, 1) != Outcome(options, parts.before, parts.after, kMaxSize);

@@ -81,7 +81,9 @@ Status DecodeHeaders(const ByteBuffer& in, ByteBuffer& out) {
 Status EncodeHeaders(const ByteBuffer& in, ByteBuffer& out) {
   static HpackTable table;
   ByteReader reader(in);
-  table.SetLimit(reader.NextUInt16());
+  uint16_t limit = 0;
+  TRY(reader.ReadUInt16(limit));
+  table.SetLimit(limit);
   HpackEntryList fields;
   for (ByteView name, value; reader.ReadVector16(name).Ok() && reader.ReadVector16(value).Ok();) {
     TRY(AppendField({AsText(name), AsText(value)}, fields));

@@ -86,7 +86,7 @@ Status ReceivedApReq::Parse(ByteView token) {
   ByteView bits;
   uint8_t flags[sizeof options] = {};
   TRY(request[ap_req::kOptions].ReadBitString(bits));
-  ByteReader(bits).ReadInto(flags);
+  ByteReader(bits).ReadUpTo(flags);  // Flags beyond the bits sent are clear.
   options = LoadBE32(flags);
   return (options & kApOptionUseSessionKey) == 0 ? kOk : Refuse("Use-session-key is not supported");
 }

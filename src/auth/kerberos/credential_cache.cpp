@@ -60,7 +60,7 @@ Status SkipTicketProperties(ByteReader& in, Component& errors) {
   constexpr uint32_t kIPv4Length = 4;
   constexpr uint32_t kIPv6Length = 16;
   TRY(in.Skip(kTimes * sizeof(uint32_t)));
-  if (in.NextByte() < 0) return errors.SetError(kKerberosInvalid, kBadCache);  // Whether it is user to user.
+  if (in.Skip(1).Failed()) return errors.SetError(kKerberosInvalid, kBadCache);  // Whether it is user to user.
   TRY(in.Skip(sizeof(uint32_t)));
   TRY(SkipEntries(in, [&](uint32_t length) {
     const bool isAddress = length == kIPv4Length || length == kIPv6Length;
@@ -151,8 +151,12 @@ Status CredentialCache::ParseFile(std::string_view path) {
 Status CredentialCache::Parse(ByteView file) {
   credentials.Clear();
   ByteReader in(file);
-  if (const int32_t version = in.NextUInt16(); version != kCacheVersion) {
-    return errors.SetError(kKerberosInvalid, {"Unsupported Credential Cache version: ", version});
+  uint16_t version = 0;
+  const bool hasVersion = in.ReadUInt16(version).Ok();
+  if (!hasVersion || version != kCacheVersion) {
+    // A file too short to hold a version shows -1.
+    const int32_t shown = hasVersion ? version : -1;
+    return errors.SetError(kKerberosInvalid, {"Unsupported Credential Cache version: ", shown});
   }
   ByteView header;
   ByteBuffer defaultPrincipal;

@@ -53,7 +53,7 @@ GssTokenHeader GssTokenHeader::ForWrap(const GssContext& context) { return For(c
 
 Status GssTokenHeader::ReadMic(ByteView token, Component& errors) {
   constexpr uint64_t kFiveFillers = 0xFFFFFFFFFF;
-  const bool complete = ByteReader(token).ReadInto(bytes) == kGssHeaderSize;
+  const bool complete = ByteReader(token).ReadUpTo(bytes) == kGssHeaderSize;
   return Check({{complete, "Invalid MIC token: too short"},
                 {Field(kIdAt, 2) == kMicId, "Invalid MIC token id"},
                 {!HasFlag(kSealed), "Invalid MIC token"},
@@ -62,7 +62,7 @@ Status GssTokenHeader::ReadMic(ByteView token, Component& errors) {
 }
 
 Status GssTokenHeader::ReadWrap(ByteView token, Component& errors) {
-  const bool complete = ByteReader(token).ReadInto(bytes) == kGssHeaderSize;
+  const bool complete = ByteReader(token).ReadUpTo(bytes) == kGssHeaderSize;
   return Check({{complete, kWrapTooShortText},
                 {Field(kIdAt, 2) == kWrapId, "Invalid Wrap token id"},
                 {HasFlag(kSealed), "Invalid Wrap token: not sealed"},

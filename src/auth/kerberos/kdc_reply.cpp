@@ -27,7 +27,7 @@ using enum KerberosMessageState;
 
 Status KdcExchange::ParseKdcReply(ByteView reply) {
   const bool wantsAsRep = state == kAsReqSent;
-  const int32_t replyTag = ByteReader(reply).NextByte();
+  const std::optional<uint8_t> replyTag = ByteReader(reply).PeekByteAt(0);
   if (replyTag == TagOf(MessageType::kError)) {
     log.LogPacket(PacketDirection::kReceived, "KRB_ERROR", reply);
     return HandleKrbError(reply);

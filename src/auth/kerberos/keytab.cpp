@@ -31,8 +31,8 @@ Status ReadEntry(ByteReader in, int32_t version, KeytabEntry& entry) {
   TRY(in.ReadUInt8(entry.keyVersion));
   TRY(in.ReadUInt16(entry.keyType));
   TRY(in.ReadVector16(key));
-  if (const int64_t longVersion = in.NextUInt32(); longVersion > 0)
-    entry.keyVersion = static_cast<uint32_t>(longVersion);
+  // A key version of 32 bits may follow, and counts unless it is 0.
+  if (uint32_t longVersion = 0; in.ReadUInt32(longVersion).Ok() && longVersion > 0) entry.keyVersion = longVersion;
   return entry.key.Assign(key);
 }
 
@@ -50,8 +50,9 @@ Status Keytab::SetFile(std::string_view name) {
 
 Status Keytab::Parse(ByteView file) {
   ByteReader in(file);
-  in.NextByte();  // The format, 5, is taken on trust.
-  version = in.NextByte();
+  // The format, 5, is taken on trust. A file too short to hold a version has none, -1, and no entry.
+  uint8_t found = 0;
+  version = in.Skip(1).Ok() && in.ReadUInt8(found).Ok() ? found : -1;
   while (!in.AtEnd()) {
     uint32_t size = 0;
     TRY(in.ReadUInt32(size));

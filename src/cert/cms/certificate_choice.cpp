@@ -5,7 +5,9 @@
 namespace tamble {
 
 Status ParseCertificateChoice(ByteView element, CmsCertificateChoice& choice) {
-  switch (ByteReader(element).NextByte()) {
+  uint8_t first = 0;
+  if (ByteReader(element).ReadUInt8(first).Failed()) return kOk;
+  switch (first) {
     case tag::kSequence:
       choice.certificate = MakeUnique<X509Certificate>();
       return choice.certificate ? ParseX509Certificate(element, *choice.certificate) : kOutOfMemory;

@@ -23,7 +23,9 @@ bool SkipConstructedValue(ByteReader& in, int depth) {
 /// A primitive value of indefinite length is not valid BER. It deliberately ends at two bytes that are each 00 or 20.
 bool SkipPrimitiveValue(ByteReader& in) {
   size_t run = 0;
-  while (run < kEndOfContentsSize && !in.AtEnd()) run = (in.NextByte() & ~tag::kConstructed) == 0 ? run + 1 : 0;
+  for (uint8_t byte = 0; run < kEndOfContentsSize && in.ReadUInt8(byte).Ok();) {
+    run = (byte & ~tag::kConstructed) == 0 ? run + 1 : 0;
+  }
   return run == kEndOfContentsSize;
 }
 
@@ -32,8 +34,9 @@ bool Scan(ByteReader& in, BerElement& element, int depth) {
   if (depth >= kMaxAsn1Depth) return false;
 
   const ByteView start = in.Rest();
-  const bool constructed = (in.NextByte() & tag::kConstructed) != 0;
-  in.NextByte();
+  uint8_t identifier = 0;
+  if (in.ReadUInt8(identifier).Failed() || in.Skip(1).Failed()) return false;
+  const bool constructed = (identifier & tag::kConstructed) != 0;
   if (!(constructed ? SkipConstructedValue(in, depth) : SkipPrimitiveValue(in))) return false;
   const ByteView bytes = start.first(start.size() - in.Remaining());
   element = {bytes, bytes.first(bytes.size() - kEndOfContentsSize).subspan(kIndefiniteHeaderSize)};

@@ -53,8 +53,8 @@ class Numeral {
 
 Status ReadSubidentifier(ByteReader& in, Numeral& value) {
   if (in.PeekByteAt(in.Position()) == kMoreFollows) return kDerBadContent;
-  for (size_t size = 0; size < kMaxContentSize && !in.AtEnd(); ++size) {
-    const auto group = static_cast<unsigned>(in.NextByte());
+  uint8_t group = 0;
+  for (size_t size = 0; size < kMaxContentSize && in.ReadUInt8(group).Ok(); ++size) {
     TRY(value.MultiplyAdd(kGroupBase, group % kGroupBase));
     if (group < kMoreFollows) return kOk;
   }

@@ -45,12 +45,12 @@ struct Protection {
 
 /// The first of the public keys, which the private section repeats; the others are passed over.
 Status ReadPublicKeys(ByteReader& in, KeyStore& first) {
-  const int64_t count = in.NextUInt32();
+  uint32_t count = 0;
   ByteView blob;
-  if (count < 1) return kBadKeyFile;
+  if (in.ReadUInt32(count).Failed() || count < 1) return kBadKeyFile;
   TRY(in.ReadVector32(blob));
   TRY(ReadSshPublicKey(blob, first));
-  for (int64_t i = 1; i < count; ++i) TRY(in.ReadVector32(blob));
+  for (uint32_t i = 1; i < count; ++i) TRY(in.ReadVector32(blob));
   return kOk;
 }
 
@@ -74,8 +74,9 @@ Status ReadPrivateFields(ByteReader& in, KeyStore& key) {
 
 Status ReadPrivateSection(ByteView section, KeyStore& key) {
   ByteReader in(section);
-  const int64_t check = in.NextUInt32();
-  if (in.NextUInt32() != check) return kBadKeyFile;
+  uint32_t check = 0;
+  uint32_t repeated = 0;
+  if (in.ReadUInt32(check).Failed() || in.ReadUInt32(repeated).Failed() || repeated != check) return kBadKeyFile;
   std::string_view comment;
   TRY(ReadSshKeyType(in, key));
   TRY(ReadPrivateFields(in, key));

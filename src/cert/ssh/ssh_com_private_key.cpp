@@ -50,8 +50,10 @@ Status ReadFile(ByteView bytes, std::string_view password, KeyStore& key) {
   if (IsBase64Text(blob.Text())) TRY(blob.Base64DecodeInPlace());
 
   ByteReader in(blob);
-  if (in.NextUInt32() != kMagic) return kBadKeyFile;
-  if (const int64_t totalLength = in.NextUInt32(); totalLength < 1) return kBadKeyFile;
+  uint32_t magic = 0;
+  uint32_t totalLength = 0;
+  if (in.ReadUInt32(magic).Failed() || magic != kMagic) return kBadKeyFile;
+  if (in.ReadUInt32(totalLength).Failed() || totalLength < 1) return kBadKeyFile;
   std::string_view typeName;
   std::string_view cipher;
   SecureByteBuffer data;

@@ -11,7 +11,8 @@ struct Form {
   int prefixBits;
 
   bool Begins(const ByteReader& in) const {
-    return in.PeekByteAt(in.Position()) >> prefixBits == pattern >> prefixBits;
+    const std::optional<uint8_t> first = in.PeekByteAt(in.Position());
+    return first && *first >> prefixBits == pattern >> prefixBits;
   }
   Status Write(size_t number, ByteBufferBase& out) const {
     return EncodeInteger(static_cast<uint32_t>(number), prefixBits, pattern, out);

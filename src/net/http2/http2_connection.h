@@ -105,7 +105,7 @@ class Http2Connection {
 
   // http2_reception.cpp
   Status ReadFrames(ByteReader& in);
-  Status RefuseFrameSize(FrameType type, int32_t length);
+  Status RefuseFrameSize(FrameType type, uint32_t length);
   Status OnFrame(FrameType type, ByteView bytes);
   template <class Frame>
   Status Handle(ByteView bytes, Status (Http2Connection::*handler)(const Frame&));

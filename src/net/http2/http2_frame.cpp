@@ -110,10 +110,11 @@ ByteBuffer Http2Frame::ErrorCodeName(uint32_t code) {
 
 std::string_view Http2Frame::ErrorCodeText(uint32_t code) { return InfoOf(code).text; }
 
-Status Http2Frame::Take(ByteReader& in, uint32_t maxPayloadLength, FrameType& type, ByteView& bytes) {
+Status Http2Frame::Take(ByteReader& in, uint32_t maxPayloadLength, FrameType& type, uint32_t& length, ByteView& bytes) {
   TRY(in.CheckRemaining(kHeaderLength));
-  type = static_cast<FrameType>(in.PeekByteAt(in.Position() + kLengthWidth));
-  const auto length = static_cast<uint32_t>(in.PeekUInt24At(in.Position()));
+  ByteReader header(in.Rest());
+  TRY(header.ReadUInt24(length));
+  TRY(header.ReadUInt8(type));
   if (length > maxPayloadLength) return kHttp2FrameSizeError;
   return in.ReadView(kHeaderLength + length, bytes);
 }

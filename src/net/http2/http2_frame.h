@@ -49,9 +49,10 @@ class Http2Frame {
   static ByteBuffer ErrorCodeName(uint32_t code);
   static std::string_view ErrorCodeText(uint32_t code);
 
-  /// Takes the bytes of the next frame, and tells its type; kNotEnoughData until all of them are there. A frame whose
-  /// header announces more than `maxPayloadLength` is kHttp2FrameSizeError at once, and its payload is not waited for.
-  static Status Take(ByteReader& in, uint32_t maxPayloadLength, FrameType& type, ByteView& bytes);
+  /// Takes the bytes of the next frame, and tells its type and payload length; kNotEnoughData until all of them are
+  /// there. A frame whose header announces more than `maxPayloadLength` is kHttp2FrameSizeError at once, and its
+  /// payload is not waited for.
+  static Status Take(ByteReader& in, uint32_t maxPayloadLength, FrameType& type, uint32_t& length, ByteView& bytes);
 
   /// `bytes` are one whole frame of this type. A payload whose length the type does not allow is kHttp2FrameSizeError
   /// before any of it is read. A refusal is set on `errors`.

@@ -55,17 +55,18 @@ Status Http2Connection::OnData(ByteView bytes) {
 Status Http2Connection::ReadFrames(ByteReader& in) {
   for (;;) {
     FrameType type{};
+    uint32_t length = 0;
     ByteView bytes;
     // We announce no SETTINGS_MAX_FRAME_SIZE, so the initial one holds (RFC 7540, 4.2).
-    const Status taken = Http2Frame::Take(in, kInitialFrameSize, type, bytes);
-    if (taken == kHttp2FrameSizeError) return RefuseFrameSize(type, in.PeekUInt24At(in.Position()));
+    const Status taken = Http2Frame::Take(in, kInitialFrameSize, type, length, bytes);
+    if (taken == kHttp2FrameSizeError) return RefuseFrameSize(type, length);
     if (taken.Failed()) return kOk;
     TRY(OnFrame(type, bytes));
   }
 }
 
 /// The rest of the bytes cannot be framed.
-Status Http2Connection::RefuseFrameSize(FrameType type, int32_t length) {
+Status Http2Connection::RefuseFrameSize(FrameType type, uint32_t length) {
   return EndConnection(kHttp2FrameSizeError, {"FRAME_SIZE_ERROR: Receive ", Http2Frame::TypeName(type),
                                               " with payloadLen ", length, " more than ", kInitialFrameSize, '.'});
 }

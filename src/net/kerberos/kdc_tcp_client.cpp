@@ -52,7 +52,8 @@ Status KdcTcpClient::AwaitReply() {
 Status KdcTcpClient::OnDataIn(ByteView bytes, std::string_view host, int32_t port) {
   if (frame.IsEmpty() || replyIsTooLong) return kOk;  // Nobody is waiting for them.
   TRY(received.Append(bytes));
-  replyIsTooLong = ByteReader(received).NextUInt32() > kLongestReply;
+  uint32_t length = 0;
+  replyIsTooLong = ByteReader(received).ReadUInt32(length).Ok() && length > kLongestReply;
 
   ByteReader in(received);
   ByteView message;

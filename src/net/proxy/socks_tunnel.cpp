@@ -107,8 +107,11 @@ Status Socks5Tunnel::MakeLogin() {
 
 Status Socks5Tunnel::AppendMasked(ByteView sent, ByteBufferBase& out) {
   ByteReader in(sent);
+  uint8_t version = 0;
   ByteView user;
-  if (in.NextByte() != kLoginVersion || in.ReadVector8(user).Failed()) return out.Append(sent);
+  if (in.ReadUInt8(version).Failed() || version != kLoginVersion || in.ReadVector8(user).Failed()) {
+    return out.Append(sent);
+  }
   return out.AppendAll({sent.first(in.Position()), kMask});  // The mask covers the password's length too.
 }
 

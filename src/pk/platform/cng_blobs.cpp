@@ -131,8 +131,9 @@ Status ToCngBlob(const EcKeyParts& parts, bool includePrivate, EcKeyUse use, Byt
 
 Status FromCngBlob(ByteView blob, EcKeyParts& parts) {
   ByteReader in(blob);
-  const bool isPrivate = in.PeekByteAt(3) % 2 == 0;
-  if (in.Skip(kEcHeaderLength).Failed()) return kBadEcKeyBlob;
+  const std::optional<uint8_t> digit = in.PeekByteAt(3);
+  if (!digit || in.Skip(kEcHeaderLength).Failed()) return kBadEcKeyBlob;
+  const bool isPrivate = *digit % 2 == 0;
   for (const CurveId curveId : {CurveId::kSecp256r1, CurveId::kSecp384r1, CurveId::kSecp521r1}) {
     const auto length = static_cast<size_t>(CurveFieldSize(curveId));
     if (in.Remaining() != (isPrivate ? 3 : 2) * length) continue;

@@ -181,7 +181,7 @@ const Kind<Fake> kFake(
         {"fail", [](Fake& self, Call& call) { self.failures[std::string(call.Text(0))] = call.Number(1); }},
         {"set_info",
          [](Fake& self, Call& call) {
-           ByteReader(call.Bytes(0)).ReadInto({reinterpret_cast<uint8_t*>(&self.info), sizeof(self.info)});
+           ByteReader(call.Bytes(0)).ReadUpTo({reinterpret_cast<uint8_t*>(&self.info), sizeof(self.info)});
          }},
         {"lack_alpn", [](Fake&, Call&) { SocketLibrary::HasPlatformAlpn = false; }},
         {"lack_library", [](Fake&, Call&) { SecurityApi::Unload(); }},

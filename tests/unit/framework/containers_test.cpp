@@ -90,7 +90,8 @@ TEST_CASE("ByteStream writes, patches and reads back") {
   ByteReader in(out.View());
   ByteView body;
   uint32_t word = 0;
-  CHECK(in.NextUInt24() == 0x020304);
+  CHECK_OK(in.ReadUInt24(word));
+  CHECK(word == 0x020304);
   CHECK_OK(in.ReadVector16(body));
   CHECK(ToHex(body) == "026869");
   CHECK_OK(in.ReadUInt32Le(word));
@@ -103,12 +104,14 @@ TEST_CASE("A failed read leaves the position") {
   for (const char* hex : {"00000019 010203", "ffffffff 010203", "fffffffc 010203"}) {
     const auto bytes = FromHex(hex);
     ByteReader in(bytes);
-    CHECK(in.ReadLengthPrefixed(out) == kFailed);
+    CHECK(in.ReadLengthPrefixed(out) == kNotEnoughData);
     CHECK(in.ReadBitCounted(out) == kNotEnoughData);
     CHECK(in.ReadVector32(view) == kNotEnoughData);
     CHECK(in.ReadView(kNotFound, view) == kNotEnoughData);
     CHECK(in.CheckRange(kNotFound, 2) == kNotEnoughData);
-    CHECK(in.PeekUInt16At(6) == -1);
+    CHECK(in.ReadBytes(8, out) == kNotEnoughData);
+    CHECK(in.PeekUInt16At(5) == 0x0203);
+    CHECK(!in.PeekUInt16At(6));
     CHECK(in.Position() == 0);
   }
 
@@ -118,10 +121,13 @@ TEST_CASE("A failed read leaves the position") {
   CHECK_OK(in.ReadBitCounted(out));
   CHECK(ToHex(out) == "0102");
   CHECK(in.ReadUInt32(word) == kNotEnoughData);
-  CHECK_OK(in.ReadBytes(32, out));
+  CHECK(in.ReadBytes(4, out) == kNotEnoughData);
+  CHECK(ToHex(out) == "0102");
+  CHECK_OK(in.ReadUpTo(32, out));
   CHECK(ToHex(out) == "030405");
-  CHECK(in.ReadBytes(1, out) == ByteReader::kNothingLeft);
-  CHECK(in.NextByte() == -1);
+  CHECK(in.ReadUpTo(1, out) == kNotEnoughData);
+  CHECK(in.ReadUInt8(word) == kNotEnoughData);
+  CHECK(!in.PeekByteAt(in.Position()));
 }
 
 }  // namespace
