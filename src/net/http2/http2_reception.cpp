@@ -285,8 +285,9 @@ Status Http2Connection::ApplySetting(size_t index, uint32_t value) {
   if (value < rule.least || value > rule.most) return EndConnection(rule.refusal, {rule.refusalText, value, '.'});
   const uint32_t previous = std::exchange(link.peer[index], value);
   if (index == SettingsFrame::kHeaderTableSize) link.sendingTable.SetLimit(std::min(value, HpackTable::kMaxLimit));
-  // This may leave the window negative, but not above the largest (RFC 7540, 6.9.2).
-  if (index == SettingsFrame::kInitialWindowSize) {
+  // This may leave the window negative, but not above the largest (RFC 7540, 6.9.2). A stream that has ended has no
+  // window left to move, and the next one starts from the new size.
+  if (index == SettingsFrame::kInitialWindowSize && link.stream.IsOpen()) {
     link.stream.sendWindow += int64_t{value} - previous;
     if (link.stream.sendWindow > kLargestWindow) {
       return EndConnection(kHttp2FlowControlError,

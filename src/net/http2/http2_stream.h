@@ -15,6 +15,8 @@ struct Http2Stream {
 
   /// Whether a frame with that identifier is meant for the present request.
   bool Owns(uint32_t streamId) const { return state != StreamState::kIdle && streamId == id; }
+  /// Neither idle nor closed.
+  bool IsOpen() const { return state != StreamState::kIdle && state != StreamState::kClosed; }
   bool MaySendData() const { return state == StreamState::kOpened || state == StreamState::kHalfClosedRemote; }
   bool MayReceiveData() const { return state == StreamState::kOpened || state == StreamState::kHalfClosedLocal; }
   bool MayReceiveHeaders() const { return state != StreamState::kHalfClosedRemote && !peerClosed; }

@@ -290,6 +290,19 @@ TEST_CASE("HTTP/2 keeps a body within the peer's frame size and both its windows
   CHECK_EQ(client.errors.ErrorText(), "PROTOCOL_ERROR: Send Data Frame with error state HALFCLOSED_LOCAL.");
 }
 
+TEST_CASE("HTTP/2 moves only an open stream's window when the initial size changes") {
+  Http2Recorder client;
+  Start(client);
+  // A finished stream whose window reached the largest size leaves nothing to move.
+  CHECK_OK(client.Receive(Update(1, "7fff0000") + Head(1, kEndStream)));
+  CHECK_OK(client.connection.CloseStream());
+  CHECK_OK(client.Receive(Settings("0004 00010000")));
+  CHECK_FALSE(client.connection.IsSpent());
+  REQUIRE_OK(client.Request(false));
+  CHECK_OK(client.Receive(Update(3, "7ffeffff")));
+  CHECK_EQ(client.Receive(Settings("0004 00010001")), kHttp2FlowControlError);
+}
+
 TEST_CASE("HTTP/2 reads stream identifiers and window increments without their reserved bit") {
   Http2Recorder client;
   Start(client, false);
