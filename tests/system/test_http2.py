@@ -303,6 +303,13 @@ def test_a_server_that_breaks_a_rule_hears_which(pki, client):
          (1, "PROTOCOL_ERROR: Receive Data Frame beyond the content-length."), reset(1)),
         (lambda p: [p.head(200), p.data(b"ok"), Frame(HEADERS, END_HEADERS, 1, field), p.data(b"", END_STREAM)],
          (1, "PROTOCOL_ERROR: Receive a trailer that does not end the stream."), reset(1)),
+        # A length ahead of the status, a field of HTTP/1.x that would hide the length, and a status of HTTP/1.x only.
+        (lambda p: [Frame(HEADERS, END_HEADERS, 1, b"\x0f\x0d\x012\x88"), p.data(b"abcdef", END_STREAM)],
+         (1, "PROTOCOL_ERROR: Receive Headers Frame with a misplaced pseudo-header."), reset(1)),
+        (lambda p: [p.head(200, {"content-length": "9", "transfer-encoding": "chunked"}), p.data(b"abc", END_STREAM)],
+         (1, "PROTOCOL_ERROR: Receive Headers Frame with a connection-specific field."), reset(1)),
+        (lambda p: [p.head(101), p.head(200), p.data(b"ok", END_STREAM)],
+         (1, "PROTOCOL_ERROR: Receive Headers Frame with a malformed status."), reset(1)),
         (lambda p: [setting(2, 2)], (1, "PROTOCOL_ERROR: Receive Settings Frame with EnablePush 2."), go_away(1)),
         (lambda p: [setting(4, largest + 1)],
          (3, "FLOW_CONTROL_ERROR: Receive Settings Frame with InitialWindowSize 2147483648."), go_away(3)),

@@ -31,14 +31,29 @@ constexpr SettingRule kSettingRules[SettingsFrame::kCount] = {
     {"MAX_HEADER_LIST_SIZE"},
 };
 
-/// Fields end up in header lines, also in those of later requests, where these would forge others (RFC 7540, 10.3).
-bool FitsOneLine(HpackField field) {
+/// A name is lower case, and holds no blank, control or colon but for the one that begins a pseudo-header (RFC 9113,
+/// 8.2.1). Fields end up in header lines, also in those of later requests, where a line break would forge others (RFC
+/// 7540, 10.3).
+bool IsWellFormed(HpackField field) {
   constexpr std::string_view kBreaks("\r\n\0", 3);
-  return !field.name.empty() && field.name.find_first_of(kBreaks) == kNotFound &&
+  const std::string_view name = field.name.starts_with(':') ? field.name.substr(1) : field.name;
+  const auto isNameByte = [](char letter) {
+    const auto byte = static_cast<uint8_t>(letter);
+    return byte > ' ' && byte < 0x7F && byte != ':' && (byte < 'A' || byte > 'Z');
+  };
+  return !name.empty() && std::all_of(name.begin(), name.end(), isNameByte) &&
          field.value.find_first_of(kBreaks) == kNotFound;
 }
 
-bool IsInterimStatus(int32_t status) { return status / 100 == 1 && status != 101; }
+/// Three digits, from 100 to 599 (RFC 9110, 15). HTTP/2 has no 101 (RFC 9113, 8.6).
+std::optional<int32_t> ParseStatus(std::string_view value) {
+  const bool isNumber = value.size() == 3 && value[0] >= '1' && value[0] <= '5' &&
+                        std::all_of(value.begin(), value.end(), [](char digit) { return digit >= '0' && digit <= '9'; });
+  const int32_t status = isNumber ? ParseInt(value) : 0;
+  return isNumber && status != 101 ? std::optional(status) : std::nullopt;
+}
+
+bool IsInterimStatus(int32_t status) { return status / 100 == 1; }
 
 }  // namespace
 
@@ -173,7 +188,9 @@ Status Http2Connection::DecodeBlock(ByteView block, Hpack::DecodedBlock& decoded
   return kOk;
 }
 
-/// A head must have a status, and only a trailer, which ends the stream, has none (RFC 7540, 8.1 and 8.1.2.4).
+/// A head must have a status, and only a trailer, which ends the stream, has none (RFC 7540, 8.1 and 8.1.2.4). The
+/// status is the only pseudo-header of an answer, and comes before the other fields (8.1.2.1); fields that belong to
+/// one HTTP/1.x connection have no place (8.1.2.2).
 Status Http2Connection::DeliverFields(const HpackEntryList& fields, bool endsStream) {
   const bool hasStatus = std::any_of(fields.begin(), fields.end(),
                                      [](const HpackEntry& entry) { return entry.Field().name == ":status"; });
@@ -184,16 +201,33 @@ Status Http2Connection::DeliverFields(const HpackEntryList& fields, bool endsStr
     return ResetStream(kHttp2ProtocolError, {"PROTOCOL_ERROR: Receive a trailer that does not end the stream."});
   }
   bool statusSeen = false;
+  bool fieldSeen = false;
   for (const HpackEntry& entry : fields) {
     const HpackField field = entry.Field();
-    if (!FitsOneLine(field)) {
+    if (!IsWellFormed(field)) {
       return ResetStream(kHttp2ProtocolError, {"PROTOCOL_ERROR: Receive Headers Frame with a malformed field."});
     }
-    if (field.name == ":status") {
+    if (IsConnectionSpecificHeader(field)) {
+      return ResetStream(kHttp2ProtocolError,
+                         {"PROTOCOL_ERROR: Receive Headers Frame with a connection-specific field."});
+    }
+    const bool isPseudoHeader = field.name.starts_with(':');
+    if (isPseudoHeader && (fieldSeen || field.name != ":status")) {
+      return ResetStream(kHttp2ProtocolError, {"PROTOCOL_ERROR: Receive Headers Frame with a misplaced pseudo-header."});
+    }
+    if (!isPseudoHeader) fieldSeen = true;
+    if (isPseudoHeader) {
       if (std::exchange(statusSeen, true) || link.stream.answered) {
         return ResetStream(kHttp2ProtocolError, {"PROTOCOL_ERROR: Receive Headers Frame with a second status."});
       }
-      link.stream.answered = !IsInterimStatus(ParseInt(field.value));
+      const std::optional<int32_t> status = ParseStatus(field.value);
+      if (!status) {
+        return ResetStream(kHttp2ProtocolError, {"PROTOCOL_ERROR: Receive Headers Frame with a malformed status."});
+      }
+      link.stream.answered = !IsInterimStatus(*status);
+      if (!link.stream.answered && endsStream) {
+        return ResetStream(kHttp2ProtocolError, {"PROTOCOL_ERROR: Receive an interim head that ends the stream."});
+      }
     }
     if (statusSeen && link.stream.answered && EqualsIgnoreCase(field.name, "content-length")) {
       TRY(NoteContentLength(field.value));

@@ -198,6 +198,29 @@ TEST_CASE("HTTP/2 resets a stream whose answer is malformed") {
       {Head(1) + Frame(kHeaders, kEndHeaders, 1, Bytes("00 0174 0176")) + Frame(kData, kEndStream, 1, "c"),
        "a trailer that does not end the stream."},
       {Update(1, "7fff0001"), "WindowUpdate Frame that takes the stream's window beyond 2147483647.", 3},
+      // Names are lower case, without blanks, controls or colons (RFC 9113, 8.2.1).
+      {Frame(kHeaders, kEndHeaders, 1, Bytes("88 00 0158 0179")), "a malformed field."},
+      {Frame(kHeaders, kEndHeaders, 1, Bytes("88 00 03612062 0179")), "a malformed field."},
+      {Frame(kHeaders, kEndHeaders, 1, Bytes("88 00 03613a62 0179")), "a malformed field."},
+      {Frame(kHeaders, kEndHeaders, 1, Bytes("88 00 0261ff 0179")), "a malformed field."},
+      {Frame(kHeaders, kEndHeaders, 1, Bytes("88 00 02613a 0179")), "a malformed field."},
+      // A length that comes before the status is that of the final head, too.
+      {Frame(kHeaders, kEndHeaders, 1, Bytes("0f0d 01 32 88")) + Frame(kData, kEndStream, 1, "abc"),
+       "a misplaced pseudo-header."},
+      {Frame(kHeaders, kEndHeaders, 1, Bytes("88 84")), "a misplaced pseudo-header."},
+      {Head(1) + Frame(kHeaders, kEndHeaders | kEndStream, 1, "\x84"), "a misplaced pseudo-header."},
+      {Frame(kHeaders, kEndHeaders, 1, Bytes("88 0f2a 07 6368756e6b6564")), "a connection-specific field."},
+      {Frame(kHeaders, kEndHeaders, 1, Bytes("88 00 0a636f6e6e656374696f6e 05636c6f7365")),
+       "a connection-specific field."},
+      {Frame(kHeaders, kEndHeaders, 1, Bytes("88 00 027465 04677a6970")), "a connection-specific field."},
+      // HTTP/2 has no 101 (RFC 9113, 8.6), and an interim head is followed by another.
+      {Frame(kHeaders, kEndHeaders, 1, Bytes("08 03 313031")) + Head(1) + Frame(kData, kEndStream, 1, "c"),
+       "a malformed status."},
+      {Frame(kHeaders, kEndHeaders, 1, Bytes("08 02 3230")), "a malformed status."},
+      {Frame(kHeaders, kEndHeaders, 1, Bytes("08 04 32303030")), "a malformed status."},
+      {Frame(kHeaders, kEndHeaders, 1, Bytes("08 03 323078")), "a malformed status."},
+      {Frame(kHeaders, kEndHeaders, 1, Bytes("08 03 303939")), "a malformed status."},
+      {Frame(kHeaders, kEndHeaders | kEndStream, 1, Bytes("08 03 313033")), "an interim head that ends the stream."},
   };
   for (const Case& test : kCases) {
     Http2Recorder client;
