@@ -250,7 +250,6 @@ def test_a_broken_answer_fails_the_request(pki, client):
         (lambda p: [p.head(200, {"content-length": "5"}), p.data(b"whole")], True, (0, "")),
         (lambda p: [p.head(200), p.data(b"cut"), p.go_away()], True, INCOMPLETE),
         (lambda p: [p.head(200), p.data(b"cut"), p.reset(0)], False, INCOMPLETE),
-        (lambda p: [p.head(200, {"content-length": "4"}), p.data(b"cut", END_STREAM)], False, INCOMPLETE),
         (lambda p: [p.head(200, {"content-length": "2"}), p.data(b"cut", END_STREAM)], False,
          (1, "PROTOCOL_ERROR: Receive Data Frame beyond the content-length.")),
         (lambda p: [p.head(200), p.data(bytes(16385), END_STREAM)], False,
@@ -289,6 +288,7 @@ def test_a_server_that_breaks_a_rule_hears_which(pki, client):
     field = b"\0\1x\1y"  # x: y, outside the table
     beyond = "window beyond 2147483647."
     compression = (9, "The header compression context could not be maintained.")
+    short = (1, "PROTOCOL_ERROR: Receive the end of the stream short of the content-length.")
     for frames, expected, told in [
         # The client's window is 1000 bytes.
         (lambda p: [p.head(200), p.data(bytes(1001), END_STREAM)],
@@ -303,6 +303,10 @@ def test_a_server_that_breaks_a_rule_hears_which(pki, client):
          (1, "PROTOCOL_ERROR: Receive Data Frame beyond the content-length."), reset(1)),
         (lambda p: [p.head(200), p.data(b"ok"), Frame(HEADERS, END_HEADERS, 1, field), p.data(b"", END_STREAM)],
          (1, "PROTOCOL_ERROR: Receive a trailer that does not end the stream."), reset(1)),
+        # The end of a stream that the data do not fill, also if a trailer names another length.
+        (lambda p: [p.head(200, {"content-length": "4"}), p.data(b"cut", END_STREAM)], short, reset(1)),
+        (lambda p: [p.head(200, {"content-length": "9"}), p.data(b"cut"),
+                    Frame(HEADERS, END_HEADERS | END_STREAM, 1, b"\x0f\x0d\x013")], short, reset(1)),
         # A length ahead of the status, a field of HTTP/1.x that would hide the length, and a status of HTTP/1.x only.
         (lambda p: [Frame(HEADERS, END_HEADERS, 1, b"\x0f\x0d\x012\x88"), p.data(b"abcdef", END_STREAM)],
          (1, "PROTOCOL_ERROR: Receive Headers Frame with a misplaced pseudo-header."), reset(1)),

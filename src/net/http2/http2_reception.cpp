@@ -55,6 +55,9 @@ std::optional<int32_t> ParseStatus(std::string_view value) {
 
 bool IsInterimStatus(int32_t status) { return status / 100 == 1; }
 
+constexpr int32_t kNoContent = 204;
+constexpr int32_t kNotModified = 304;
+
 }  // namespace
 
 Status Http2Connection::OnData(ByteView bytes) {
@@ -225,6 +228,7 @@ Status Http2Connection::DeliverFields(const HpackEntryList& fields, bool endsStr
         return ResetStream(kHttp2ProtocolError, {"PROTOCOL_ERROR: Receive Headers Frame with a malformed status."});
       }
       link.stream.answered = !IsInterimStatus(*status);
+      if (*status == kNoContent || *status == kNotModified) link.stream.hasNoContent = true;
       if (!link.stream.answered && endsStream) {
         return ResetStream(kHttp2ProtocolError, {"PROTOCOL_ERROR: Receive an interim head that ends the stream."});
       }
@@ -273,7 +277,13 @@ Status Http2Connection::EndConnection(Status error, TextPieces text) {
   return errors.SetError(error, reason.Text());
 }
 
+/// The data must add up to the content-length, where the answer has content (RFC 7540, 8.1.2.6).
 Status Http2Connection::EndStream() {
+  const Http2Stream& stream = link.stream;
+  if (!stream.hasNoContent && stream.announcedLength >= 0 && stream.dataReceived != stream.announcedLength) {
+    return ResetStream(kHttp2ProtocolError,
+                       {"PROTOCOL_ERROR: Receive the end of the stream short of the content-length."});
+  }
   link.stream.OnEndStreamReceived();
   return owner.OnHttp2StreamEnd();
 }

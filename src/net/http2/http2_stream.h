@@ -31,6 +31,9 @@ struct Http2Stream {
   bool peerClosed = false;
   /// The header block with the final status has come.
   bool answered = false;
+  /// The answer has no content, whatever its content-length says: it is one to HEAD, or a 204 or a 304 (RFC 9110,
+  /// 6.4.1).
+  bool hasNoContent = false;
 
   int64_t sendWindow = 0;
   int64_t receiveWindow = 0;

@@ -184,6 +184,11 @@ TEST_CASE("HTTP/2 resets a stream whose answer is malformed") {
       {Sized("0f0d 01 32") + Frame(kData, 0, 1, "ab") + Frame(kData, kEndStream, 1, "c"),
        "Data Frame beyond the content-length."},
       {Sized("0f0d 01 30") + Frame(kData, kEndStream, 1, "a"), "Data Frame beyond the content-length."},
+      // However the stream ends, and whatever a trailer says.
+      {Sized("0f0d 01 33") + Frame(kData, kEndStream, 1, "ab"), "the end of the stream short of the content-length."},
+      {Sized("0f0d 01 33", kEndStream), "the end of the stream short of the content-length."},
+      {Sized("0f0d 01 33") + Frame(kData, 0, 1, "ab") + Frame(kHeaders, kEndHeaders | kEndStream, 1, Bytes("0f0d 01 32")),
+       "the end of the stream short of the content-length."},
       {Sized("0f0d 02 3278"), "Headers Frame with a malformed content-length."},
       {Sized("0f0d 00"), "Headers Frame with a malformed content-length."},
       {Sized("0f0d 02 2d31"), "Headers Frame with a malformed content-length."},
@@ -231,6 +236,20 @@ TEST_CASE("HTTP/2 resets a stream whose answer is malformed") {
     CHECK_FALSE(client.answer.ends_with("c"));
     CheckSent(client, StreamReset(test.code));
     CHECK_FALSE(client.connection.IsSpent());
+  }
+}
+
+TEST_CASE("HTTP/2 holds a body to its content-length only where the answer has one") {
+  const std::pair<std::string_view, std::string> kCases[] = {
+      {"HEAD", Sized("0f0d 01 33", kEndStream)},
+      {"GET", Frame(kHeaders, kEndHeaders | kEndStream, 1, Bytes("89 0f0d 01 33"))},
+      {"GET", Frame(kHeaders, kEndHeaders | kEndStream, 1, Bytes("8b 0f0d 01 33"))},
+  };
+  for (const auto& [method, wire] : kCases) {
+    Http2Recorder client;
+    REQUIRE_OK(client.Request(true, {":method", method}));
+    CHECK_OK(client.Receive(wire));
+    CHECK(client.answer.ends_with("content-length=3;|$"));
   }
 }
 
