@@ -360,6 +360,11 @@ def test_an_upload_that_the_server_does_not_take(pki, client):
     )
     assert post(lambda p: [p.head(100)], timeout=2) == (301, "Timeout.")
     assert post(None)[0] in (151, 10057)  # A send or a wait may be the first to notice the close.
+    # Pings from a server that reads nothing would leave their answers waiting in memory.
+    widen = [Frame(WINDOW_UPDATE, 0, stream, struct.pack(">I", 0x7FFF0000)) for stream in (0, 1)]
+    assert post(lambda p: [*widen, *[Frame(PING, 0, 0, bytes(8))] * 300000], timeout=5) == (
+        11, "ENHANCE_YOUR_CALM: Receive more frames that ask for a reply than can wait.",
+    )
 
 
 def test_an_interrupt_and_asynchronous_use(client, web):

@@ -149,7 +149,20 @@ Status Http2Connection::Consume(uint32_t length, std::string_view whose, int64_t
 /// Fills up a receive window once it is half used.
 Status Http2Connection::Refill(uint32_t length, uint32_t streamId, int64_t& window) {
   if (length == 0 || window > link.localWindow / 2) return kOk;
-  return QueueWindowUpdate(streamId, static_cast<uint32_t>(link.localWindow - std::exchange(window, link.localWindow)));
+  WindowUpdateFrame frame;
+  frame.streamId = streamId;
+  frame.increment = static_cast<uint32_t>(link.localWindow - std::exchange(window, link.localWindow));
+  return QueueReply(frame);
+}
+
+/// Replies leave only between our own frames, and a peer that asks for ever more of them while it reads nothing is
+/// told to stop (RFC 7540, 10.5).
+Status Http2Connection::QueueReply(const Http2Frame& frame) {
+  if (link.output.Length() >= kMostWaitingBytes) {
+    return EndConnection(kHttp2EnhanceYourCalm,
+                         {"ENHANCE_YOUR_CALM: Receive more frames that ask for a reply than can wait."});
+  }
+  return Queue(frame);
 }
 
 Status Http2Connection::OnHeadersFrame(const HeadersFrame& frame) {
@@ -321,7 +334,7 @@ Status Http2Connection::OnSettingsFrame(const SettingsFrame& frame) {
   }
   SettingsFrame reply;
   reply.flags = Http2Frame::kAck;
-  return Queue(reply);
+  return QueueReply(reply);
 }
 
 Status Http2Connection::ApplySetting(size_t index, uint32_t value) {
@@ -351,7 +364,7 @@ Status Http2Connection::OnPingFrame(const PingFrame& frame) {
   PingFrame reply;
   reply.flags = Http2Frame::kAck;
   reply.opaqueData = frame.opaqueData;
-  return Queue(reply);
+  return QueueReply(reply);
 }
 
 // It deliberately fails no request: the close that follows does, if the answer is incomplete by then.

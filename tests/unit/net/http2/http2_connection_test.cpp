@@ -377,6 +377,28 @@ TEST_CASE("HTTP/2 never puts a reply in the middle of a frame or of a header blo
   CheckSent(client, Frame(kData, kEndStream, 1, "abcdef") + pong);
 }
 
+TEST_CASE("HTTP/2 keeps only so many replies waiting while a send is under way") {
+  for (const std::string& asking : {Frame(kPing, 0, 0, "12345678"), Settings("")}) {
+    Http2Recorder client;
+    REQUIRE_OK(client.connection.SendPreface());
+    client.sent.clear();
+    std::string flood;
+    for (int count = 0; count < 10000; ++count) flood += asking;
+    Status during;
+    std::string text;
+    client.duringSend = [&] {
+      during = client.Receive(flood);
+      text = client.errors.ErrorText();
+    };
+    CHECK_OK(client.Request(false));
+    CHECK_EQ(during, kHttp2EnhanceYourCalm);
+    CHECK_EQ(text, "ENHANCE_YOUR_CALM: Receive more frames that ask for a reply than can wait.");
+    CHECK(client.connection.IsSpent());
+    CHECK(client.sent.ends_with(GoAway(0xb)));
+    CHECK_LT(client.sent.size(), 70000);
+  }
+}
+
 TEST_CASE("HTTP/2 pings after each interval of silence, and notes a GOAWAY") {
   Http2Recorder client;
   client.settings.HTTP2KeepaliveInterval = 30;
