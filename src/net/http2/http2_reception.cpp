@@ -156,9 +156,10 @@ Status Http2Connection::Refill(uint32_t length, uint32_t streamId, int64_t& wind
 }
 
 /// Replies leave only between our own frames, and a peer that asks for ever more of them while it reads nothing is
-/// told to stop (RFC 7540, 10.5).
+/// told to stop (RFC 7540, 10.5). Otherwise they leave at the end of the bytes that asked for them.
 Status Http2Connection::QueueReply(const Http2Frame& frame) {
-  if (link.output.Length() >= kMostWaitingBytes) {
+  const bool mustWait = link.sending || !link.prefaceSent;
+  if (mustWait && link.output.Length() >= kMostWaitingBytes) {
     return EndConnection(kHttp2EnhanceYourCalm,
                          {"ENHANCE_YOUR_CALM: Receive more frames that ask for a reply than can wait."});
   }

@@ -396,6 +396,12 @@ TEST_CASE("HTTP/2 keeps only so many replies waiting while a send is under way")
     CHECK(client.connection.IsSpent());
     CHECK(client.sent.ends_with(GoAway(0xb)));
     CHECK_LT(client.sent.size(), 70000);
+
+    // Between sends the replies leave at once, however many are asked for.
+    Http2Recorder patient;
+    Start(patient);
+    CHECK_OK(patient.Receive(flood));
+    CHECK_EQ(patient.sent.size(), flood.size());
   }
 }
 
