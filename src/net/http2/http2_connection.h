@@ -124,7 +124,8 @@ class Http2Connection {
   Status OnFragment(ByteView fragment, bool isLast);
   Status DecodeBlock(ByteView block, Hpack::DecodedBlock& decoded);
   Status DeliverFields(const HpackEntryList& fields, bool endsStream);
-  Status NoteContentLength(std::string_view value);
+  std::string_view FindMalformedField(const HpackEntryList& fields, std::optional<int32_t>& status,
+                                      int64_t& length) const;
   Status EndStream();
   Status Consume(uint32_t length, std::string_view whose, int64_t& window);
   Status Refill(uint32_t length, uint32_t streamId, int64_t& window);

@@ -47,8 +47,9 @@ bool IsWellFormed(HpackField field) {
 
 /// Three digits, from 100 to 599 (RFC 9110, 15). HTTP/2 has no 101 (RFC 9113, 8.6).
 std::optional<int32_t> ParseStatus(std::string_view value) {
-  const bool isNumber = value.size() == 3 && value[0] >= '1' && value[0] <= '5' &&
-                        std::all_of(value.begin(), value.end(), [](char digit) { return digit >= '0' && digit <= '9'; });
+  const bool isNumber =
+      value.size() == 3 && value[0] >= '1' && value[0] <= '5' &&
+      std::all_of(value.begin(), value.end(), [](char digit) { return digit >= '0' && digit <= '9'; });
   const int32_t status = isNumber ? ParseInt(value) : 0;
   return isNumber && status != 101 ? std::optional(status) : std::nullopt;
 }
@@ -205,9 +206,8 @@ Status Http2Connection::DecodeBlock(ByteView block, Hpack::DecodedBlock& decoded
   return kOk;
 }
 
-/// A head must have a status, and only a trailer, which ends the stream, has none (RFC 7540, 8.1 and 8.1.2.4). The
-/// status is the only pseudo-header of an answer, and comes before the other fields (8.1.2.1); fields that belong to
-/// one HTTP/1.x connection have no place (8.1.2.2).
+/// A head must have a status, and only a trailer, which ends the stream, has none (RFC 7540, 8.1 and 8.1.2.4). Nothing
+/// of a malformed block is handed on.
 Status Http2Connection::DeliverFields(const HpackEntryList& fields, bool endsStream) {
   const bool hasStatus = std::any_of(fields.begin(), fields.end(),
                                      [](const HpackEntry& entry) { return entry.Field().name == ":status"; });
@@ -217,53 +217,49 @@ Status Http2Connection::DeliverFields(const HpackEntryList& fields, bool endsStr
   if (!hasStatus && !endsStream) {
     return ResetStream(kHttp2ProtocolError, {"PROTOCOL_ERROR: Receive a trailer that does not end the stream."});
   }
-  bool statusSeen = false;
+  std::optional<int32_t> status;
+  int64_t length = -1;
+  if (const std::string_view fault = FindMalformedField(fields, status, length); !fault.empty()) {
+    return ResetStream(kHttp2ProtocolError, {"PROTOCOL_ERROR: Receive Headers Frame with ", fault, '.'});
+  }
+  if (status) {
+    link.stream.answered = !IsInterimStatus(*status);
+    if (!link.stream.answered && endsStream) {
+      return ResetStream(kHttp2ProtocolError, {"PROTOCOL_ERROR: Receive an interim head that ends the stream."});
+    }
+    if (*status == kNoContent || *status == kNotModified) link.stream.hasNoContent = true;
+    // Only that of the final head counts.
+    if (link.stream.answered) link.stream.announcedLength = length;
+  }
+  for (const HpackEntry& entry : fields) TRY(owner.OnHttp2Header(entry.Field()));
+  return status ? owner.OnHttp2HeadEnd() : kOk;
+}
+
+/// The status is the only pseudo-header of an answer, and comes before the other fields (RFC 7540, 8.1.2.1); fields
+/// that belong to one HTTP/1.x connection have no place (8.1.2.2). Only a plain number, the same in every such field,
+/// can be held against the data (8.1.2.6). Empty if the block is well formed.
+std::string_view Http2Connection::FindMalformedField(const HpackEntryList& fields, std::optional<int32_t>& status,
+                                                     int64_t& length) const {
   bool fieldSeen = false;
   for (const HpackEntry& entry : fields) {
     const HpackField field = entry.Field();
-    if (!IsWellFormed(field)) {
-      return ResetStream(kHttp2ProtocolError, {"PROTOCOL_ERROR: Receive Headers Frame with a malformed field."});
-    }
-    if (IsConnectionSpecificHeader(field)) {
-      return ResetStream(kHttp2ProtocolError,
-                         {"PROTOCOL_ERROR: Receive Headers Frame with a connection-specific field."});
-    }
+    if (!IsWellFormed(field)) return "a malformed field";
+    if (IsConnectionSpecificHeader(field)) return "a connection-specific field";
     const bool isPseudoHeader = field.name.starts_with(':');
-    if (isPseudoHeader && (fieldSeen || field.name != ":status")) {
-      return ResetStream(kHttp2ProtocolError, {"PROTOCOL_ERROR: Receive Headers Frame with a misplaced pseudo-header."});
-    }
-    if (!isPseudoHeader) fieldSeen = true;
+    if (isPseudoHeader && (fieldSeen || field.name != ":status")) return "a misplaced pseudo-header";
+    fieldSeen = fieldSeen || !isPseudoHeader;
     if (isPseudoHeader) {
-      if (std::exchange(statusSeen, true) || link.stream.answered) {
-        return ResetStream(kHttp2ProtocolError, {"PROTOCOL_ERROR: Receive Headers Frame with a second status."});
-      }
-      const std::optional<int32_t> status = ParseStatus(field.value);
-      if (!status) {
-        return ResetStream(kHttp2ProtocolError, {"PROTOCOL_ERROR: Receive Headers Frame with a malformed status."});
-      }
-      link.stream.answered = !IsInterimStatus(*status);
-      if (*status == kNoContent || *status == kNotModified) link.stream.hasNoContent = true;
-      if (!link.stream.answered && endsStream) {
-        return ResetStream(kHttp2ProtocolError, {"PROTOCOL_ERROR: Receive an interim head that ends the stream."});
-      }
+      if (status || link.stream.answered) return "a second status";
+      status = ParseStatus(field.value);
+      if (!status) return "a malformed status";
     }
-    if (statusSeen && link.stream.answered && EqualsIgnoreCase(field.name, "content-length")) {
-      TRY(NoteContentLength(field.value));
+    if (EqualsIgnoreCase(field.name, "content-length")) {
+      const std::optional<int64_t> value = ParseDecimal(Trimmed(field.value, " \t"));
+      if (!value || (length >= 0 && *value != length)) return "a malformed content-length";
+      length = *value;
     }
-    TRY(owner.OnHttp2Header(field));
   }
-  return statusSeen ? owner.OnHttp2HeadEnd() : kOk;
-}
-
-/// Only a plain number, the same in every such field, can be held against the data (RFC 7540, 8.1.2.6).
-Status Http2Connection::NoteContentLength(std::string_view value) {
-  const std::optional<int64_t> length = ParseDecimal(Trimmed(value, " \t"));
-  const int64_t announced = link.stream.announcedLength;
-  if (!length || (announced >= 0 && *length != announced)) {
-    return ResetStream(kHttp2ProtocolError, {"PROTOCOL_ERROR: Receive Headers Frame with a malformed content-length."});
-  }
-  link.stream.announcedLength = *length;
-  return kOk;
+  return {};
 }
 
 /// A stream error (RFC 7540, 5.4.2), such as a malformed answer (8.1.2.6), which the request does not survive.

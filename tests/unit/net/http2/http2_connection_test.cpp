@@ -187,7 +187,8 @@ TEST_CASE("HTTP/2 resets a stream whose answer is malformed") {
       // However the stream ends, and whatever a trailer says.
       {Sized("0f0d 01 33") + Frame(kData, kEndStream, 1, "ab"), "the end of the stream short of the content-length."},
       {Sized("0f0d 01 33", kEndStream), "the end of the stream short of the content-length."},
-      {Sized("0f0d 01 33") + Frame(kData, 0, 1, "ab") + Frame(kHeaders, kEndHeaders | kEndStream, 1, Bytes("0f0d 01 32")),
+      {Sized("0f0d 01 33") + Frame(kData, 0, 1, "ab") +
+           Frame(kHeaders, kEndHeaders | kEndStream, 1, Bytes("0f0d 01 32")),
        "the end of the stream short of the content-length."},
       {Sized("0f0d 02 3278"), "Headers Frame with a malformed content-length."},
       {Sized("0f0d 00"), "Headers Frame with a malformed content-length."},
@@ -237,6 +238,12 @@ TEST_CASE("HTTP/2 resets a stream whose answer is malformed") {
     CheckSent(client, StreamReset(test.code));
     CHECK_FALSE(client.connection.IsSpent());
   }
+
+  // Nothing of a malformed block is handed on, such as a cookie before the fault.
+  Http2Recorder client;
+  Start(client);
+  CHECK_EQ(client.Receive(Frame(kHeaders, kEndHeaders, 1, Bytes("88 0f28 03 613d62 0f0d 01 78"))), kHttp2ProtocolError);
+  CHECK_EQ(client.answer, "");
 }
 
 TEST_CASE("HTTP/2 holds a body to its content-length only where the answer has one") {
