@@ -188,9 +188,10 @@ Status Http2Connection::OnFragment(ByteView fragment, bool isLast) {
   const HeaderBlock block = std::exchange(link.block, {});
   Hpack::DecodedBlock decoded;
   TRY(DecodeBlock(block.bytes, decoded));
-  if (!link.stream.Owns(block.streamId)) return kOk;
+  // Another stream's block costs as much to decode, so it counts with those of the present request.
   link.stream.listSize += decoded.listSize;
   if (link.stream.listSize > Hpack::kMaxListSize) return Refuse(kTooLargeText);
+  if (!link.stream.Owns(block.streamId)) return kOk;
   TRY(DeliverFields(decoded.fields, block.endsStream));
   return block.endsStream ? EndStream() : kOk;
 }

@@ -38,7 +38,8 @@ struct Http2Stream {
   int64_t sendWindow = 0;
   int64_t receiveWindow = 0;
   int64_t bodyBytesSent = 0;
-  /// The sizes of all the fields received: interim, final and trailing.
+  /// The sizes of all the fields received since it was opened: interim, final and trailing, and those for other
+  /// streams.
   size_t listSize = 0;
   /// What the final head's content-length promises, or -1 without one, and what the data have brought so far.
   int64_t announcedLength = -1;

@@ -286,6 +286,8 @@ TEST_CASE("HTTP/2 takes only so many header fields for one request, however they
   for (int count = 0; count < 10; ++count) fragment += Frame(kContinuation, 0, 1, std::string(15000, '\x20'));
   const std::pair<std::string, std::string> kCases[] = {
       {large, repeats(3, 100)},
+      // Blocks for other streams are decoded too, and count with the request's.
+      {large, repeats(3, 30) + repeats(5, 30) + repeats(2, 30)},
       // A trailer counts as well.
       {large + Frame(kHeaders, kEndHeaders | kEndStream, 1, std::string(60, '\xBE')), repeats(1, 10)},
       {Frame(kHeaders, 0, 1) + fragment, fragment},
