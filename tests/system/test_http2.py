@@ -250,7 +250,6 @@ def test_a_broken_answer_fails_the_request(pki, client):
         (lambda p: [p.head(200, {"content-length": "5"}), p.data(b"whole")], True, (0, "")),
         (lambda p: [p.head(200), p.data(b"cut"), p.go_away()], True, INCOMPLETE),
         (lambda p: [p.head(200), p.data(b"cut"), p.reset(0)], False, INCOMPLETE),
-        (lambda p: [p.head(200, {"content-length": "4"}), p.data(b"cut", END_STREAM)], False, INCOMPLETE),
         (lambda p: [p.head(200, {"content-length": "2"}), p.data(b"cut", END_STREAM)], False,
          (1, "PROTOCOL_ERROR: Receive Data Frame beyond the content-length.")),
         (lambda p: [p.head(200), p.data(bytes(16385), END_STREAM)], False,
@@ -289,6 +288,7 @@ def test_a_server_that_breaks_a_rule_hears_which(pki, client):
     field = b"\0\1x\1y"  # x: y, outside the table
     beyond = "window beyond 2147483647."
     compression = (9, "The header compression context could not be maintained.")
+    short = (1, "PROTOCOL_ERROR: Receive the end of the stream short of the content-length.")
     for frames, expected, told in [
         # The client's window is 1000 bytes.
         (lambda p: [p.head(200), p.data(bytes(1001), END_STREAM)],
@@ -303,6 +303,17 @@ def test_a_server_that_breaks_a_rule_hears_which(pki, client):
          (1, "PROTOCOL_ERROR: Receive Data Frame beyond the content-length."), reset(1)),
         (lambda p: [p.head(200), p.data(b"ok"), Frame(HEADERS, END_HEADERS, 1, field), p.data(b"", END_STREAM)],
          (1, "PROTOCOL_ERROR: Receive a trailer that does not end the stream."), reset(1)),
+        # The end of a stream that the data do not fill, also if a trailer names another length.
+        (lambda p: [p.head(200, {"content-length": "4"}), p.data(b"cut", END_STREAM)], short, reset(1)),
+        (lambda p: [p.head(200, {"content-length": "9"}), p.data(b"cut"),
+                    Frame(HEADERS, END_HEADERS | END_STREAM, 1, b"\x0f\x0d\x013")], short, reset(1)),
+        # A length ahead of the status, a field of HTTP/1.x that would hide the length, and a status of HTTP/1.x only.
+        (lambda p: [Frame(HEADERS, END_HEADERS, 1, b"\x0f\x0d\x012\x88"), p.data(b"abcdef", END_STREAM)],
+         (1, "PROTOCOL_ERROR: Receive Headers Frame with a misplaced pseudo-header."), reset(1)),
+        (lambda p: [p.head(200, {"content-length": "9", "transfer-encoding": "chunked"}), p.data(b"abc", END_STREAM)],
+         (1, "PROTOCOL_ERROR: Receive Headers Frame with a connection-specific field."), reset(1)),
+        (lambda p: [p.head(101), p.head(200), p.data(b"ok", END_STREAM)],
+         (1, "PROTOCOL_ERROR: Receive Headers Frame with a malformed status."), reset(1)),
         (lambda p: [setting(2, 2)], (1, "PROTOCOL_ERROR: Receive Settings Frame with EnablePush 2."), go_away(1)),
         (lambda p: [setting(4, largest + 1)],
          (3, "FLOW_CONTROL_ERROR: Receive Settings Frame with InitialWindowSize 2147483648."), go_away(3)),
@@ -349,6 +360,11 @@ def test_an_upload_that_the_server_does_not_take(pki, client):
     )
     assert post(lambda p: [p.head(100)], timeout=2) == (301, "Timeout.")
     assert post(None)[0] in (151, 10057)  # A send or a wait may be the first to notice the close.
+    # Pings from a server that reads nothing would leave their answers waiting in memory.
+    widen = [Frame(WINDOW_UPDATE, 0, stream, struct.pack(">I", 0x7FFF0000)) for stream in (0, 1)]
+    assert post(lambda p: [*widen, *[Frame(PING, 0, 0, bytes(8))] * 300000], timeout=5) == (
+        11, "ENHANCE_YOUR_CALM: Receive more frames that ask for a reply than can wait.",
+    )
 
 
 def test_an_interrupt_and_asynchronous_use(client, web):

@@ -43,8 +43,12 @@ Status Http2Connection::OpenStream(const HpackEntryList& fields, bool endStream)
   SecureByteBuffer block;
   TRY(Hpack::EncodeHeaderBlock(selected, {.namesWithoutIndexing = settings.HTTP2HeadersWithoutIndexing.Text()},
                                link.sendingTable, block));
+  const bool asksForHead = std::any_of(selected.begin(), selected.end(), [](const HpackEntry& entry) {
+    return entry.Field() == HpackField{":method", "HEAD"};
+  });
   link.stream = {.id = link.nextStreamId,
                  .state = endStream ? StreamState::kHalfClosedLocal : StreamState::kOpened,
+                 .hasNoContent = asksForHead,
                  .sendWindow = link.peer[SettingsFrame::kInitialWindowSize],
                  .receiveWindow = link.localWindow};
   link.nextStreamId += 2;

@@ -48,6 +48,8 @@ class Http2Connection {
  private:
   static constexpr uint32_t kInitialWindow = 65535;
   static constexpr uint32_t kInitialFrameSize = 16384;
+  /// What may wait for a send under way, in bytes. Replies beyond it would take memory at the pace of the peer.
+  static constexpr size_t kMostWaitingBytes = 64 * 1024;
 
   // Log levels.
   static constexpr int32_t kSummary = 1;
@@ -122,10 +124,13 @@ class Http2Connection {
   Status OnFragment(ByteView fragment, bool isLast);
   Status DecodeBlock(ByteView block, Hpack::DecodedBlock& decoded);
   Status DeliverFields(const HpackEntryList& fields, bool endsStream);
-  Status NoteContentLength(std::string_view value);
+  std::string_view FindMalformedField(const HpackEntryList& fields, std::optional<int32_t>& status,
+                                      int64_t& length) const;
   Status EndStream();
   Status Consume(uint32_t length, std::string_view whose, int64_t& window);
   Status Refill(uint32_t length, uint32_t streamId, int64_t& window);
+  /// A frame that answers one of the peer's.
+  Status QueueReply(const Http2Frame& frame);
   Status ApplySetting(size_t index, uint32_t value);
   /// The peer has broken a rule. Unless `text` is empty, it becomes the error's text.
   Status EndConnection(Status error, TextPieces text = {});

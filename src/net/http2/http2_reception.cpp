@@ -31,14 +31,33 @@ constexpr SettingRule kSettingRules[SettingsFrame::kCount] = {
     {"MAX_HEADER_LIST_SIZE"},
 };
 
-/// Fields end up in header lines, also in those of later requests, where these would forge others (RFC 7540, 10.3).
-bool FitsOneLine(HpackField field) {
+/// A name is lower case, and holds no blank, control or colon but for the one that begins a pseudo-header (RFC 9113,
+/// 8.2.1). Fields end up in header lines, also in those of later requests, where a line break would forge others (RFC
+/// 7540, 10.3).
+bool IsWellFormed(HpackField field) {
   constexpr std::string_view kBreaks("\r\n\0", 3);
-  return !field.name.empty() && field.name.find_first_of(kBreaks) == kNotFound &&
+  const std::string_view name = field.name.starts_with(':') ? field.name.substr(1) : field.name;
+  const auto isNameByte = [](char letter) {
+    const auto byte = static_cast<uint8_t>(letter);
+    return byte > ' ' && byte < 0x7F && byte != ':' && (byte < 'A' || byte > 'Z');
+  };
+  return !name.empty() && std::all_of(name.begin(), name.end(), isNameByte) &&
          field.value.find_first_of(kBreaks) == kNotFound;
 }
 
-bool IsInterimStatus(int32_t status) { return status / 100 == 1 && status != 101; }
+/// Three digits, from 100 to 599 (RFC 9110, 15). HTTP/2 has no 101 (RFC 9113, 8.6).
+std::optional<int32_t> ParseStatus(std::string_view value) {
+  const bool isNumber =
+      value.size() == 3 && value[0] >= '1' && value[0] <= '5' &&
+      std::all_of(value.begin(), value.end(), [](char digit) { return digit >= '0' && digit <= '9'; });
+  const int32_t status = isNumber ? ParseInt(value) : 0;
+  return isNumber && status != 101 ? std::optional(status) : std::nullopt;
+}
+
+bool IsInterimStatus(int32_t status) { return status / 100 == 1; }
+
+constexpr int32_t kNoContent = 204;
+constexpr int32_t kNotModified = 304;
 
 }  // namespace
 
@@ -132,7 +151,21 @@ Status Http2Connection::Consume(uint32_t length, std::string_view whose, int64_t
 /// Fills up a receive window once it is half used.
 Status Http2Connection::Refill(uint32_t length, uint32_t streamId, int64_t& window) {
   if (length == 0 || window > link.localWindow / 2) return kOk;
-  return QueueWindowUpdate(streamId, static_cast<uint32_t>(link.localWindow - std::exchange(window, link.localWindow)));
+  WindowUpdateFrame frame;
+  frame.streamId = streamId;
+  frame.increment = static_cast<uint32_t>(link.localWindow - std::exchange(window, link.localWindow));
+  return QueueReply(frame);
+}
+
+/// Replies leave only between our own frames, and a peer that asks for ever more of them while it reads nothing is
+/// told to stop (RFC 7540, 10.5). Otherwise they leave at the end of the bytes that asked for them.
+Status Http2Connection::QueueReply(const Http2Frame& frame) {
+  const bool mustWait = link.sending || !link.prefaceSent;
+  if (mustWait && link.output.Length() >= kMostWaitingBytes) {
+    return EndConnection(kHttp2EnhanceYourCalm,
+                         {"ENHANCE_YOUR_CALM: Receive more frames that ask for a reply than can wait."});
+  }
+  return Queue(frame);
 }
 
 Status Http2Connection::OnHeadersFrame(const HeadersFrame& frame) {
@@ -156,9 +189,10 @@ Status Http2Connection::OnFragment(ByteView fragment, bool isLast) {
   const HeaderBlock block = std::exchange(link.block, {});
   Hpack::DecodedBlock decoded;
   TRY(DecodeBlock(block.bytes, decoded));
-  if (!link.stream.Owns(block.streamId)) return kOk;
+  // Another stream's block costs as much to decode, so it counts with those of the present request.
   link.stream.listSize += decoded.listSize;
   if (link.stream.listSize > Hpack::kMaxListSize) return Refuse(kTooLargeText);
+  if (!link.stream.Owns(block.streamId)) return kOk;
   TRY(DeliverFields(decoded.fields, block.endsStream));
   return block.endsStream ? EndStream() : kOk;
 }
@@ -174,7 +208,8 @@ Status Http2Connection::DecodeBlock(ByteView block, Hpack::DecodedBlock& decoded
   return kOk;
 }
 
-/// A head must have a status, and only a trailer, which ends the stream, has none (RFC 7540, 8.1 and 8.1.2.4).
+/// A head must have a status, and only a trailer, which ends the stream, has none (RFC 7540, 8.1 and 8.1.2.4). Nothing
+/// of a malformed block is handed on.
 Status Http2Connection::DeliverFields(const HpackEntryList& fields, bool endsStream) {
   const bool hasStatus = std::any_of(fields.begin(), fields.end(),
                                      [](const HpackEntry& entry) { return entry.Field().name == ":status"; });
@@ -184,35 +219,49 @@ Status Http2Connection::DeliverFields(const HpackEntryList& fields, bool endsStr
   if (!hasStatus && !endsStream) {
     return ResetStream(kHttp2ProtocolError, {"PROTOCOL_ERROR: Receive a trailer that does not end the stream."});
   }
-  bool statusSeen = false;
-  for (const HpackEntry& entry : fields) {
-    const HpackField field = entry.Field();
-    if (!FitsOneLine(field)) {
-      return ResetStream(kHttp2ProtocolError, {"PROTOCOL_ERROR: Receive Headers Frame with a malformed field."});
-    }
-    if (field.name == ":status") {
-      if (std::exchange(statusSeen, true) || link.stream.answered) {
-        return ResetStream(kHttp2ProtocolError, {"PROTOCOL_ERROR: Receive Headers Frame with a second status."});
-      }
-      link.stream.answered = !IsInterimStatus(ParseInt(field.value));
-    }
-    if (statusSeen && link.stream.answered && EqualsIgnoreCase(field.name, "content-length")) {
-      TRY(NoteContentLength(field.value));
-    }
-    TRY(owner.OnHttp2Header(field));
+  std::optional<int32_t> status;
+  int64_t length = -1;
+  if (const std::string_view fault = FindMalformedField(fields, status, length); !fault.empty()) {
+    return ResetStream(kHttp2ProtocolError, {"PROTOCOL_ERROR: Receive Headers Frame with ", fault, '.'});
   }
-  return statusSeen ? owner.OnHttp2HeadEnd() : kOk;
+  if (status) {
+    link.stream.answered = !IsInterimStatus(*status);
+    if (!link.stream.answered && endsStream) {
+      return ResetStream(kHttp2ProtocolError, {"PROTOCOL_ERROR: Receive an interim head that ends the stream."});
+    }
+    if (*status == kNoContent || *status == kNotModified) link.stream.hasNoContent = true;
+    // Only that of the final head counts.
+    if (link.stream.answered) link.stream.announcedLength = length;
+  }
+  for (const HpackEntry& entry : fields) TRY(owner.OnHttp2Header(entry.Field()));
+  return status ? owner.OnHttp2HeadEnd() : kOk;
 }
 
-/// Only a plain number, the same in every such field, can be held against the data (RFC 7540, 8.1.2.6).
-Status Http2Connection::NoteContentLength(std::string_view value) {
-  const std::optional<int64_t> length = ParseDecimal(Trimmed(value, " \t"));
-  const int64_t announced = link.stream.announcedLength;
-  if (!length || (announced >= 0 && *length != announced)) {
-    return ResetStream(kHttp2ProtocolError, {"PROTOCOL_ERROR: Receive Headers Frame with a malformed content-length."});
+/// The status is the only pseudo-header of an answer, and comes before the other fields (RFC 7540, 8.1.2.1); fields
+/// that belong to one HTTP/1.x connection have no place (8.1.2.2). Only a plain number, the same in every such field,
+/// can be held against the data (8.1.2.6). Empty if the block is well formed.
+std::string_view Http2Connection::FindMalformedField(const HpackEntryList& fields, std::optional<int32_t>& status,
+                                                     int64_t& length) const {
+  bool fieldSeen = false;
+  for (const HpackEntry& entry : fields) {
+    const HpackField field = entry.Field();
+    if (!IsWellFormed(field)) return "a malformed field";
+    if (IsConnectionSpecificHeader(field)) return "a connection-specific field";
+    const bool isPseudoHeader = field.name.starts_with(':');
+    if (isPseudoHeader && (fieldSeen || field.name != ":status")) return "a misplaced pseudo-header";
+    fieldSeen = fieldSeen || !isPseudoHeader;
+    if (isPseudoHeader) {
+      if (status || link.stream.answered) return "a second status";
+      status = ParseStatus(field.value);
+      if (!status) return "a malformed status";
+    }
+    if (EqualsIgnoreCase(field.name, "content-length")) {
+      const std::optional<int64_t> value = ParseDecimal(Trimmed(field.value, " \t"));
+      if (!value || (length >= 0 && *value != length)) return "a malformed content-length";
+      length = *value;
+    }
   }
-  link.stream.announcedLength = *length;
-  return kOk;
+  return {};
 }
 
 /// A stream error (RFC 7540, 5.4.2), such as a malformed answer (8.1.2.6), which the request does not survive.
@@ -240,7 +289,13 @@ Status Http2Connection::EndConnection(Status error, TextPieces text) {
   return errors.SetError(error, reason.Text());
 }
 
+/// The data must add up to the content-length, where the answer has content (RFC 7540, 8.1.2.6).
 Status Http2Connection::EndStream() {
+  const Http2Stream& stream = link.stream;
+  if (!stream.hasNoContent && stream.announcedLength >= 0 && stream.dataReceived != stream.announcedLength) {
+    return ResetStream(kHttp2ProtocolError,
+                       {"PROTOCOL_ERROR: Receive the end of the stream short of the content-length."});
+  }
   link.stream.OnEndStreamReceived();
   return owner.OnHttp2StreamEnd();
 }
@@ -278,7 +333,7 @@ Status Http2Connection::OnSettingsFrame(const SettingsFrame& frame) {
   }
   SettingsFrame reply;
   reply.flags = Http2Frame::kAck;
-  return Queue(reply);
+  return QueueReply(reply);
 }
 
 Status Http2Connection::ApplySetting(size_t index, uint32_t value) {
@@ -286,8 +341,9 @@ Status Http2Connection::ApplySetting(size_t index, uint32_t value) {
   if (value < rule.least || value > rule.most) return EndConnection(rule.refusal, {rule.refusalText, value, '.'});
   const uint32_t previous = std::exchange(link.peer[index], value);
   if (index == SettingsFrame::kHeaderTableSize) link.sendingTable.SetLimit(std::min(value, HpackTable::kMaxLimit));
-  // This may leave the window negative, but not above the largest (RFC 7540, 6.9.2).
-  if (index == SettingsFrame::kInitialWindowSize) {
+  // This may leave the window negative, but not above the largest (RFC 7540, 6.9.2). A stream that has ended has no
+  // window left to move, and the next one starts from the new size.
+  if (index == SettingsFrame::kInitialWindowSize && link.stream.IsOpen()) {
     link.stream.sendWindow += int64_t{value} - previous;
     if (link.stream.sendWindow > kLargestWindow) {
       return EndConnection(kHttp2FlowControlError,
@@ -307,7 +363,7 @@ Status Http2Connection::OnPingFrame(const PingFrame& frame) {
   PingFrame reply;
   reply.flags = Http2Frame::kAck;
   reply.opaqueData = frame.opaqueData;
-  return Queue(reply);
+  return QueueReply(reply);
 }
 
 // It deliberately fails no request: the close that follows does, if the answer is incomplete by then.

@@ -184,6 +184,12 @@ TEST_CASE("HTTP/2 resets a stream whose answer is malformed") {
       {Sized("0f0d 01 32") + Frame(kData, 0, 1, "ab") + Frame(kData, kEndStream, 1, "c"),
        "Data Frame beyond the content-length."},
       {Sized("0f0d 01 30") + Frame(kData, kEndStream, 1, "a"), "Data Frame beyond the content-length."},
+      // However the stream ends, and whatever a trailer says.
+      {Sized("0f0d 01 33") + Frame(kData, kEndStream, 1, "ab"), "the end of the stream short of the content-length."},
+      {Sized("0f0d 01 33", kEndStream), "the end of the stream short of the content-length."},
+      {Sized("0f0d 01 33") + Frame(kData, 0, 1, "ab") +
+           Frame(kHeaders, kEndHeaders | kEndStream, 1, Bytes("0f0d 01 32")),
+       "the end of the stream short of the content-length."},
       {Sized("0f0d 02 3278"), "Headers Frame with a malformed content-length."},
       {Sized("0f0d 00"), "Headers Frame with a malformed content-length."},
       {Sized("0f0d 02 2d31"), "Headers Frame with a malformed content-length."},
@@ -198,6 +204,29 @@ TEST_CASE("HTTP/2 resets a stream whose answer is malformed") {
       {Head(1) + Frame(kHeaders, kEndHeaders, 1, Bytes("00 0174 0176")) + Frame(kData, kEndStream, 1, "c"),
        "a trailer that does not end the stream."},
       {Update(1, "7fff0001"), "WindowUpdate Frame that takes the stream's window beyond 2147483647.", 3},
+      // Names are lower case, without blanks, controls or colons (RFC 9113, 8.2.1).
+      {Frame(kHeaders, kEndHeaders, 1, Bytes("88 00 0158 0179")), "a malformed field."},
+      {Frame(kHeaders, kEndHeaders, 1, Bytes("88 00 03612062 0179")), "a malformed field."},
+      {Frame(kHeaders, kEndHeaders, 1, Bytes("88 00 03613a62 0179")), "a malformed field."},
+      {Frame(kHeaders, kEndHeaders, 1, Bytes("88 00 0261ff 0179")), "a malformed field."},
+      {Frame(kHeaders, kEndHeaders, 1, Bytes("88 00 02613a 0179")), "a malformed field."},
+      // A length that comes before the status is that of the final head, too.
+      {Frame(kHeaders, kEndHeaders, 1, Bytes("0f0d 01 32 88")) + Frame(kData, kEndStream, 1, "abc"),
+       "a misplaced pseudo-header."},
+      {Frame(kHeaders, kEndHeaders, 1, Bytes("88 84")), "a misplaced pseudo-header."},
+      {Head(1) + Frame(kHeaders, kEndHeaders | kEndStream, 1, "\x84"), "a misplaced pseudo-header."},
+      {Frame(kHeaders, kEndHeaders, 1, Bytes("88 0f2a 07 6368756e6b6564")), "a connection-specific field."},
+      {Frame(kHeaders, kEndHeaders, 1, Bytes("88 00 0a636f6e6e656374696f6e 05636c6f7365")),
+       "a connection-specific field."},
+      {Frame(kHeaders, kEndHeaders, 1, Bytes("88 00 027465 04677a6970")), "a connection-specific field."},
+      // HTTP/2 has no 101 (RFC 9113, 8.6), and an interim head is followed by another.
+      {Frame(kHeaders, kEndHeaders, 1, Bytes("08 03 313031")) + Head(1) + Frame(kData, kEndStream, 1, "c"),
+       "a malformed status."},
+      {Frame(kHeaders, kEndHeaders, 1, Bytes("08 02 3230")), "a malformed status."},
+      {Frame(kHeaders, kEndHeaders, 1, Bytes("08 04 32303030")), "a malformed status."},
+      {Frame(kHeaders, kEndHeaders, 1, Bytes("08 03 323078")), "a malformed status."},
+      {Frame(kHeaders, kEndHeaders, 1, Bytes("08 03 303939")), "a malformed status."},
+      {Frame(kHeaders, kEndHeaders | kEndStream, 1, Bytes("08 03 313033")), "an interim head that ends the stream."},
   };
   for (const Case& test : kCases) {
     Http2Recorder client;
@@ -208,6 +237,26 @@ TEST_CASE("HTTP/2 resets a stream whose answer is malformed") {
     CHECK_FALSE(client.answer.ends_with("c"));
     CheckSent(client, StreamReset(test.code));
     CHECK_FALSE(client.connection.IsSpent());
+  }
+
+  // Nothing of a malformed block is handed on, such as a cookie before the fault.
+  Http2Recorder client;
+  Start(client);
+  CHECK_EQ(client.Receive(Frame(kHeaders, kEndHeaders, 1, Bytes("88 0f28 03 613d62 0f0d 01 78"))), kHttp2ProtocolError);
+  CHECK_EQ(client.answer, "");
+}
+
+TEST_CASE("HTTP/2 holds a body to its content-length only where the answer has one") {
+  const std::pair<std::string_view, std::string> kCases[] = {
+      {"HEAD", Sized("0f0d 01 33", kEndStream)},
+      {"GET", Frame(kHeaders, kEndHeaders | kEndStream, 1, Bytes("89 0f0d 01 33"))},
+      {"GET", Frame(kHeaders, kEndHeaders | kEndStream, 1, Bytes("8b 0f0d 01 33"))},
+  };
+  for (const auto& [method, wire] : kCases) {
+    Http2Recorder client;
+    REQUIRE_OK(client.Request(true, {":method", method}));
+    CHECK_OK(client.Receive(wire));
+    CHECK(client.answer.ends_with("content-length=3;|$"));
   }
 }
 
@@ -237,6 +286,8 @@ TEST_CASE("HTTP/2 takes only so many header fields for one request, however they
   for (int count = 0; count < 10; ++count) fragment += Frame(kContinuation, 0, 1, std::string(15000, '\x20'));
   const std::pair<std::string, std::string> kCases[] = {
       {large, repeats(3, 100)},
+      // Blocks for other streams are decoded too, and count with the request's.
+      {large, repeats(3, 30) + repeats(5, 30) + repeats(2, 30)},
       // A trailer counts as well.
       {large + Frame(kHeaders, kEndHeaders | kEndStream, 1, std::string(60, '\xBE')), repeats(1, 10)},
       {Frame(kHeaders, 0, 1) + fragment, fragment},
@@ -290,6 +341,19 @@ TEST_CASE("HTTP/2 keeps a body within the peer's frame size and both its windows
   CHECK_EQ(client.errors.ErrorText(), "PROTOCOL_ERROR: Send Data Frame with error state HALFCLOSED_LOCAL.");
 }
 
+TEST_CASE("HTTP/2 moves only an open stream's window when the initial size changes") {
+  Http2Recorder client;
+  Start(client);
+  // A finished stream whose window reached the largest size leaves nothing to move.
+  CHECK_OK(client.Receive(Update(1, "7fff0000") + Head(1, kEndStream)));
+  CHECK_OK(client.connection.CloseStream());
+  CHECK_OK(client.Receive(Settings("0004 00010000")));
+  CHECK_FALSE(client.connection.IsSpent());
+  REQUIRE_OK(client.Request(false));
+  CHECK_OK(client.Receive(Update(3, "7ffeffff")));
+  CHECK_EQ(client.Receive(Settings("0004 00010001")), kHttp2FlowControlError);
+}
+
 TEST_CASE("HTTP/2 reads stream identifiers and window increments without their reserved bit") {
   Http2Recorder client;
   Start(client, false);
@@ -320,6 +384,34 @@ TEST_CASE("HTTP/2 never puts a reply in the middle of a frame or of a header blo
   ByteView body = AsBytes("abcdef");
   CHECK_OK(client.connection.SendData(body, true, 2));
   CheckSent(client, Frame(kData, kEndStream, 1, "abcdef") + pong);
+}
+
+TEST_CASE("HTTP/2 keeps only so many replies waiting while a send is under way") {
+  for (const std::string& asking : {Frame(kPing, 0, 0, "12345678"), Settings("")}) {
+    Http2Recorder client;
+    REQUIRE_OK(client.connection.SendPreface());
+    client.sent.clear();
+    std::string flood;
+    for (int count = 0; count < 10000; ++count) flood += asking;
+    Status during;
+    std::string text;
+    client.duringSend = [&] {
+      during = client.Receive(flood);
+      text = client.errors.ErrorText();
+    };
+    CHECK_OK(client.Request(false));
+    CHECK_EQ(during, kHttp2EnhanceYourCalm);
+    CHECK_EQ(text, "ENHANCE_YOUR_CALM: Receive more frames that ask for a reply than can wait.");
+    CHECK(client.connection.IsSpent());
+    CHECK(client.sent.ends_with(GoAway(0xb)));
+    CHECK_LT(client.sent.size(), 70000);
+
+    // Between sends the replies leave at once, however many are asked for.
+    Http2Recorder patient;
+    Start(patient);
+    CHECK_OK(patient.Receive(flood));
+    CHECK_EQ(patient.sent.size(), flood.size());
+  }
 }
 
 TEST_CASE("HTTP/2 pings after each interval of silence, and notes a GOAWAY") {
