@@ -19,6 +19,10 @@ from harness.web import nginx_tls
 TEXT = b"version 2.0\r\n" * 20
 BULK = random.Random(1).randbytes(5 << 20)
 REFUSED = "Server certificate verification failed. Connection aborted."
+NOT_AN_ADDRESS = (
+    "The host address is invalid: a number must be four decimal parts "
+    "from 0 to 255, without leading zeros."
+)
 
 each_provider = pytest.mark.parametrize("provider", [SCHANNEL, ENGINE, ENGINE_13], ids=lambda provider: provider.name)
 
@@ -121,6 +125,17 @@ def test_a_server_may_be_named_by_its_ipv6_address(pki, driver, running, provide
     for identity, error in [(pki.server, ""), (pki.issue("localhost", "::2"), REFUSED)]:
         site = running(scripted_http({"*": answer(TEXT)}, address="::1", tls=identity.context(provider.version)))
         assert http.attempt.get(site.url()).error == error
+
+
+@each_provider
+def test_an_address_is_read_one_way_for_connecting_and_for_matching(pki, driver, running, provider):
+    """Read as octal, 127.0.0.010 is the server's address; read as decimal, it is the one in its certificate."""
+    tls = pki.issue("127.0.0.10").context(provider.version)
+    site = running(scripted_http({"*": answer(TEXT)}, address="127.0.0.8", tls=tls))
+    http = driver.new("http", *provider.settings)
+    assert http.attempt.get(f"https://127.0.0.8:{site.port}/").error == REFUSED
+    assert http.attempt.get(f"https://127.0.0.010:{site.port}/")[:2] == (102, NOT_AN_ADDRESS)
+    assert site.requests == []
 
 
 @each_provider
