@@ -1,8 +1,8 @@
 #pragma once
 
 // Whether a certificate's names cover a host (RFC 6125, 6.4). The names are read from their DER, never from display
-// text. A name that is malformed or holds a NUL matches nothing, and an IP address never matches a pattern. A host
-// written as a number is an address only in the dotted form of IsIpv4Address.
+// text. A name that is malformed or holds a NUL matches nothing, and an IP address never matches a pattern. A host's
+// final dot is not compared, and a host written as a number is an address only in the dotted form of IsIpv4Address.
 
 #include "framework/bytes.h"
 

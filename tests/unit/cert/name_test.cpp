@@ -155,6 +155,12 @@ TEST_CASE("host names") {
       {"", ipv6, "2001:db8::0::102:304", false},
       {"", ipv6, "1.2.3.4", false},
 
+      {"", dns("exact.test"), "EXACT.test.", true},
+      {"CN=exact.test", "", "exact.test.", true},
+      {"", dns("*.exact.test"), "a.exact.test.", true},
+      {"", dns("exact.test"), "exact.test..", false},
+      {"", dns("exact.test"), ".", false},
+
       {"", ip("7f00000a"), "127.0.0.10", true},
       {"", ip("7f00000a"), "127.0.0.010", false},
       {"", ip("7f000008"), "127.0.0.010", false},
