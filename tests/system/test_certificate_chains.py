@@ -86,6 +86,13 @@ def test_host_names(verify, pki):
     hosts |= dict.fromkeys(["other.test", "wild.test", "a.b.wild.test", "127.0.0.2"], mismatch)
     assert {host: verify(*sent, host=host).status for host in hosts} == hosts
     assert verify(*sent, host="other.test", flags=IGNORE_NAME) == GOOD
+    # Names that Windows matches and we do not, and an absolute name, whose final dot changes nothing.
+    names = map(x509.DNSName, ["*.test", "127.0.0.1", "*.0.0.1"])
+    lookalikes = pki.issue("*.test", *names, issuer=verify.intermediate), verify.intermediate
+    judged = dict.fromkeys(["a.test", "127.0.0.1"], lookalikes)
+    judged |= dict.fromkeys(["host.test.", "a.wild.test.", "127.0.0.1."], sent)
+    hosts = {"a.test": mismatch, "127.0.0.1": mismatch, "host.test.": 0, "a.wild.test.": 0, "127.0.0.1.": mismatch}
+    assert {host: verify(*chain, host=host).status for host, chain in judged.items()} == hosts
     assert verify(*sent, host="other.test").text == {
         "platform": "[0x800b010f] The certificate's CN name does not match the passed value.",
         "platform, configured": "The certificate's CN name does not match the passed value.",
