@@ -48,8 +48,7 @@ TEST_CASE("a version 1 root issues, whether or not it is trusted") {
 
   CHECK_OK(Verdict("v1-leaf", true));
   CHECK_OK(Verdict("v1-leaf v1-root", true));
-  // A trusted certificate may issue in any case; an unknown root is reached only by being one, and then this flag
-  // lets the chain end there.
+  // A root that is not trusted is reached only by being one, and then this flag lets the chain end there.
   CHECK_EQ(Verdict("v1-leaf v1-root", false), kUntrustedRoot);
   CHECK_OK(Verdict("v1-leaf v1-root", false, kAllowUnknownCa));
 }
