@@ -22,7 +22,7 @@ Status Terminate(std::string_view text, ByteBuffer& name) {
 
 bool ParseIPv4(std::string_view text, in_addr& address) {
   ByteBuffer bytes;
-  if (!IsIpv4Address(text) || ParseIpLiteral(text, bytes).Failed()) return false;
+  if (Contains(text, ':') || ParseIpLiteral(text, bytes).Failed()) return false;
   std::memcpy(&address, bytes.Data(), sizeof(address));
   return true;
 }
@@ -45,6 +45,7 @@ Status Resolve(std::string_view text, AddressFamily family, int socketType, Sock
 }
 
 Status GetHostByName(std::string_view text, SocketAddress& out) {
+  TRY(CheckNumericHost(text));
   ByteBuffer name;
   TRY(Terminate(text, name));
   const hostent* host = gethostbyname(name.CString());
@@ -77,7 +78,6 @@ Status LookUpIPv4(std::string_view text, SocketAddress& out, bool useGetAddrInfo
     out = SocketAddress(literal);
     return kOk;
   }
-  TRY(CheckNumericHost(text));
   const Status status = useGetAddrInfo ? ResolveIPv4(text, out, socketType) : GetHostByName(text, out);
   return status == kWinsockNotInitialised ? kOk : status;
 }
