@@ -249,7 +249,7 @@ def test_a_closed_port_is_refused_at_once(tcp, peer):
         (["UseIPv6=True"], "ipv4.test", 80, 11001, "[11001] Host not found"),
         (["UseIPv6=3"], "nowhere.test", 80, 11001, "[11001] Host not found"),
         ([], "", 80, 102, "The RemoteHost address is invalid (0.0.0.0)."),
-        *[([], host, 80, 102, NOT_AN_ADDRESS) for host in ("127.0.0.010", "127.1", "0x7f.0.0.1", "2130706433")],
+        *[([], host, 80, 102, NOT_AN_ADDRESS) for host in ("127.0.0.010", "127.1", "0x7f.0.0.1", "127.0.0.0x", "2130706433")],
         ([], "127.0.0.1.", 80, 102, NOT_AN_ADDRESS),
         (["UseIPv6=True"], "127.0.0.010", 80, 102, NOT_AN_ADDRESS),
         (["FirewallType=1", "FirewallHost=127.0.0.1", "FirewallPort=1"], "0177.0.0.1", 80, 102, NOT_AN_ADDRESS),

@@ -54,10 +54,12 @@ Status AppendIpv6(std::string_view text, ByteBufferBase& address) {
 bool IsNumericHost(std::string_view host) {
   if (Contains(host, ':')) return false;
   if (host.ends_with('.')) host.remove_suffix(1);
-  std::string_view label = host.substr(host.rfind('.') + 1);
-  const bool hex = label.size() > 2 && label[0] == '0' && (label[1] == 'x' || label[1] == 'X');
-  if (hex) label.remove_prefix(2);
-  return ConsistsOf(label, hex ? IsHexDigit : IsDigit);
+  const std::string_view label = host.substr(host.rfind('.') + 1);
+  // The system reads a bare "0x" as 0 too.
+  if (label.starts_with("0x") || label.starts_with("0X")) {
+    return std::all_of(label.begin() + 2, label.end(), IsHexDigit);
+  }
+  return ConsistsOf(label, IsDigit);
 }
 
 bool IsIpv4Address(std::string_view text) {

@@ -171,6 +171,7 @@ TEST_CASE("host names") {
       {"", ip("7f000001") + dns("127.0.0.010"), "127.0.0.010", false},
       {"CN=127.0.0.010", "", "127.0.0.010", false},
       {"", dns("127.0.0.0x1"), "127.0.0.0x1", false},
+      {"", dns("*.0.0.0x"), "127.0.0.0x", false},
   };
   for (const auto& row : cases) {
     CAPTURE(row.subject);
