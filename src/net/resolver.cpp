@@ -2,9 +2,17 @@
 
 #include <cstring>
 
+#include "cert/x509/ip_address.h"
+#include "net/net_status.h"
 #include "net/socket_library.h"
 
 namespace tamble {
+
+// The system reads "010" as octal and "127.1" as 127.0.0.1, where the name matcher would not.
+Status CheckNumericHost(std::string_view text) {
+  return IsNumericHost(text) && !IsIpv4Address(text) ? kInvalidAddress : kOk;
+}
+
 namespace {
 
 /// The system reads up to the first NUL, which would make it resolve another name.
@@ -12,9 +20,17 @@ Status Terminate(std::string_view text, ByteBuffer& name) {
   return Contains(text, '\0') ? kHostNotFound : name.AssignString(text);
 }
 
+bool ParseIPv4(std::string_view text, in_addr& address) {
+  ByteBuffer bytes;
+  if (Contains(text, ':') || ParseIpLiteral(text, bytes).Failed()) return false;
+  std::memcpy(&address, bytes.Data(), sizeof(address));
+  return true;
+}
+
 Status Resolve(std::string_view text, AddressFamily family, int socketType, SocketAddress& out) {
   out = SocketAddress(family);
   if (text.empty()) return kOk;
+  TRY(CheckNumericHost(text));
 
   ByteBuffer name;
   TRY(Terminate(text, name));
@@ -29,6 +45,7 @@ Status Resolve(std::string_view text, AddressFamily family, int socketType, Sock
 }
 
 Status GetHostByName(std::string_view text, SocketAddress& out) {
+  TRY(CheckNumericHost(text));
   ByteBuffer name;
   TRY(Terminate(text, name));
   const hostent* host = gethostbyname(name.CString());
@@ -38,12 +55,6 @@ Status GetHostByName(std::string_view text, SocketAddress& out) {
   std::memcpy(&address, host->h_addr_list[0], sizeof(address));
   out = SocketAddress(address);
   return kOk;
-}
-
-bool ParseIPv4(std::string_view text, in_addr& address) {
-  ByteBuffer name;
-  address.s_addr = !text.empty() && Terminate(text, name).Ok() ? inet_addr(name.CString()) : INADDR_NONE;
-  return address.s_addr != INADDR_NONE;
 }
 
 }  // namespace

@@ -163,6 +163,11 @@ Status SocketBase::CheckSocketCall(Status outcome) {
   if (outcome == kFailed) {
     return SetError(outcome, "Initialization failed. Call StaticInit before attempting this operation.");
   }
+  if (outcome == kInvalidAddress) {
+    return SetError(outcome,
+                    "The host address is invalid: a number must be four decimal parts from 0 to 255, without "
+                    "leading zeros.");
+  }
   SetWinsockErrorText(outcome);
   SetErrorCode(outcome);
   return outcome;

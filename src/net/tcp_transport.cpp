@@ -2,6 +2,7 @@
 
 #include "net/tcp_transport.h"
 
+#include "net/resolver.h"
 #include "net/socket_library.h"
 
 namespace tamble {
@@ -51,7 +52,9 @@ Status TcpTransport::SetRemoteHost(std::string_view text) {
   if (direct) TRY(RefuseWhileInUse(kRemoteHostInUse, "the RemoteHost"));
   TRY(endpoints.remoteHost.AssignString(text));
   endpoints.remoteAddresses = {};
-  return direct ? ResolveHost(RemoteHostName(), endpoints.remoteAddresses, SOCK_STREAM, UseGetAddrInfo) : kOk;
+  // The firewall resolves the name later, or the proxy does; an address that it could misread is refused now.
+  if (!direct) return CheckSocketCall(CheckNumericHost(RemoteHostName()));
+  return ResolveHost(RemoteHostName(), endpoints.remoteAddresses, SOCK_STREAM, UseGetAddrInfo);
 }
 
 ByteBuffer TcpTransport::GetRemoteHost() const {

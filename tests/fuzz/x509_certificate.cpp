@@ -14,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   certificate.ExtendedKeyUsageText(text).Ignore();
   certificate.CrlDistributionPointsText(text).Ignore();
   certificate.OcspResponderUrl(text).Ignore();
-  certificate.MatchesHost("www.example.com");
+  for (const std::string_view host : {"www.example.com", "www.example.com.", "127.0.0.1", "::1"}) {
+    certificate.MatchesHost(host);
+  }
   certificate.MatchesHost(certificate.tbs.issuer.Text().substr(certificate.tbs.issuer.Text().rfind('=') + 1));
   NamesEqual(certificate.tbs.subject.Text(), certificate.tbs.issuer.Text());
   VerifyWithKeyStore(certificate.PublicKey(), certificate.signature, certificate.tbsDer, certificate.signatureAlgorithm)

@@ -2,6 +2,8 @@
 
 import base64
 import contextlib
+import datetime
+import functools
 import json
 import secrets
 import time
@@ -11,6 +13,7 @@ from cryptography import x509
 from cryptography.hazmat.primitives import hashes, serialization
 from cryptography.hazmat.primitives.asymmetric import ed25519, rsa
 from cryptography.hazmat.primitives.serialization import pkcs12
+from harness import der
 from harness.driver import Driver
 from harness.pki import new_key, stored
 from harness.programs import run, tool, windows_path, windows_program
@@ -43,7 +46,8 @@ def chains(pki, root, middle, keys):
     good, stranger, expired = leaf(middle), ca("Stranger"), ca("Expired", root, days=PAST)
     forged = ca(root.name, serial=root.certificate.serial_number)
     plain = pki.issue("mallory.test", issuer=middle, key=keys[0])
-    last = ca("No CA below", root, path_length=0)
+    last, large = ca("No CA below", root, path_length=0), ca("Large", root, path_length=2**31)
+    below_large = ca("Below large", large, key=1)
     too_deep = ca("Too deep", last, key=1)
     one, two = ca("One", ca("Two", key=1)), ca("Two", ca("One"), key=1)
     return {
@@ -51,6 +55,8 @@ def chains(pki, root, middle, keys):
         "good, with the root": ([good, middle, root], 0, 0),
         "good, in disorder": ([good, root, stranger, middle], 0, 0),
         "path length kept": ([leaf(last), last], 0, 0),
+        # Wine takes a path length of 2**31 or more for a broken one.
+        "path length of 2**31": ([leaf(below_large), below_large, large, root], 0, NOT_A_CA),
         "expired leaf": ([leaf(middle, days=PAST), middle], EXPIRED, EXPIRED),
         "leaf not valid yet": ([leaf(middle, days=(1, 9)), middle], EXPIRED, EXPIRED),
         "expired intermediate": ([leaf(expired), expired], UNTRUSTED, EXPIRED),
@@ -78,6 +84,55 @@ def test_chain_table(verify, pki, keys):
     assert verdicts == expected
 
 
+def validity(*times):
+    """An edit that gives the certificate these two times, each a tag and a format of strftime."""
+    now = datetime.datetime.now(datetime.timezone.utc)
+    when = [now - datetime.timedelta(days=1), now + datetime.timedelta(days=7)]
+    written = [der.element(tag, moment.strftime(form).encode()) for (tag, form), moment in zip(times, when)]
+    return lambda fields: fields[:4] + [(der.SEQUENCE, b"".join(written))] + fields[5:]
+
+
+def inserted(index, *items):
+    return lambda fields: fields[:index] + list(items) + fields[index:]
+
+
+UTC, GENERALIZED = der.UTC_TIME, der.GENERALIZED_TIME
+UNKNOWN_EXTENSION = der.element(
+    der.SEQUENCE, der.element(der.OID, b"\x2a\x03\x04") + der.element(der.OCTET_STRING, b"")
+)
+MALFORMED = {
+    "basic constraints twice": der.with_extensions(lambda listed: listed + listed[:1]),
+    "alternative names twice": der.with_extensions(lambda listed: listed + listed[1:2]),
+    "an unknown extension twice": der.with_extensions(lambda listed: listed + [UNKNOWN_EXTENSION] * 2),
+    "an unknown field before the extensions": inserted(7, (0x84, b"")),
+    "an unknown field after the extensions": inserted(8, (0xA4, der.element(der.NULL, b""))),
+    "unique identifiers out of order": inserted(7, (0x82, b"\0\x01"), (0x81, b"\0\x01")),
+    "version 4": lambda fields: [(0xA0, der.element(der.INTEGER, b"\x03"))] + fields[1:],
+    "a time without seconds": validity((UTC, "%y%m%d%H%MZ"), (UTC, "%y%m%d%H%M%SZ")),
+    "a time without Z": validity((UTC, "%y%m%d%H%M%SZ"), (UTC, "%y%m%d%H%M%S")),
+    "a time with an offset": validity((UTC, "%y%m%d%H%M%S+0000"), (UTC, "%y%m%d%H%M%SZ")),
+    "a time with a fraction": validity((UTC, "%y%m%d%H%M%SZ"), (GENERALIZED, "%Y%m%d%H%M%S.5Z")),
+    "month 13": validity((UTC, "%y%m%d%H%M%SZ"), (UTC, "%y1301000000Z")),
+}
+
+
+@every_way
+def test_malformed_certificates_are_refused_however_they_are_judged(verify, pki):
+    """Each is signed by a CA that the verifier trusts, so only the decoding can refuse it."""
+    leaf = pki.issue("localhost", issuer=verify.intermediate)
+    sign = functools.partial(der.resigned, leaf, verify.intermediate)
+    sent = {name: sign(edit) for name, edit in MALFORMED.items()}
+    sent["outer algorithm of another hash"] = sign(outer=der.SHA384_RSA, hash=hashes.SHA384())
+    sent["outer algorithm without parameters"] = sign(outer=der.element(der.SEQUENCE, der.SHA256_RSA[2:-2]))
+    # Windows cannot read some at all, and then the driver cannot hand them over (447).
+    refused = {446} if verify.is_internal else {446, 447}
+    verdicts = {name: verify(certificate, verify.intermediate).status for name, certificate in sent.items()}
+    assert {name: status for name, status in verdicts.items() if status not in refused} == {}
+    # What may stay: the edits of the helper alone, and a serial with a needless leading zero.
+    for kept in (sign(), sign(lambda fields: fields[:1] + [(der.INTEGER, b"\0\x05")] + fields[2:])):
+        assert verify(kept, verify.intermediate) == GOOD
+
+
 @every_way
 def test_host_names(verify, pki):
     sent = pki.issue("host.test", "*.wild.test", "127.0.0.1", issuer=verify.intermediate), verify.intermediate
@@ -86,6 +141,13 @@ def test_host_names(verify, pki):
     hosts |= dict.fromkeys(["other.test", "wild.test", "a.b.wild.test", "127.0.0.2"], mismatch)
     assert {host: verify(*sent, host=host).status for host in hosts} == hosts
     assert verify(*sent, host="other.test", flags=IGNORE_NAME) == GOOD
+    # Names that Windows matches and we do not, and an absolute name, whose final dot changes nothing.
+    names = map(x509.DNSName, ["*.test", "127.0.0.1", "*.0.0.1"])
+    lookalikes = pki.issue("*.test", *names, issuer=verify.intermediate), verify.intermediate
+    judged = dict.fromkeys(["a.test", "127.0.0.1"], lookalikes)
+    judged |= dict.fromkeys(["host.test.", "a.wild.test.", "127.0.0.1."], sent)
+    hosts = {"a.test": mismatch, "127.0.0.1": mismatch, "host.test.": 0, "a.wild.test.": 0, "127.0.0.1.": mismatch}
+    assert {host: verify(*chain, host=host).status for host, chain in judged.items()} == hosts
     assert verify(*sent, host="other.test").text == {
         "platform": "[0x800b010f] The certificate's CN name does not match the passed value.",
         "platform, configured": "The certificate's CN name does not match the passed value.",

@@ -4,9 +4,12 @@ import contextlib
 import gzip
 import hashlib
 import random
+import secrets
+import ssl
 import time
 
 import pytest
+from harness import der
 from harness.installer import Matches
 from harness.programs import tool
 from harness.scripted_http import answer, chunked, head, kept, redirect, scripted_http
@@ -19,6 +22,10 @@ from harness.web import nginx_tls
 TEXT = b"version 2.0\r\n" * 20
 BULK = random.Random(1).randbytes(5 << 20)
 REFUSED = "Server certificate verification failed. Connection aborted."
+NOT_AN_ADDRESS = (
+    "The host address is invalid: a number must be four decimal parts "
+    "from 0 to 255, without leading zeros."
+)
 
 each_provider = pytest.mark.parametrize("provider", [SCHANNEL, ENGINE, ENGINE_13], ids=lambda provider: provider.name)
 
@@ -121,6 +128,39 @@ def test_a_server_may_be_named_by_its_ipv6_address(pki, driver, running, provide
     for identity, error in [(pki.server, ""), (pki.issue("localhost", "::2"), REFUSED)]:
         site = running(scripted_http({"*": answer(TEXT)}, address="::1", tls=identity.context(provider.version)))
         assert http.attempt.get(site.url()).error == error
+
+
+@each_provider
+def test_an_address_is_read_one_way_for_connecting_and_for_matching(pki, driver, running, provider):
+    """Read as octal, 127.0.0.010 is the server's address; read as decimal, it is the one in its certificate."""
+    tls = pki.issue("127.0.0.10").context(provider.version)
+    site = running(scripted_http({"*": answer(TEXT)}, address="127.0.0.8", tls=tls))
+    http = driver.new("http", *provider.settings)
+    assert http.attempt.get(f"https://127.0.0.8:{site.port}/").error == REFUSED
+    assert http.attempt.get(f"https://127.0.0.010:{site.port}/")[:2] == (102, NOT_AN_ADDRESS)
+    assert site.requests == []
+
+
+@each_provider
+def test_a_configured_certificate_issues_only_as_a_ca(pki, driver, provider):
+    lonely, root = pki.issue("127.0.0.1", self_signed=True), pki.new_root()
+    shallow = pki.issue(f"Shallow {secrets.token_hex(4)}", ca=True, self_signed=True, path_length=0)
+    below_shallow = pki.issue("Below shallow", issuer=shallow, ca=True)
+    # The same root without its version and its extensions.
+    version_1 = ssl.DER_cert_to_PEM_cert(der.resigned(root, root, lambda fields: fields[1:-1]))
+    cases = {
+        "issued by a trusted leaf": (lonely.pem, pki.issue("127.0.0.1", issuer=lonely), REFUSED),
+        "below the path length of a trusted root": (shallow.pem, pki.issue("127.0.0.1", issuer=below_shallow), REFUSED),
+        "issued by that root": (shallow.pem, pki.issue("127.0.0.1", issuer=shallow), ""),
+        "issued by a trusted root of version 1": (version_1.encode(), pki.issue("127.0.0.1", issuer=root), ""),
+        "trusted itself": (lonely.pem, lonely, ""),
+    }
+    outcomes = {}
+    for name, (trusted, identity, _) in cases.items():
+        http = driver.new("http", *provider.settings, f"SSLServerCACerts={trusted.decode()}")
+        with scripted_http({"*": answer(TEXT)}, tls=identity.context(provider.version)) as site:
+            outcomes[name] = http.attempt.get(site.url()).error, len(site.requests)
+    assert outcomes == {name: (error, 0 if error else 1) for name, (_, _, error) in cases.items()}
 
 
 @each_provider

@@ -15,6 +15,10 @@ SMALL_BUFFER = 16384
 FD_READ, FD_CLOSE = 1, 32
 CLOSED_IN_ORDER = [Event("disconnected", [b"0", b"OK"])]
 REFUSED = "[10061] Connection refused"
+NOT_AN_ADDRESS = (
+    "The host address is invalid: a number must be four decimal parts "
+    "from 0 to 255, without leading zeros."
+)
 
 
 @pytest.fixture(params=["messages", "polling"])
@@ -245,6 +249,10 @@ def test_a_closed_port_is_refused_at_once(tcp, peer):
         (["UseIPv6=True"], "ipv4.test", 80, 11001, "[11001] Host not found"),
         (["UseIPv6=3"], "nowhere.test", 80, 11001, "[11001] Host not found"),
         ([], "", 80, 102, "The RemoteHost address is invalid (0.0.0.0)."),
+        *[([], host, 80, 102, NOT_AN_ADDRESS) for host in ("127.0.0.010", "127.1", "0x7f.0.0.1", "127.0.0.0x", "2130706433")],
+        ([], "127.0.0.1.", 80, 102, NOT_AN_ADDRESS),
+        (["UseIPv6=True"], "127.0.0.010", 80, 102, NOT_AN_ADDRESS),
+        (["FirewallType=1", "FirewallHost=127.0.0.1", "FirewallPort=1"], "0177.0.0.1", 80, 102, NOT_AN_ADDRESS),
         ([], "127.0.0.1", 0, 116, "RemotePort can't be zero. Please specify a valid service port number."),
         ([], "127.0.0.1", 65616, 116, "The port is invalid (65616)."),
         (["LocalHost=192.0.2.1"], "127.0.0.1", 80, 10049, "[10049] Can't assign requested address"),

@@ -48,14 +48,31 @@ bool RemoveOffset(std::string_view offset, DateFields& date) {
          AddMinutesToDate(date, sign * (hours * 60 + minutes));
 }
 
+bool Exists(const DateFields& date) { return DateFieldsToUnixMs(date).has_value(); }
+
 }  // namespace
+
+Status DecodeValidityTime(const BerElement& time, ByteBufferBase& text) {
+  if (!time.IsPresent()) return kDerBadElement;
+  // RFC 5280, 4.1.2.5: YYMMDDHHMMSSZ or YYYYMMDDHHMMSSZ, seconds always, no fraction, no offset.
+  constexpr size_t kShortLength = 13;
+  constexpr size_t kLongLength = 15;
+  std::string_view rest = AsText(time.Content());
+  const size_t length = time.Tag() == tag::kUtcTime ? kShortLength : kLongLength;
+  DateFields date;
+  if (rest.size() != length || !ConsistsOf(rest.substr(0, length - 1), IsDigit) || !rest.ends_with('Z') ||
+      !TakeFields(rest, time.Tag(), date) || !Exists(date)) {
+    return kDerBadContent;
+  }
+  return FormatDateTime(text, kCertificateTimeFormat, date);
+}
 
 Status DecodeAsn1Time(const BerElement& time, ByteBufferBase& text, std::string_view format, bool toLocalTime,
                       bool* isUtc) {
   if (!time.IsPresent()) return kDerBadElement;
   std::string_view rest = AsText(time.Content());
   DateFields date;
-  if (!TakeFields(rest, time.Tag(), date)) return kDerBadContent;
+  if (!TakeFields(rest, time.Tag(), date) || !Exists(date)) return kDerBadContent;
 
   const std::string_view offset = TextFrom(rest, rest.find_first_of("+-"));
   if (!offset.empty() && !RemoveOffset(offset, date)) return kDerBadContent;

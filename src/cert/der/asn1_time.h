@@ -13,6 +13,10 @@ inline constexpr std::string_view kCertificateTimeFormat = "yyyyMMddHHmmss";
 Status DecodeAsn1Time(const BerElement& time, ByteBufferBase& text, std::string_view format = kCertificateTimeFormat,
                       bool toLocalTime = false, bool* isUtc = nullptr);
 
+/// A certificate's validity time in kCertificateTimeFormat. Only the forms of RFC 5280, 4.1.2.5 are read; any other,
+/// and any date that does not exist, is kDerBadContent.
+Status DecodeValidityTime(const BerElement& time, ByteBufferBase& text);
+
 /// From kCertificateTimeFormat: a UTCTime before 2050, else a GeneralizedTime (RFC 5280, 4.1.2.5).
 Status EncodeAsn1Time(std::string_view text, DerWriter& writer);
 

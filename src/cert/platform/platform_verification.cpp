@@ -21,6 +21,12 @@ Status Refuse(Status status, std::string_view text, PlatformVerdict& verdict) {
   return status;
 }
 
+/// As Windows' own verdicts are shown: the code in brackets, and its text.
+Status RefuseWithCode(Status status, PlatformVerdict& verdict) {
+  verdict.statusText.AssignAll({'[', Hex(status.Code()), "] ", PolicyStatusText(status)}).Ignore();
+  return status;
+}
+
 Status Fail(Component& owner, Status status, TextPieces text, PlatformVerdict& verdict) {
   owner.SetError(status, text).Ignore();
   return Refuse(status, owner.ErrorText(), verdict);
@@ -67,9 +73,7 @@ Status ApplySslPolicy(Component& owner, PCCERT_CHAIN_CONTEXT chain, const PeerPo
   const Status status = answer.dwError != 0
                             ? PolicyStatus(answer.dwError)
                             : FaultsThePolicyMayMiss(chain->TrustStatus.dwErrorStatus, policy.securityFlags);
-  if (status.Ok()) return verdict.statusText.AssignString("OK");
-  verdict.statusText.AssignAll({'[', Hex(status.Code()), "] ", PolicyStatusText(status)}).Ignore();
-  return status;
+  return status.Ok() ? verdict.statusText.AssignString("OK") : RefuseWithCode(status, verdict);
 }
 
 /// The store of a received certificate holds all that the peer sent, and gives the last first.
@@ -142,12 +146,18 @@ Status VerifyServerCertificate(Component& owner, PCCERT_CONTEXT context, const P
   verdict = {.includeChain = verdict.includeChain};
   if (!policy.trusted.empty()) return VerifyWithTrustedSet(context, policy, verdict);
 
-  const Status status = VerifyChainWithPlatform(owner, context, policy, verdict);
+  // Windows reads some certificates that we refuse, and matches names that we do not, such as "*.test" or a DNS name
+  // that spells an address. The certificate must pass both, except that we may excuse Windows' mismatch below.
   X509Certificate peer;
-  if (status != kHostNameMismatch || ParseSingleCertificate(EncodingOf(context), peer).Failed() ||
-      !peer.MatchesHost(policy.serverName)) {
-    return status;
+  if (const Status decoded = ParseSingleCertificate(EncodingOf(context), peer); decoded.Failed()) {
+    TRY(DescribeCertificateNames(context, verdict));
+    return Refuse(decoded, PolicyStatusText(kUntrustedRoot), verdict);
   }
+  const Status status = VerifyChainWithPlatform(owner, context, policy, verdict);
+  const bool checksName = policy.ChecksHostName() && !policy.serverName.empty();
+  const bool matches = !checksName || peer.MatchesHost(policy.serverName);
+  if (status.Ok() && !matches) return RefuseWithCode(kHostNameMismatch, verdict);
+  if (status != kHostNameMismatch || !checksName || !matches) return status;
   // The policy names only one fault, so the mismatch may hide another.
   PeerPolicy withoutName = policy;
   withoutName.securityFlags |= kIgnoreHostName;

@@ -20,7 +20,8 @@ struct PlatformVerdict {
 };
 
 /// The whole check of a server. With `policy.trusted` our own chain builder decides, and otherwise
-/// VerifyChainWithPlatform, where our host matcher may overrule a mismatch: Windows does not match IP addresses.
+/// VerifyChainWithPlatform together with our decoder and host matcher, which must both accept the certificate too. Our
+/// matcher may overrule a mismatch of Windows' alone: Windows does not match IP addresses.
 Status VerifyServerCertificate(Component& owner, PCCERT_CONTEXT context, const PeerPolicy& policy,
                                PlatformVerdict& verdict);
 

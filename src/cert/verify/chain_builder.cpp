@@ -29,14 +29,19 @@ bool IsRoot(const X509Certificate& certificate) {
   return IsSelfIssued(certificate) && VerifyIssuedSignature(certificate, certificate).Ok();
 }
 
-const X509Certificate* NextIssuer(const X509CertificateList& chain, const X509CertificateList& pool,
-                                  const X509CertificateList& trusted, int& checksLeft) {
+/// Such a root can say nothing of what it may do, so it may issue. A later one may only by its extensions.
+bool IsVersion1Root(const X509Certificate& certificate) {
+  constexpr int32_t kVersion3 = 2;
+  return certificate.tbs.version != kVersion3 && certificate.tbs.extensions.IsEmpty() && IsRoot(certificate);
+}
+
+/// Trust in a certificate is no leave to issue: a configured one is held to the same rules as any other.
+const X509Certificate* NextIssuer(const X509CertificateList& chain, const X509CertificateList& pool, int& checksLeft) {
   const X509Certificate& last = *chain.Last();
   for (const X509Certificate& candidate : pool) {
     if (!candidate.tbs.subject.Equals(last.tbs.issuer) || ContainsCertificate(chain, candidate)) continue;
     if (--checksLeft < 0) break;
-    const bool entitled = MayIssue(candidate, chain) || ContainsCertificate(trusted, candidate) ||
-                          (candidate.tbs.extensions.IsEmpty() && IsRoot(candidate));
+    const bool entitled = MayIssue(candidate, chain) || IsVersion1Root(candidate);
     if (entitled && VerifyIssuedSignature(last, candidate).Ok()) return &candidate;
   }
   return nullptr;
@@ -49,7 +54,7 @@ Status BuildCertificateChain(const X509Certificate& leaf, const X509CertificateL
   chain.Clear();
   TRY(chain.AppendCopy(leaf));
   int checksLeft = kMostSignatureChecks;
-  while (const X509Certificate* issuer = NextIssuer(chain, pool, trusted, checksLeft)) {
+  while (const X509Certificate* issuer = NextIssuer(chain, pool, checksLeft)) {
     TRY(chain.AppendCopy(*issuer));
     // A CA that changes its key issues a certificate to itself that is no root (RFC 5280, 6.1).
     if (IsSelfIssued(*issuer) && (ContainsCertificate(trusted, *issuer) || IsRoot(*issuer))) break;

@@ -8,8 +8,9 @@
 namespace tamble {
 
 /// Replaces `chain` with the leaf and, for as long as there is one, the first certificate of the pool that signed the
-/// last and was entitled to: it is a CA (see MayIssue), a member of `trusted`, or a root without extensions. Whether
-/// the chain is valid now or trusted is for the caller to ask.
+/// last and was entitled to: it is a CA (see MayIssue), or a root of version 1 or 2 without extensions. Being in
+/// `trusted` entitles nothing; the building stops there. Whether the chain is valid now or trusted is for the caller to
+/// ask.
 Status BuildCertificateChain(const X509Certificate& leaf, const X509CertificateList& pool,
                              const X509CertificateList& trusted, X509CertificateList& chain);
 

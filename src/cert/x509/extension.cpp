@@ -15,9 +15,12 @@ Status ReadExtension(ByteView element, X509Extension& extension) {
   TRY(node.Parse(element));
   Asn1Node::Iterator fields = node.begin();
   TRY(fields.Take().ReadOid(extension.oid));
-  const ByteView critical = fields.TakeIf(tag::kBoolean).Content();
-  extension.critical = !critical.empty() && critical[0] != 0;
-  return fields.Take().ReadWhole(extension.value);
+  const BerElement critical = fields.TakeIf(tag::kBoolean);
+  if (critical.IsPresent() && critical.Content().size() != 1) return kDerBadContent;
+  extension.critical = critical.IsPresent() && critical.Content()[0] != 0;
+  const BerElement value = fields.Take();
+  TRY(value.ReadWhole(extension.value));
+  return fields == node.end() ? kOk : kDerBadContent;
 }
 
 Status ReadExtensionList(ByteView sequence, X509ExtensionList& extensions) {

@@ -8,10 +8,14 @@
 namespace tamble {
 namespace {
 
-/// No top-level domain is a number, so this also covers short spellings of addresses such as "127.0.1".
-bool LooksLikeAddress(std::string_view host) {
-  const std::string_view lastLabel = host.substr(host.rfind('.') + 1);
-  return Contains(host, ':') || (!lastLabel.empty() && std::all_of(lastLabel.begin(), lastLabel.end(), IsDigit));
+/// No top-level domain is a number, so this also covers other spellings of addresses such as "127.0.1".
+bool LooksLikeAddress(std::string_view host) { return Contains(host, ':') || IsNumericHost(host); }
+
+/// The host as certificates name it. An absolute name's final dot adds no label (RFC 6125, 6.4.1). A number that is
+/// not an address in the one form that the resolver takes too becomes empty, and so matches nothing.
+std::string_view ReferenceName(std::string_view host) {
+  if (IsNumericHost(host)) return IsIpv4Address(host) ? host : std::string_view();
+  return host.ends_with('.') && !Contains(host, ':') ? host.substr(0, host.size() - 1) : host;
 }
 
 bool MayHoldDnsName(ByteView generalNames) {
@@ -37,11 +41,13 @@ bool MatchWildcard(std::string_view host, std::string_view pattern) {
 }
 
 bool MatchHostToCommonName(ByteView name, std::string_view host) {
+  host = ReferenceName(host);
   ByteBuffer commonName;
   return FindNameAttribute(name, oid::kCommonName, commonName).Ok() && MatchWildcard(host, commonName.Text());
 }
 
 bool MatchHostToSubjectAltNames(ByteView generalNames, std::string_view host) {
+  host = ReferenceName(host);
   Asn1Node names;
   if (names.Parse(generalNames).Failed()) return false;
   ByteBuffer address;

@@ -9,11 +9,16 @@ bool IsRunOf(std::string_view text, size_t longest, bool (&isMember)(char)) {
   return !text.empty() && text.size() <= longest && std::all_of(text.begin(), text.end(), isMember);
 }
 
+/// A leading zero would make the number octal to some readers.
+bool IsOctet(std::string_view digits) {
+  return IsRunOf(digits, 3, IsDigit) && (digits.size() == 1 || digits[0] != '0') && ParseInt(digits) <= UINT8_MAX;
+}
+
 Status AppendIpv4(std::string_view text, ByteBufferBase& address) {
   SplitText part{.after = text};
   for (size_t i = 0; i < kIpv4AddressSize; ++i) {
     part = SplitAtChar(part.after, '.');
-    if (!IsRunOf(part.before, 3, IsDigit) || ParseInt(part.before) > UINT8_MAX) return kFailed;
+    if (!IsOctet(part.before)) return kFailed;
     TRY(address.AppendByte(static_cast<uint8_t>(ParseInt(part.before))));
   }
   return part.found ? kFailed : kOk;
@@ -45,6 +50,22 @@ Status AppendIpv6(std::string_view text, ByteBufferBase& address) {
 }
 
 }  // namespace
+
+bool IsNumericHost(std::string_view host) {
+  if (Contains(host, ':')) return false;
+  if (host.ends_with('.')) host.remove_suffix(1);
+  const std::string_view label = host.substr(host.rfind('.') + 1);
+  // The system reads a bare "0x" as 0 too.
+  if (label.starts_with("0x") || label.starts_with("0X")) {
+    return std::all_of(label.begin() + 2, label.end(), IsHexDigit);
+  }
+  return ConsistsOf(label, IsDigit);
+}
+
+bool IsIpv4Address(std::string_view text) {
+  ByteBuffer address;
+  return !Contains(text, ':') && AppendIpv4(text, address).Ok();
+}
 
 Status ParseIpLiteral(std::string_view text, ByteBufferBase& address) {
   address.Clear();

@@ -9,12 +9,24 @@ namespace {
 
 constexpr EngineId kThumbprintHashes[] = {EngineId::kMd5, EngineId::kSha1, EngineId::kSha256};
 
+/// As encoded: version 3 is 2.
+constexpr int32_t kLastVersion = 2;
+
+/// The one element of an explicit tag, which holds nothing more.
+Status ReadOnlyInner(const BerElement& wrapper, BerElement& inner) {
+  TRY(ReadInnerElement(wrapper, inner));
+  return inner.Bytes().size() == wrapper.Content().size() ? kOk : kDerBadContent;
+}
+
 Status ReadVersion(Asn1Node::Iterator& fields, int32_t& version) {
   version = 1;
-  if (!(*fields).IsConstructed()) return kOk;
+  const BerElement wrapper = fields.TakeIf(tag::Explicit(0));
+  if (!wrapper.IsPresent()) return kOk;
   BerElement number;
-  TRY(ReadInnerElement(fields.Take(), number));
-  return number.ReadInteger(version);
+  TRY(ReadOnlyInner(wrapper, number));
+  if (number.Tag() != tag::kInteger) return kDerBadContent;
+  TRY(number.ReadInteger(version));
+  return version >= 0 && version <= kLastVersion ? kOk : kDerBadContent;
 }
 
 Status ReadSerial(const BerElement& serial, TbsCertificate& tbs) {
@@ -33,8 +45,56 @@ Status ReadName(const BerElement& name, ByteBuffer& der, ByteBuffer& text) {
 Status ReadValidity(const BerElement& element, TbsCertificate& tbs) {
   Asn1Node validity;
   TRY(validity.Parse(element));
-  TRY(DecodeAsn1Time(validity.Child(0), tbs.notBefore));
-  return DecodeAsn1Time(validity.Child(1), tbs.notAfter);
+  if (validity.Tag() != tag::kSequence || validity.ChildCount() != 2) return kDerBadContent;
+  TRY(DecodeValidityTime(validity.Child(0), tbs.notBefore));
+  return DecodeValidityTime(validity.Child(1), tbs.notAfter);
+}
+
+/// RFC 5280, 4.2: a certificate holds each extension once, or two readers could each take another copy. Each value is
+/// an OCTET STRING.
+Status CheckExtensions(const X509ExtensionList& extensions) {
+  Vector<std::string_view> oids;
+  TRY(oids.Reserve(extensions.Count()));
+  for (const X509Extension& extension : extensions) {
+    if (extension.value.IsEmpty() || extension.value.Data()[0] != tag::kOctetString) return kDerBadContent;
+    TRY(oids.Append(extension.oid.Text()));
+  }
+  std::sort(oids.begin(), oids.end());
+  return std::adjacent_find(oids.begin(), oids.end()) == oids.end() ? kOk : kDerBadContent;
+}
+
+Status ReadExtensions(const BerElement& wrapper, X509ExtensionList& extensions) {
+  BerElement list;
+  TRY(ReadOnlyInner(wrapper, list));
+  if (list.Tag() != tag::kSequence) return kDerBadContent;
+  TRY(ReadExtensionList(list.Bytes(), extensions));
+  return CheckExtensions(extensions);
+}
+
+/// What the signature covers, and whose algorithm the outer one must repeat (RFC 5280, 4.1.1.2).
+Status ParseTbs(ByteView der, TbsCertificate& tbs, ByteView& signatureAlgorithm) {
+  Asn1Node node;
+  TRY(node.Parse(der));
+  if (node.Tag() != tag::kSequence) return kDerBadContent;
+  Asn1Node::Iterator fields = node.begin();
+  TRY(ReadVersion(fields, tbs.version));
+  TRY(ReadSerial(fields.Take(), tbs));
+  signatureAlgorithm = (*fields).Bytes();
+  TRY(ReadAlgorithmIdentifier(fields.Take().Bytes(), tbs.signature));
+  TRY(ReadName(fields.Take(), tbs.issuerDer, tbs.issuer));
+  TRY(ReadValidity(fields.Take(), tbs));
+  TRY(ReadName(fields.Take(), tbs.subjectDer, tbs.subject));
+  TRY(fields.Take().ReadWhole(tbs.publicKeyDer));
+  TRY(DecodeSubjectPublicKeyInfo(tbs.publicKeyDer, tbs.publicKey));
+
+  // Each of the optional fields at most once, in this order, and nothing after them (RFC 5280, 4.1).
+  fields.TakeIf(tag::Implicit(1));
+  fields.TakeIf(tag::Implicit(2));
+  tbs.extensions.Clear();
+  if (const BerElement extensions = fields.TakeIf(tag::Explicit(3)); extensions.IsPresent()) {
+    TRY(ReadExtensions(extensions, tbs.extensions));
+  }
+  return fields == node.end() ? kOk : kDerBadContent;
 }
 
 Status AppendDigestHex(ByteView der, EngineId hash, ByteBuffer& hex) {
@@ -68,10 +128,15 @@ Status X509Certificate::CopyFrom(const X509Certificate& other) {
 Status X509Certificate::Decode() {
   Asn1Node fields;
   TRY(fields.Parse(der, 3));
+  if (fields.Tag() != tag::kSequence || fields.ChildCount() != 3) return kDerBadContent;
   TRY(fields.Child(0).ReadWhole(tbsDer));
-  TRY(ParseTbsCertificate(tbsDer, tbs));
-  TRY(ReadAlgorithmIdentifier(fields.Child(1).Bytes(), signatureAlgorithm));
-  return fields.Child(2).ReadBitString(signature);
+  ByteView signedAlgorithm;
+  TRY(ParseTbs(tbsDer, tbs, signedAlgorithm));
+  const BerElement outerAlgorithm = fields.Child(1);
+  if (!EqualBytes(outerAlgorithm.Bytes(), signedAlgorithm)) return kDerBadContent;
+  TRY(ReadAlgorithmIdentifier(outerAlgorithm.Bytes(), signatureAlgorithm));
+  const BerElement signatureBits = fields.Child(2);
+  return signatureBits.Tag() == tag::kBitString ? signatureBits.ReadBitString(signature) : kDerBadContent;
 }
 
 Status X509Certificate::SerialNumberHex(ByteBufferBase& hex) const {
@@ -113,23 +178,8 @@ Status ParseSingleCertificate(ByteView der, X509Certificate& certificate) {
 }
 
 Status ParseTbsCertificate(ByteView der, TbsCertificate& tbs) {
-  Asn1Node node;
-  TRY(node.Parse(der));
-  Asn1Node::Iterator fields = node.begin();
-  TRY(ReadVersion(fields, tbs.version));
-  TRY(ReadSerial(fields.Take(), tbs));
-  TRY(ReadAlgorithmIdentifier(fields.Take().Bytes(), tbs.signature));
-  TRY(ReadName(fields.Take(), tbs.issuerDer, tbs.issuer));
-  TRY(ReadValidity(fields.Take(), tbs));
-  TRY(ReadName(fields.Take(), tbs.subjectDer, tbs.subject));
-  TRY(fields.Take().ReadWhole(tbs.publicKeyDer));
-  TRY(DecodeSubjectPublicKeyInfo(tbs.publicKeyDer, tbs.publicKey));
-
-  tbs.extensions.Clear();
-  for (; fields != node.end(); ++fields) {
-    if ((*fields).Tag() == tag::Explicit(3)) return ReadExtensionList((*fields).Content(), tbs.extensions);
-  }
-  return kOk;
+  ByteView signatureAlgorithm;
+  return ParseTbs(der, tbs, signatureAlgorithm);
 }
 
 }  // namespace tamble

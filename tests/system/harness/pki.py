@@ -36,6 +36,8 @@ def new_key():
 
 
 def _general_name(name):
+    if isinstance(name, x509.GeneralName):
+        return name
     try:
         return x509.IPAddress(ipaddress.ip_address(name))
     except ValueError:
@@ -88,7 +90,8 @@ class Pki:
         extensions=(),
         send_root=False,
     ):
-        """The first name is the common name, and all are the alternative names of a leaf. `days` count from now."""
+        """The first name is the common name, and all are the alternative names of a leaf; a text that is an address
+        is an IPAddress, unless it comes as an `x509.GeneralName`. `days` count from now."""
         key = key or (new_key() if ca else self._leaf_key)
         subject = x509.Name([x509.NameAttribute(x509.NameOID.COMMON_NAME, names[0])])
         issuer = None if self_signed else issuer or self.intermediate

@@ -2,8 +2,10 @@
 
 #include <sstream>
 
+#include "cert/der/oids.h"
 #include "cert/keys/pem.h"
 #include "cert/verify/chain_builder.h"
+#include "cert/verify/issuer_constraints.h"
 #include "cert/verify/peer_verification.h"
 #include "fixtures.h"
 
@@ -48,8 +50,7 @@ TEST_CASE("a version 1 root issues, whether or not it is trusted") {
 
   CHECK_OK(Verdict("v1-leaf", true));
   CHECK_OK(Verdict("v1-leaf v1-root", true));
-  // A trusted certificate may issue in any case; an unknown root is reached only by being one, and then this flag
-  // lets the chain end there.
+  // A root that is not trusted is reached only by being one, and then this flag lets the chain end there.
   CHECK_EQ(Verdict("v1-leaf v1-root", false), kUntrustedRoot);
   CHECK_OK(Verdict("v1-leaf v1-root", false, kAllowUnknownCa));
 }
@@ -60,6 +61,36 @@ TEST_CASE("a version 1 certificate that is not self-issued issues nothing") {
   CHECK_EQ(Verdict("v1-middle-leaf v1-middle", true), kUntrustedRoot);
   CHECK_EQ(Verdict("v1-middle-leaf v1-middle v1-root", true), kUntrustedRoot);
   CHECK_EQ(Verdict("v1-middle-leaf v1-middle v1-root", false, kAllowUnknownCa), kUntrustedRoot);
+}
+
+TEST_CASE("a path length beyond 32 bits is no limit, and a negative one allows nothing") {
+  const struct {
+    std::string_view pathLength;
+    size_t intermediates;
+    bool mayIssue;
+  } cases[] = {
+      {"01", 1, true},
+      {"01", 2, false},
+      {"7fffffff", 3, true},
+      {"0080000000", 3, true},
+      {"00ffffffffffffffff", 3, true},
+      {"ff", 0, false},
+      {"", 0, false},
+  };
+  X509CertificateList below;
+  REQUIRE_OK(below.AppendCopy(FixtureCertificate("v1-leaf.der")));
+  for (const auto& row : cases) {
+    CAPTURE(row.pathLength);
+    X509Certificate issuer = FixtureCertificate("v1-root.der");
+    X509Extension& constraints = *issuer.tbs.extensions.AppendNew();
+    REQUIRE_OK(constraints.oid.AssignString(oid::kBasicConstraints));
+    const std::string length = DerElement(tag::kInteger, std::string(AsText(FromHex(row.pathLength))));
+    REQUIRE_OK(constraints.value.AssignString(
+        DerElement(tag::kOctetString, DerElement(tag::kSequence, "\x01\x01\xff" + length))));
+    while (below.Count() < row.intermediates + 1) REQUIRE_OK(below.AppendCopy(FixtureCertificate("v1-middle.der")));
+    below.Truncate(row.intermediates + 1);
+    CHECK_EQ(MayIssue(issuer, below), row.mayIssue);
+  }
 }
 
 }  // namespace

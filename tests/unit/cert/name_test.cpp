@@ -154,6 +154,24 @@ TEST_CASE("host names") {
       {"", ipv6, "2001:db8::102:305", false},
       {"", ipv6, "2001:db8::0::102:304", false},
       {"", ipv6, "1.2.3.4", false},
+
+      {"", dns("exact.test"), "EXACT.test.", true},
+      {"CN=exact.test", "", "exact.test.", true},
+      {"", dns("*.exact.test"), "a.exact.test.", true},
+      {"", dns("exact.test"), "exact.test..", false},
+      {"", dns("exact.test"), ".", false},
+
+      {"", ip("7f00000a"), "127.0.0.10", true},
+      {"", ip("7f00000a"), "127.0.0.010", false},
+      {"", ip("7f000008"), "127.0.0.010", false},
+      {"", ip("7f000001"), "127.1", false},
+      {"", ip("7f000001"), "0x7f.0.0.1", false},
+      {"", ip("7f000001"), "2130706433", false},
+      {"", ip("7f000001"), "127.0.0.1.", false},
+      {"", ip("7f000001") + dns("127.0.0.010"), "127.0.0.010", false},
+      {"CN=127.0.0.010", "", "127.0.0.010", false},
+      {"", dns("127.0.0.0x1"), "127.0.0.0x1", false},
+      {"", dns("*.0.0.0x"), "127.0.0.0x", false},
   };
   for (const auto& row : cases) {
     CAPTURE(row.subject);

@@ -139,10 +139,17 @@ TEST_CASE("odd certificates decode or give a status") {
   }
   CHECK_GT(decoded, 500);
 
-  for (const char* name : {"bigoid.pem", "v1_cert.pem", "verisign_md2_root.pem", "cryptography.io.with_garbage.pem",
+  for (const char* name : {"bigoid.pem", "verisign_md2_root.pem", "cryptography.io.with_garbage.pem",
                            "unique_identifier.pem", "scottishpower-bitstring-dn.pem", "e-trust.ru.der"}) {
     CAPTURE(std::string(name));
     CHECK_OK(CertStore().Load(AsBytes((vectors / "x509" / name).string()), {.fileAllowed = true}));
+  }
+  // A UTCTime of 14 digits, version 8, basic constraints twice, and an outer algorithm (MD5) that is not the signed one
+  // (MD5 with RSA).
+  for (const char* name :
+       {"badasn1time.pem", "custom/invalid_version.pem", "custom/two_basic_constraints.pem", "v1_cert.pem"}) {
+    CAPTURE(std::string(name));
+    CHECK_EQ(CertStore().Load(AsBytes((vectors / "x509" / name).string()), {.fileAllowed = true}), kDerBadContent);
   }
 }
 

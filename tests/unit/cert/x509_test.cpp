@@ -8,31 +8,48 @@ namespace tamble {
 namespace {
 
 TEST_CASE("certificate times") {
+  // A certificate's validity takes only the forms of RFC 5280, 4.1.2.5; CRLs, OCSP and CMS are read more freely.
   const struct {
     uint8_t tag;
     std::string_view content;
     std::string_view text;
+    bool isValidity;
   } cases[] = {
-      {tag::kUtcTime, "491231235959Z", "20491231235959"},
-      {tag::kUtcTime, "500101000000Z", "19500101000000"},
-      {tag::kGeneralizedTime, "20500101000000Z", "20500101000000"},
-      {tag::kGeneralizedTime, "20230101120005.1234Z", "20230101120005"},
-      {tag::kUtcTime, "2301010030+0100", "20221231233000"},
-      {tag::kGeneralizedTime, "2023010112-0130", "20230101133000"},
-      {tag::kUtcTime, "2301011200+01", ""},
-      {tag::kUtcTime, "230101", ""},
-      {tag::kUtcTime, "zz0101000000Z", ""},
-      {tag::kIa5String, "230101000000Z", ""},
+      {tag::kUtcTime, "491231235959Z", "20491231235959", true},
+      {tag::kUtcTime, "500101000000Z", "19500101000000", true},
+      {tag::kGeneralizedTime, "20500101000000Z", "20500101000000", true},
+      {tag::kGeneralizedTime, "20230101120005.1234Z", "20230101120005", false},
+      {tag::kGeneralizedTime, "20230101120005.5Z", "20230101120005", false},
+      {tag::kUtcTime, "2301010030+0100", "20221231233000", false},
+      {tag::kUtcTime, "230101003000+0000", "20230101003000", false},
+      {tag::kGeneralizedTime, "2023010112-0130", "20230101133000", false},
+      {tag::kUtcTime, "2301010000Z", "20230101000000", false},
+      {tag::kUtcTime, "230101000000", "20230101000000", false},
+      {tag::kGeneralizedTime, "202301011200Z", "20230101120000", false},
+      {tag::kUtcTime, "20230101000000Z", "", false},
+      {tag::kUtcTime, "2301011200+01", "", false},
+      {tag::kUtcTime, "230101", "", false},
+      {tag::kUtcTime, "zz0101000000Z", "", false},
+      {tag::kIa5String, "230101000000Z", "", false},
+      {tag::kUtcTime, "231301000000Z", "", false},
+      {tag::kUtcTime, "230229000000Z", "", false},
+      {tag::kUtcTime, "240229235959Z", "20240229235959", true},
+      {tag::kUtcTime, "230101240000Z", "", false},
+      {tag::kUtcTime, "230101000060Z", "", false},
   };
   for (const auto& row : cases) {
     CAPTURE(row.content);
     DerWriter time;
     REQUIRE_OK(DerAppendElement(time, AsBytes(row.content), row.tag));
+    const BerElement element(time.output, AsBytes(row.content));
     ByteBuffer text;
-    CHECK_EQ(DecodeAsn1Time({time.output, AsBytes(row.content)}, text), row.text.empty() ? kDerBadContent : kOk);
+    CHECK_EQ(DecodeAsn1Time(element, text), row.text.empty() ? kDerBadContent : kOk);
     CHECK_EQ(text.Text(), row.text);
+    ByteBuffer validity;
+    CHECK_EQ(DecodeValidityTime(element, validity), row.isValidity ? kOk : kDerBadContent);
+    CHECK_EQ(validity.Text(), row.isValidity ? row.text : "");
 
-    if (row.text.empty() || !row.content.ends_with('Z') || Contains(row.content, '.')) continue;
+    if (!row.isValidity) continue;
     DerWriter written;
     CHECK_OK(EncodeAsn1Time(row.text, written));
     CHECK_EQ(ToHex(written.output), ToHex(time.output));
@@ -107,12 +124,14 @@ TEST_CASE("the signed part of a certificate: missing fields, unique identifiers 
   const X509Certificate certificate = FixtureCertificate("server.der");
   Asn1Node fields;
   REQUIRE_OK(fields.Parse(certificate.tbsDer));
-  const auto parse = [&](size_t first, size_t end, std::string_view beforeExtensions, TbsCertificate& tbs) {
+  const auto parse = [&](size_t first, size_t end, std::string_view beforeExtensions, TbsCertificate& tbs,
+                         std::string_view after = "") {
     DerWriter writer;
     for (size_t i = first; i < end; ++i) {
       if (i == 7) REQUIRE_OK(writer.output.Append(FromHex(beforeExtensions)));
       REQUIRE_OK(writer.output.Append(fields.Child(i).Bytes()));
     }
+    REQUIRE_OK(writer.output.Append(FromHex(after)));
     REQUIRE_OK(DerWrapInTag(writer, tag::kSequence));
     return ParseTbsCertificate(writer.output, tbs);
   };
@@ -124,6 +143,31 @@ TEST_CASE("the signed part of a certificate: missing fields, unique identifiers 
   CHECK_OK(parse(1, 7, "", tbs));
   CHECK_EQ(tbs.version, 1);
   CHECK(tbs.extensions.IsEmpty());
+
+  // Nothing unknown, repeated or out of order, and no version beyond 3.
+  for (const char* unknown : {"820200bb 810200aa", "810200aa 810200aa", "a1020300", "8400", "0500"}) {
+    CAPTURE(std::string(unknown));
+    CHECK_EQ(parse(0, 8, unknown, tbs), kDerBadContent);
+  }
+  CHECK_EQ(parse(0, 8, "", tbs, "a4020500"), kDerBadContent);
+  CHECK_EQ(parse(0, 7, "", tbs, "a3023000 a3023000"), kDerBadContent);
+  CHECK_EQ(parse(1, 7, "", tbs, "a303020103"), kDerBadContent);
+
+  // Each extension once, with its value in an OCTET STRING and nothing after it.
+  Asn1Node list;
+  REQUIRE_OK(list.Parse(fields.Child(7).Content()));
+  const std::string entries(AsText(list.Content()));
+  const auto extensions = [](const std::string& content) {
+    return ToHex(AsBytes(DerElement(tag::Explicit(3), DerElement(tag::kSequence, content))));
+  };
+  const auto entry = [](const std::string& fieldsHex) {
+    return DerElement(tag::kSequence, "\x06\x01\x2a" + std::string(AsText(FromHex(fieldsHex))));
+  };
+  CHECK_OK(parse(0, 7, "", tbs, extensions(entries + entry("0400"))));
+  CHECK_EQ(parse(0, 7, "", tbs, extensions(entries + std::string(AsText(list.Child(2).Bytes())))), kDerBadContent);
+  CHECK_EQ(parse(0, 7, "", tbs, extensions(entry("0400") + entry("0101ff 0400"))), kDerBadContent);
+  CHECK_EQ(parse(0, 7, "", tbs, extensions(entry("0c0178"))), kDerBadContent);
+  CHECK_EQ(parse(0, 7, "", tbs, extensions(entry("0400 0500"))), kDerBadContent);
 
   X509Extension extension;
   CHECK_OK(ReadExtension(FromHex("3009 06012a 010100 0401aa"), extension));
