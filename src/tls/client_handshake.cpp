@@ -230,6 +230,8 @@ Status TlsEngine::SendClientKeyExchange() {
   ByteStream body;
   TRY(handshake.keyExchange.GenerateOwnKey());
   TRY(handshake.keyExchange.OwnPublicBytes(publicValue));
+  // The number's bytes start with a zero when its length in bits is a multiple of eight; dropping it from an odd length
+  // sends a full-size value of a 2048-bit group as 256 bytes, and the number is the same either way.
   if (!isEc && publicValue.Length() % 2 != 0 && publicValue.ByteAt(0) == 0) publicValue.RemoveFront(1);
   TRY(isEc ? body.WriteVector8(publicValue) : body.WriteVector16(publicValue));
   TRY(SendHandshake(HandshakeType::kClientKeyExchange, body.View()));

@@ -102,6 +102,8 @@ Status TlsEngine::DispatchHandshakeMessage(HandshakeType type, ByteView body) {
   };
 
   const MessageKind* kind = FindMessageKind(type);
+  // A type we do not know is logged and passed over: it changes no state and stays out of the transcript, so it cannot
+  // steer a handshake.
   if (kind == nullptr) {
     Log({"Unexpected Handshake message: ", static_cast<int>(type)});
     return kOk;

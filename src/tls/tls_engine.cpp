@@ -18,14 +18,14 @@ Status TlsEngine::ResetSettings(TlsOwner& newOwner, TlsRole newRole) {
   if (busy) return kBusy;
   owner = &newOwner;
   role = newRole;
-  status = Phase::kClosed;
+  phase = Phase::kClosed;
   return settings.Reset();
 }
 
 Status TlsEngine::CopySettingsFrom(const TlsEngine& other) {
   if (busy) return kBusy;
   role = other.role;
-  status = Phase::kClosed;
+  phase = Phase::kClosed;
   TRY(settings.CopyFrom(other.settings));
   TRY(localCertificate.CopyFrom(other.localCertificate));
   TRY(session.CopyFrom(other.session));
@@ -38,7 +38,7 @@ Status TlsEngine::Start() {
   Renew(connection);
   Renew(pending);
   Renew(handshake);
-  status = Phase::kHandshaking;
+  phase = Phase::kHandshaking;
   if (!IsClient()) return kOk;
   return RunFlight([&] {
     Log("Socket connection established.");
@@ -47,7 +47,7 @@ Status TlsEngine::Start() {
 }
 
 void TlsEngine::OnDisconnected(bool byPeer) {
-  if (std::exchange(status, Phase::kClosed) != Phase::kHandshaking || !IsClient() || !byPeer) return;
+  if (std::exchange(phase, Phase::kClosed) != Phase::kHandshaking || !IsClient() || !byPeer) return;
   if (connection.handshakeError.IsEmpty()) {
     ReportError(kTlsHandshakeFailed, {"Remote host disconnected during SSL negotiation."}).Ignore();
   } else {
@@ -58,7 +58,7 @@ void TlsEngine::OnDisconnected(bool byPeer) {
 
 void TlsEngine::OnHandshakeComplete() {
   connection.handshakeError.Clear();
-  if (std::exchange(status, Phase::kEstablished) == Phase::kEstablished) {
+  if (std::exchange(phase, Phase::kEstablished) == Phase::kEstablished) {
     owner->OnTlsRenegotiated();
   } else {
     owner->OnTlsHandshakeComplete();

@@ -48,8 +48,8 @@ class TlsEngine {
   /// The socket is gone. A client that the peer leaves in mid-handshake reports why.
   void OnDisconnected(bool byPeer);
 
-  bool IsHandshaking() const { return status == Phase::kHandshaking; }
-  bool IsEstablished() const { return status == Phase::kEstablished; }
+  bool IsHandshaking() const { return phase == Phase::kHandshaking; }
+  bool IsEstablished() const { return phase == Phase::kEstablished; }
   /// The peer has ended the connection in the orderly way, and has been answered. The owner closes the socket.
   bool ReceivedCloseNotify() const { return connection.state == HandshakeState::kClosed; }
   bool HasPendingOutput() const { return !connection.pendingOutput.IsEmpty(); }
@@ -152,7 +152,7 @@ class TlsEngine {
   bool IsClient() const { return role == TlsRole::kClient; }
   /// The handshake at hand is not the connection's first.
   bool IsRenegotiating() const { return IsEstablished(); }
-  bool IsOpen() const { return status != Phase::kClosed && connection.failure.Ok(); }
+  bool IsOpen() const { return phase != Phase::kClosed && connection.failure.Ok(); }
 
   // The owner, and failure (tls_engine.cpp).
 
@@ -355,7 +355,7 @@ class TlsEngine {
 
   TlsOwner* owner = nullptr;
   TlsRole role = TlsRole::kClient;
-  Phase status = Phase::kClosed;
+  Phase phase = Phase::kClosed;
   /// A record is being handled, so a callback must not start on the next.
   bool busy = false;
   TlsSessionCache sessionCache;

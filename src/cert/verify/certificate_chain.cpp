@@ -32,6 +32,8 @@ Status AppendExtra(const PackedStringList& extra, std::string_view excluded, X50
     if (status == kOutOfMemory) return status;
     if (status.Ok()) TRY(pool.Append(std::move(certificate)));
   }
+  // A certificate that does not parse could join no chain, so it is dropped above. The exclusions name cross-signed
+  // copies of roots, which servers send at the end of their chains, so only the last is compared.
   PackedStringList thumbprints;
   TRY(SplitString(thumbprints, excluded, ",", EmptyPieces::kSkip));
   if (pool.Count() == before || thumbprints.IsEmpty()) return kOk;

@@ -76,7 +76,7 @@ void HTTP::ResetTransferState() {
   ReuseDigest = false;
   serverDigest = {};
   proxyDigest = {};
-  handshake = {};
+  logins = {};
   Cookies.Clear();
 }
 

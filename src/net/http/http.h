@@ -125,8 +125,8 @@ class HTTP : public HttpBase,
     ByteBuffer failureText;
   };
 
-  /// What lasts for the requests to one URL.
-  struct Handshake {
+  /// The login rounds with the server and the proxy for the requests to one URL.
+  struct LoginRounds {
     /// A redirect has led here, and NTLM and Negotiate must not log in.
     bool loginBarred = false;
     int32_t serverAttempts = 0;
@@ -314,7 +314,7 @@ class HTTP : public HttpBase,
 
   Run run;
   Exchange exchange;
-  Handshake handshake;
+  LoginRounds logins;
   DigestLogin serverDigest;
   DigestLogin proxyDigest;
   ByteBuffer20 currentMethod;

@@ -43,22 +43,22 @@ bool HTTP::HasCallersAuthorization() const {
 bool HTTP::RedirectBarsLogin(const ResolvedUrl& target) const {
   if (target.HasUserPart()) return target.user.IsEmpty() || target.password.IsEmpty() || kerberos.GetKeytab().HasFile();
   const bool dropsLogin = FollowRedirects != RedirectPolicy::kAlways && (!User.IsEmpty() || !Password.IsEmpty());
-  return handshake.loginBarred || dropsLogin || !target.SharesCredentialsWith(*this);
+  return logins.loginBarred || dropsLogin || !target.SharesCredentialsWith(*this);
 }
 
-bool HTTP::LogsInConnection() const { return AuthenticatesConnection(AuthScheme) && !handshake.loginBarred; }
+bool HTTP::LogsInConnection() const { return AuthenticatesConnection(AuthScheme) && !logins.loginBarred; }
 
 /// The first request of these handshakes is sure to be refused, so its body would be sent for nothing.
 bool HTTP::HoldsBodyBack() const {
-  if (!PostDataAfterNegotiate || handshake.bodyIsDue || run.asynchronous) return false;
-  if (ProxyAuthScheme == HttpAuthScheme::kNtlm && route == Route::kPlainProxy && handshake.proxyAttempts == 0) {
+  if (!PostDataAfterNegotiate || logins.bodyIsDue || run.asynchronous) return false;
+  if (ProxyAuthScheme == HttpAuthScheme::kNtlm && route == Route::kPlainProxy && logins.proxyAttempts == 0) {
     return true;
   }
-  return LogsInConnection() && handshake.serverAttempts == 0 && !handshake.hasKerberosToken;
+  return LogsInConnection() && logins.serverAttempts == 0 && !logins.hasKerberosToken;
 }
 
 void HTTP::SetAuthScheme(HttpAuthScheme scheme) {
-  handshake.serverChallenge.Clear();
+  logins.serverChallenge.Clear();
   if (std::exchange(AuthScheme, scheme) != scheme) {
     User.Clear();
     Password.Clear();
@@ -73,7 +73,7 @@ Status HTTP::SetAuthorization(std::string_view value) {
 }
 
 void HTTP::SetProxyAuthScheme(HttpAuthScheme scheme) {
-  handshake.proxyChallenge.Clear();
+  logins.proxyChallenge.Clear();
   if (std::exchange(ProxyAuthScheme, scheme) != scheme) {
     ProxyAuthorization.Clear();
     if (scheme == HttpAuthScheme::kNone) {
@@ -95,7 +95,7 @@ Status HTTP::SetProxyPassword(std::string_view password) {
 }
 
 Status HTTP::BuildAuthorization(bool log) {
-  handshake.hasKerberosToken = false;
+  logins.hasKerberosToken = false;
   if (HasCallersAuthorization()) return kOk;
   Authorization.Clear();
   const bool hasLogin =
@@ -137,11 +137,11 @@ Status HTTP::BuildServerToken(bool log) {
   TRY(isNamed ? target.AssignBuffer(auth.KerberosSPN) : target.AssignAll({negotiates ? "HTTP/" : "", URLServer}));
 
   if (negotiates && (UseInternalKerberos || kerberos.GetKeytab().HasFile())) return BuildKerberosToken(target.Text());
-  const std::string_view challenge = handshake.serverChallenge.Text();
+  const std::string_view challenge = logins.serverChallenge.Text();
   SecureByteBuffer token;
   TRY(GetAuthToken(serverNtlm, {scheme, target.Text(), User.Text(), Password.Text(), challenge}, token));
   if (log) LogAtLevel(kSteps, {serverNtlm.TraceText()});
-  handshake.hasKerberosToken = negotiates && challenge.empty() && IsKerberosNegotiateToken(token.Text());
+  logins.hasKerberosToken = negotiates && challenge.empty() && IsKerberosNegotiateToken(token.Text());
   return Authorization.AssignAll({scheme, ' ', token});
 }
 
@@ -156,13 +156,13 @@ Status HTTP::BuildKerberosToken(std::string_view service) {
   std::string_view token;
   TRY(FromKerberos(kerberos.AuthenticateWithRetries()));
   TRY(kerberos.GetAuthToken(token));
-  handshake.hasKerberosToken = IsKerberosNegotiateToken(token);
+  logins.hasKerberosToken = IsKerberosNegotiateToken(token);
   return Authorization.AssignAll({"Negotiate ", token});
 }
 
 Status HTTP::BuildProxyToken() {
   const std::string_view scheme = AuthSchemeName(ProxyAuthScheme);
-  const std::string_view challenge = handshake.proxyChallenge.Text();
+  const std::string_view challenge = logins.proxyChallenge.Text();
   SecureByteBuffer token;
   TRY(GetAuthToken(proxyNtlm, {scheme, ProxyServer.Text(), ProxyUser.Text(), ProxyPassword.Text(), challenge}, token));
   return ProxyAuthorization.AssignAll({scheme, ' ', token});
@@ -197,14 +197,14 @@ Status HTTP::ReadServerChallenge(std::string_view value) {
   if (EqualsIgnoreCase(challenge.before, "Digest")) return serverDigest.record.ParseChallenge(challenge.after);
   const bool isOurs =
       AuthenticatesConnection(AuthScheme) && EqualsIgnoreCase(challenge.before, AuthSchemeName(AuthScheme));
-  return isOurs ? handshake.serverChallenge.AssignString(challenge.after) : kOk;
+  return isOurs ? logins.serverChallenge.AssignString(challenge.after) : kOk;
 }
 
 Status HTTP::ReadProxyChallenge(std::string_view value) {
   if (ProxyAuthScheme != HttpAuthScheme::kProprietary) ProxyAuthorization.Clear();
   const SplitText challenge = SplitAtChar(value, ' ');
   if (EqualsIgnoreCase(challenge.before, "Digest")) return proxyDigest.record.ParseChallenge(challenge.after);
-  return challenge.before == "NTLM" ? handshake.proxyChallenge.AssignString(challenge.after) : kOk;
+  return challenge.before == "NTLM" ? logins.proxyChallenge.AssignString(challenge.after) : kOk;
 }
 
 void HTTP::LogAuthorization(std::string_view value) {

@@ -20,7 +20,7 @@ Status HTTP::FinishRequest(Status outcome) {
   }
 
   if (IsSuccess() && outcome.Ok() && exchange.bodyHeldBack) {
-    handshake.bodyIsDue = true;
+    logins.bodyIsDue = true;
     return TryAgain(run.action);
   }
   if (IsSuccess() || IsAskedForSwitch()) return outcome;
@@ -45,38 +45,38 @@ Status HTTP::TryAgain(HttpAction action) {
 }
 
 Status HTTP::AnswerServerChallenge() {
-  if (AuthenticatesConnection(AuthScheme) && handshake.loginBarred) return SetStatusError();
-  const bool continues = AuthScheme == HttpAuthScheme::kNegotiate && !handshake.serverChallenge.IsEmpty();
-  if (handshake.serverAttempts >= (continues ? kMaxNegotiateAttempts : 1) || !CanSend(run.action)) {
-    handshake.serverAttempts = 0;
+  if (AuthenticatesConnection(AuthScheme) && logins.loginBarred) return SetStatusError();
+  const bool continues = AuthScheme == HttpAuthScheme::kNegotiate && !logins.serverChallenge.IsEmpty();
+  if (logins.serverAttempts >= (continues ? kMaxNegotiateAttempts : 1) || !CanSend(run.action)) {
+    logins.serverAttempts = 0;
     return SetStatusError();
   }
   if (RefusedToLogInAgain()) {
     DropConnection();
   } else {
-    ++handshake.serverAttempts;
+    ++logins.serverAttempts;
   }
   TRY(BuildAuthorization(true));
-  handshake.serverChallenge.Clear();
+  logins.serverChallenge.Clear();
   return TryAgain(run.action);
 }
 
 /// Some servers take only one NTLM login on a connection, and answer the start of another without a challenge.
 /// A connection that has just been logged in to a proxy is not given up for that.
 bool HTTP::RefusedToLogInAgain() const {
-  const bool isFirstTry = exchange.connectionWasKept && handshake.serverAttempts == 0 && handshake.proxyAttempts == 0;
-  return isFirstTry && LogsInConnection() && !handshake.hasKerberosToken && handshake.serverChallenge.IsEmpty();
+  const bool isFirstTry = exchange.connectionWasKept && logins.serverAttempts == 0 && logins.proxyAttempts == 0;
+  return isFirstTry && LogsInConnection() && !logins.hasKerberosToken && logins.serverChallenge.IsEmpty();
 }
 
 Status HTTP::AnswerProxyChallenge() {
-  if (handshake.proxyAttempts >= 1) {
-    handshake.proxyAttempts = 0;
+  if (logins.proxyAttempts >= 1) {
+    logins.proxyAttempts = 0;
     return SetStatusError(kHttpProxyAuthenticationFailed);
   }
   if (!CanSend(run.action)) return SetStatusError();
-  ++handshake.proxyAttempts;
+  ++logins.proxyAttempts;
   TRY(BuildProxyAuthorization(true));
-  handshake.proxyChallenge.Clear();
+  logins.proxyChallenge.Clear();
   return TryAgain(run.action);
 }
 

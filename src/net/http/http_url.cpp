@@ -63,7 +63,7 @@ Status HTTP::TurnTo(ResolvedUrl& target, bool isRedirect) {
   TRY(TakeCredentials(target, isRedirect));
   static_cast<UrlParts&>(*this) = std::move(static_cast<UrlParts&>(target));
   UseIPv6ForLiteral(HasIPv6Host());
-  handshake = {.loginBarred = loginBarred};
+  logins = {.loginBarred = loginBarred};
   TRY(SettleProxyForUrl());
   TRY(BuildAuthorization(true));
   return BuildProxyAuthorization(false);
