@@ -1,5 +1,6 @@
 #include "crypto/algorithm.h"
 
+#include "framework/table_lookup.h"
 #include "framework/text.h"
 
 namespace tamble {
@@ -56,14 +57,6 @@ constexpr Hmac kHmacs[] = {
 constexpr std::pair<std::string_view, EngineId> kFurtherHashNames[] = {
     {"SHA3-224", kSha3_224}, {"SHA3-256", kSha3_256}, {"SHA3-384", kSha3_384}, {"SHA3-512", kSha3_512}};
 
-template <class Row, size_t kCount>
-const Row* FindRow(const Row (&rows)[kCount], EngineId id) {
-  for (const Row& row : rows) {
-    if (row.id == id) return &row;
-  }
-  return nullptr;
-}
-
 // The hash engines and the hash functions are numbered in the same order.
 template <class To, class From>
 constexpr To Renumber(From value, From firstFrom, To firstTo) {
@@ -77,10 +70,9 @@ EngineId HashIdFromName(std::string_view name) {
   if (const HashId hash = InternalHashIdFromName(name); hash != HashId::kNone) {
     return Renumber(hash, HashId::kSha1, kSha1);
   }
-  for (const auto& [spelling, id] : kFurtherHashNames) {
-    if (EqualsIgnoreCase(name, spelling)) return id;
-  }
-  return kNone;
+  const auto* row =
+      FindRowIf(kFurtherHashNames, [&](const auto& entry) { return EqualsIgnoreCase(name, entry.first); });
+  return row != nullptr ? row->second : kNone;
 }
 
 EngineId HmacIdFromName(std::string_view name) {
@@ -95,19 +87,19 @@ EngineId HmacIdFromName(std::string_view name) {
 EngineId CipherIdFromName(std::string_view name) {
   name = Trimmed(name);
   if (name.empty()) return kUnknownCipher;
-  for (const Cipher& cipher : kCiphers) {
-    if (EqualsIgnoreCase(name, cipher.name) || EqualsIgnoreCase(name, cipher.otherName)) return cipher.id;
-  }
-  return kUnknownCipher;
+  const Cipher* cipher = FindRowIf(kCiphers, [&](const Cipher& row) {
+    return EqualsIgnoreCase(name, row.name) || EqualsIgnoreCase(name, row.otherName);
+  });
+  return cipher != nullptr ? cipher->id : kUnknownCipher;
 }
 
 std::string_view CipherNameFromId(EngineId id) {
-  const Cipher* cipher = FindRow(kCiphers, id);
+  const Cipher* cipher = FindRow(kCiphers, &Cipher::id, id);
   return cipher != nullptr ? cipher->name : "";
 }
 
 int32_t CipherBlockBits(EngineId id) {
-  const Cipher* cipher = FindRow(kCiphers, id);
+  const Cipher* cipher = FindRow(kCiphers, &Cipher::id, id);
   return cipher != nullptr ? cipher->blockBits : -1;
 }
 
@@ -122,7 +114,7 @@ HashId InternalHashIdFromEngineId(EngineId id) {
 }
 
 HashId InternalHashIdFromHmacId(EngineId id) {
-  const Hmac* hmac = FindRow(kHmacs, id);
+  const Hmac* hmac = FindRow(kHmacs, &Hmac::id, id);
   return hmac != nullptr ? hmac->hash : HashId::kNone;
 }
 

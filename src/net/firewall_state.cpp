@@ -1,6 +1,7 @@
 #include "net/firewall_state.h"
 
 #include "auth/digest_auth.h"
+#include "framework/table_lookup.h"
 #include "net/http/kept_error.h"
 #include "net/http/log_masking.h"
 #include "net/proxy/challenge_tunnel.h"
@@ -53,10 +54,8 @@ void FirewallState::SetType(FirewallType type) {
 }
 
 int32_t FirewallState::TunnelAuthScheme() const {
-  for (const SchemeType& entry : kSchemeTypes) {
-    if (entry.type == Type()) return entry.scheme;
-  }
-  return kSchemeTypes[0].scheme;
+  const SchemeType* entry = FindRow(kSchemeTypes, &SchemeType::type, Type());
+  return (entry != nullptr ? *entry : kSchemeTypes[0]).scheme;
 }
 
 Status FirewallState::SetTunnelAuthScheme(int32_t scheme) {

@@ -1,5 +1,7 @@
 #include "net/winsock_errors.h"
 
+#include "framework/table_lookup.h"
+
 namespace tamble {
 namespace {
 
@@ -65,10 +67,8 @@ constexpr Description kDescriptions[] = {
 }  // namespace
 
 std::string_view WinsockErrorDescription(Status code) {
-  for (const Description& description : kDescriptions) {
-    if (description.code == code.Code()) return description.text;
-  }
-  return {};
+  const Description* description = FindRow(kDescriptions, &Description::code, code.Code());
+  return description != nullptr ? std::string_view(description->text) : std::string_view();
 }
 
 }  // namespace tamble

@@ -1,5 +1,7 @@
 #include "pk/asym_key.h"
 
+#include "framework/table_lookup.h"
+
 namespace tamble {
 namespace {
 
@@ -20,11 +22,9 @@ constexpr KeySizeRule kKeySizeRules[] = {
 }  // namespace
 
 Status CheckKeySize(KeyKind kind, int32_t bits) {
-  for (const KeySizeRule& rule : kKeySizeRules) {
-    if (rule.kind != kind) continue;
-    return bits >= rule.smallest && bits <= rule.largest && bits % rule.step == 0 ? kOk : kBadKeySize;
-  }
-  return bits == 0 ? kOk : kBadKeySize;
+  const KeySizeRule* rule = FindRow(kKeySizeRules, &KeySizeRule::kind, kind);
+  if (rule == nullptr) return bits == 0 ? kOk : kBadKeySize;
+  return bits >= rule->smallest && bits <= rule->largest && bits % rule->step == 0 ? kOk : kBadKeySize;
 }
 
 Status AsymKey::SetKeySize(int32_t bits) {

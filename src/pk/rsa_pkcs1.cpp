@@ -1,6 +1,7 @@
 #include "pk/rsa_pkcs1.h"
 
 #include "crypto/constant_time.h"
+#include "framework/table_lookup.h"
 #include "pk/rsa_operations.h"
 
 namespace tamble {
@@ -65,12 +66,12 @@ Status MakeBlock(const RsaKey& key, uint8_t type, ByteView prefix, ByteView cont
 }  // namespace
 
 Status Pkcs1DigestInfoPrefix(std::string_view hashName, ByteView& prefix) {
-  for (const DigestInfo& info : kDigestInfos) {
-    if (!EqualsIgnoreCase(info.hashName, hashName.empty() ? "SHA1" : hashName)) continue;
-    prefix = AsBytes(info.prefix);
-    return kOk;
-  }
-  return kRsaNoDigestInfo;
+  const std::string_view wanted = hashName.empty() ? "SHA1" : hashName;
+  const DigestInfo* info =
+      FindRowIf(kDigestInfos, [&](const DigestInfo& row) { return EqualsIgnoreCase(row.hashName, wanted); });
+  if (info == nullptr) return kRsaNoDigestInfo;
+  prefix = AsBytes(info->prefix);
+  return kOk;
 }
 
 Status RsaPkcs1Sign(const RsaKey& key, ByteView hash, ByteView prefix, ByteBuffer& out) {

@@ -1,5 +1,7 @@
 #include "tls/alert.h"
 
+#include "framework/table_lookup.h"
+
 namespace tamble {
 namespace {
 
@@ -36,10 +38,8 @@ constexpr struct {
 }  // namespace
 
 std::string_view AlertName(Alert alert) {
-  for (const auto& [code, name] : kAlertNames) {
-    if (Alert{code} == alert) return name;
-  }
-  return "UNKOWN_ALERT";  // The spelling is deliberate: callers compare against it.
+  const auto* row = FindRowIf(kAlertNames, [&](const auto& entry) { return Alert{entry.code} == alert; });
+  return row != nullptr ? row->name : "UNKOWN_ALERT";  // The spelling is deliberate: callers compare against it.
 }
 
 }  // namespace tamble

@@ -1,5 +1,6 @@
 #include "tls/cipher_suite.h"
 
+#include "framework/table_lookup.h"
 #include "tls/name_list.h"
 
 namespace tamble {
@@ -128,12 +129,7 @@ std::span<const uint16_t> ApprovedCipherSuites() {
   return FipsCipherSuites;
 }
 
-const CipherSuite* FindInCatalogue(uint16_t code) {
-  for (const CipherSuite& suite : kCatalogue) {
-    if (suite.code == code) return &suite;
-  }
-  return nullptr;
-}
+const CipherSuite* FindInCatalogue(uint16_t code) { return FindRow(kCatalogue, &CipherSuite::code, code); }
 
 /// The codes that a setting names, or `all` when it has a wildcard.
 Status NamedCipherSuites(std::string_view text, std::span<const uint16_t> all, CodeList& codes) {
@@ -230,10 +226,9 @@ const CipherSuite* FindCipherSuiteByCode(uint16_t code) {
 }
 
 const CipherSuite* FindCipherSuiteByName(std::string_view name) {
-  for (const CipherSuite& suite : kCatalogue) {
-    if (EqualsIgnoreCase(suite.name, name)) return FindCipherSuiteByCode(suite.code);
-  }
-  return nullptr;
+  const CipherSuite* suite =
+      FindRowIf(kCatalogue, [&](const CipherSuite& row) { return EqualsIgnoreCase(row.name, name); });
+  return suite != nullptr ? FindCipherSuiteByCode(suite->code) : nullptr;
 }
 
 int32_t CipherSuiteIdFromName(std::string_view name) {

@@ -3,6 +3,8 @@
 
 #include "tls/tls_engine.h"
 
+#include "framework/table_lookup.h"
+
 namespace tamble {
 namespace {
 
@@ -38,12 +40,7 @@ constexpr MessageKind kMessageKinds[] = {
     {Type::kChangeCipherSpec, "ChangeCipherSpec", false},
 };
 
-const MessageKind* FindMessageKind(Type type) {
-  for (const MessageKind& kind : kMessageKinds) {
-    if (kind.type == type) return &kind;
-  }
-  return nullptr;
-}
+const MessageKind* FindMessageKind(Type type) { return FindRow(kMessageKinds, &MessageKind::type, type); }
 
 /// A ClientHello may start a new transcript, so its handler enters it.
 bool EntersTranscript(Type type, bool tls13) {

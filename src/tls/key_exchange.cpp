@@ -1,6 +1,7 @@
 #include "tls/key_exchange.h"
 
 #include "crypto/random.h"
+#include "framework/table_lookup.h"
 #include "pk/dh_groups.h"
 #include "pk/diffie_hellman.h"
 #include "pk/ec/point_encoding.h"
@@ -33,10 +34,8 @@ Status WriteNumber(ByteStream& out, const BigInt& number) {
 }  // namespace
 
 uint16_t GroupOfCurve(CurveId curve) {
-  for (const auto& [group, candidate] : kCurves) {
-    if (candidate == curve) return group;
-  }
-  return 0;
+  const auto* row = FindRowIf(kCurves, [&](const auto& entry) { return entry.second == curve; });
+  return row != nullptr ? row->first : 0;
 }
 
 Status KeyExchangeContext::InitNamedGroup(uint16_t code) {

@@ -1,5 +1,6 @@
 #include "tls/named_group.h"
 
+#include "framework/table_lookup.h"
 #include "tls/name_list.h"
 
 namespace tamble {
@@ -18,19 +19,13 @@ constexpr uint16_t kGroupSecp224r1 = 21;
 
 }  // namespace
 
-const NamedGroup* FindNamedGroup(uint16_t code) {
-  for (const NamedGroup& group : kGroups) {
-    if (group.code == code) return &group;
-  }
-  return nullptr;
-}
+const NamedGroup* FindNamedGroup(uint16_t code) { return FindRow(kGroups, &NamedGroup::code, code); }
 
 Status GroupCodes(std::string_view names, CodeList& codes) {
   codes.Clear();
   for (const std::string_view name : NameList(names, ',')) {
-    const NamedGroup* group =
-        std::find_if(std::begin(kGroups), std::end(kGroups), [&](const NamedGroup& row) { return name == row.name; });
-    if (group == std::end(kGroups)) return kFailed;
+    const NamedGroup* group = FindRow(kGroups, &NamedGroup::name, name);
+    if (group == nullptr) return kFailed;
     if (group->fipsApproved || !ProcessSettings::UseFIPSCompliantAPI) TRY(codes.Append(group->code));
   }
   return kOk;

@@ -1,5 +1,7 @@
 #include "tls/protocol_version.h"
 
+#include "framework/table_lookup.h"
+
 namespace tamble {
 namespace {
 
@@ -16,12 +18,7 @@ constexpr Version kVersions[] = {
     {kSsl30, kSsl30Bits, "SSL3.0", "SSL3"},
 };
 
-const Version* FindVersion(uint16_t code) {
-  for (const Version& version : kVersions) {
-    if (version.code == code) return &version;
-  }
-  return nullptr;
-}
+const Version* FindVersion(uint16_t code) { return FindRow(kVersions, &Version::code, code); }
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The server for SSL 3.0 to TLS 1.2.
 
 #include "crypto/random.h"
+#include "framework/table_lookup.h"
 #include "pk/number_bytes.h"
 #include "tls/rsa_key_transport.h"
 #include "tls/signature_scheme.h"
@@ -26,9 +27,8 @@ constexpr Tls12Signer kTls12Signers[] = {
 bool FitsScheme(uint16_t scheme, const CertificateKey& key, std::string_view setting) {
   if (IsEdDsaScheme(scheme)) return key.type == KeyType::kEdDsa && scheme == Tls12SchemeFor(key, TlsHash::kNone);
   const TlsHash hash = SignatureSchemeHash(scheme);
-  const auto* signer = std::find_if(std::begin(kTls12Signers), std::end(kTls12Signers),
-                                    [&](const Tls12Signer& row) { return row.key == key.type; });
-  if (signer == std::end(kTls12Signers) || hash == TlsHash::kNone || hash == TlsHash::kMd5) return false;
+  const Tls12Signer* signer = FindRow(kTls12Signers, &Tls12Signer::key, key.type);
+  if (signer == nullptr || hash == TlsHash::kNone || hash == TlsHash::kMd5) return false;
   // Only rsa_pss_rsae_*: the others are for keys that are marked as PSS keys, which ours are not.
   const bool isPss = scheme >= kRsaPssSha256 && scheme <= kRsaPssSha512;
   // The salt of PSS is as long as the hash, which a small key has no room for twice.

@@ -1,5 +1,6 @@
 #include "tls/signature_scheme.h"
 
+#include "framework/table_lookup.h"
 #include "tls/name_list.h"
 
 namespace tamble {
@@ -65,10 +66,8 @@ bool Covers(std::string_view listed, std::string_view name) {
 }  // namespace
 
 std::string_view SignatureSchemeName(uint16_t scheme) {
-  for (const NamedCode& row : kSchemes) {
-    if (row.code == scheme) return row.name;
-  }
-  return {};
+  const NamedCode* row = FindRow(kSchemes, &NamedCode::code, scheme);
+  return row != nullptr ? std::string_view(row->name) : std::string_view();
 }
 
 TlsHash SignatureSchemeHash(uint16_t scheme) {

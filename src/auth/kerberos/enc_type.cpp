@@ -1,5 +1,6 @@
 #include "auth/kerberos/enc_type.h"
 
+#include "framework/table_lookup.h"
 #include "framework/text.h"
 
 namespace tamble {
@@ -19,12 +20,7 @@ constexpr EncTypeInfo kEncTypes[] = {
 
 }  // namespace
 
-const EncTypeInfo* FindEncType(EncType type) {
-  for (const EncTypeInfo& info : kEncTypes) {
-    if (info.type == type) return &info;
-  }
-  return nullptr;
-}
+const EncTypeInfo* FindEncType(EncType type) { return FindRow(kEncTypes, &EncTypeInfo::type, type); }
 
 std::string_view EncTypeName(EncType type) {
   const EncTypeInfo* info = FindEncType(type);
@@ -32,10 +28,9 @@ std::string_view EncTypeName(EncType type) {
 }
 
 EncType EncTypeFromName(std::string_view name) {
-  for (const EncTypeInfo& info : kEncTypes) {
-    if (EqualsIgnoreCase(info.name, name)) return info.type;
-  }
-  return kNone;
+  const EncTypeInfo* info =
+      FindRowIf(kEncTypes, [&](const EncTypeInfo& row) { return EqualsIgnoreCase(row.name, name); });
+  return info != nullptr ? info->type : kNone;
 }
 
 }  // namespace tamble

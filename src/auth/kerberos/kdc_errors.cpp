@@ -1,5 +1,7 @@
 #include "auth/kerberos/kdc_errors.h"
 
+#include "framework/table_lookup.h"
+
 namespace tamble {
 namespace {
 
@@ -82,10 +84,8 @@ constexpr KdcError kKdcErrors[] = {
 };
 
 KdcError FindKdcError(int32_t code) {
-  for (const KdcError& error : kKdcErrors) {
-    if (error.code == code) return error;
-  }
-  return {code, "UNKNOWN"};
+  const KdcError* error = FindRow(kKdcErrors, &KdcError::code, code);
+  return error != nullptr ? *error : KdcError{code, "UNKNOWN"};
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "cert/der/oid_names.h"
 
 #include "cert/der/oids.h"
+#include "framework/table_lookup.h"
 
 namespace tamble {
 namespace {
@@ -197,10 +198,8 @@ constexpr NamedOid kAttributes[] = {
 };
 
 std::string_view NameOf(std::span<const NamedOid> table, std::string_view oid, std::string_view otherwise) {
-  for (const NamedOid& row : table) {
-    if (row.oid == oid) return row.name;
-  }
-  return otherwise;
+  const NamedOid* row = FindRow(table, &NamedOid::oid, oid);
+  return row != nullptr ? row->name : otherwise;
 }
 
 std::string_view OidOf(std::span<const NamedOid> table, std::string_view name) {

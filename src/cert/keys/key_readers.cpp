@@ -4,6 +4,7 @@
 #include "cert/der/oid_names.h"
 #include "cert/der/oids.h"
 #include "cert/keys/ec_parameters.h"
+#include "framework/table_lookup.h"
 
 namespace tamble {
 namespace {
@@ -119,10 +120,9 @@ bool IsPrivateKeyInfo(ByteView der) {
 KeyType KeyTypeOfAlgorithm(std::string_view oid) {
   constexpr std::pair<std::string_view, KeyType> kTypes[] = {
       {"RSA", KeyType::kRsa}, {"DSA", KeyType::kDsa}, {"IdEcPublicKey", KeyType::kEc}, {"EdDSA", KeyType::kEdDsa}};
-  for (const auto& [name, type] : kTypes) {
-    if (name == PublicKeyAlgorithmName(oid)) return type;
-  }
-  return KeyType::kNone;
+  const std::string_view algorithm = PublicKeyAlgorithmName(oid);
+  const auto* row = FindRowIf(kTypes, [&](const auto& entry) { return entry.first == algorithm; });
+  return row != nullptr ? row->second : KeyType::kNone;
 }
 
 Status ReadPublicKey(const AlgorithmIdentifier& algorithm, KeyType type, ByteView bits, KeyStore& key) {

@@ -4,6 +4,7 @@
 
 #include "crypto/crypto_component.h"
 #include "crypto/kdf/password_to_key.h"
+#include "framework/table_lookup.h"
 
 namespace tamble {
 namespace {
@@ -31,12 +32,7 @@ constexpr NamedCipher kCiphers[] = {
     {"RC2-CBC", EngineId::kRc2, 8},
 };
 
-const NamedCipher* FindCipher(std::string_view name) {
-  for (const NamedCipher& cipher : kCiphers) {
-    if (cipher.name == name) return &cipher;
-  }
-  return nullptr;
-}
+const NamedCipher* FindCipher(std::string_view name) { return FindRow(kCiphers, &NamedCipher::name, name); }
 
 Status Run(const NamedCipher& cipher, CipherParameters parameters, ByteView input, ByteBufferBase& out) {
   parameters.mode = cipher.mode;

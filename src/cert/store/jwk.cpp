@@ -2,6 +2,7 @@
 
 #include "cert/cert_status.h"
 #include "framework/json/json_document.h"
+#include "framework/table_lookup.h"
 #include "framework/tokenizer.h"
 
 namespace tamble {
@@ -25,19 +26,15 @@ constexpr struct {
 };
 
 KeyType KeyTypeOfName(std::string_view name) {
-  for (const auto& [known, type] : kKeyTypes) {
-    if (known == name) return type;
-  }
-  return kNone;
+  const auto* row = FindRowIf(kKeyTypes, [&](const auto& entry) { return entry.first == name; });
+  return row != nullptr ? row->second : kNone;
 }
 
 Status SetCurve(std::string_view name, KeyStore& key) {
-  for (const auto& curve : kCurves) {
-    if (curve.type != key.type || curve.name != name) continue;
-    (key.type == kEc ? key.ec : key.eddsa).curveId = curve.id;
-    return kOk;
-  }
-  return kStoreNotOpened;
+  const auto* curve = FindRowIf(kCurves, [&](const auto& row) { return row.type == key.type && row.name == name; });
+  if (curve == nullptr) return kStoreNotOpened;
+  (key.type == kEc ? key.ec : key.eddsa).curveId = curve->id;
+  return kOk;
 }
 
 /// Null for a member that is no part of such a key (RFC 7518, 6; RFC 8037, 2).
@@ -61,10 +58,8 @@ ByteBufferBase* FindPart(std::string_view name, KeyStore& key) {
       {kEdDsa, "x", &key.eddsa.publicKey},
       {kEdDsa, "d", &key.eddsa.privateKey},
   };
-  for (const auto& part : parts) {
-    if (part.type == key.type && part.name == name) return part.bytes;
-  }
-  return nullptr;
+  const auto* part = FindRowIf(parts, [&](const auto& row) { return row.type == key.type && row.name == name; });
+  return part != nullptr ? part->bytes : nullptr;
 }
 
 Status ReadSelectedMember(JsonDocument& json, KeyStore& key) {

@@ -7,6 +7,7 @@
 #include "crypto/kdf/kdf_costs.h"
 #include "crypto/kdf/pkcs12_kdf.h"
 #include "crypto/random.h"
+#include "framework/table_lookup.h"
 
 namespace tamble {
 namespace {
@@ -30,12 +31,7 @@ constexpr Pkcs12Scheme kSchemes[] = {
     {"1.2.840.113549.1.12.1.5", EngineId::kRc2, 16},       {"1.2.840.113549.1.12.1.6", EngineId::kRc2, 5},
 };
 
-const Pkcs12Scheme* FindScheme(std::string_view oid) {
-  for (const Pkcs12Scheme& scheme : kSchemes) {
-    if (scheme.oid == oid) return &scheme;
-  }
-  return nullptr;
-}
+const Pkcs12Scheme* FindScheme(std::string_view oid) { return FindRow(kSchemes, &Pkcs12Scheme::oid, oid); }
 
 Status RunPkcs12Pbe(const PbeParameters& pbe, std::string_view password, CipherDirection direction, ByteView input,
                     ByteBufferBase& out) {

@@ -11,6 +11,7 @@
 #include "cert/store/xml_key_values.h"
 #include "crypto/crypto_status.h"
 #include "crypto/kdf/kdf_costs.h"
+#include "framework/table_lookup.h"
 
 namespace tamble {
 namespace {
@@ -169,10 +170,7 @@ std::span<const StoreReader> TextStoreReaders() { return kTextReaders; }
 const StoreReader& SshPublicKeyLineReader() { return kSshLineReader; }
 
 const StoreReader* FindPemStoreReader(std::string_view label) {
-  for (const StoreReader& reader : kPemReaders) {
-    if (reader.label == label) return &reader;
-  }
-  return nullptr;
+  return FindRow(kPemReaders, &StoreReader::label, label);
 }
 
 Status ReadPfxIntoStore(StoreInput& input) {

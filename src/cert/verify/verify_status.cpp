@@ -1,5 +1,7 @@
 #include "cert/verify/verify_status.h"
 
+#include "framework/table_lookup.h"
+
 namespace tamble {
 namespace {
 
@@ -35,10 +37,8 @@ constexpr PolicyText kPolicyTexts[] = {
 }  // namespace
 
 std::string_view PolicyStatusText(Status status) {
-  for (const PolicyText& row : kPolicyTexts) {
-    if (row.status == status) return row.text;
-  }
-  return "(unknown status code)";
+  const PolicyText* row = FindRow(kPolicyTexts, &PolicyText::status, status);
+  return row != nullptr ? std::string_view(row->text) : "(unknown status code)";
 }
 
 }  // namespace tamble

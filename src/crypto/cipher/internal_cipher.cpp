@@ -15,6 +15,7 @@
 #include "crypto/cipher/tea.h"
 #include "crypto/cipher/twofish.h"
 #include "crypto/cipher/xts_mode.h"
+#include "framework/table_lookup.h"
 
 namespace tamble {
 
@@ -73,10 +74,7 @@ constexpr CipherRules kRules[] = {
     {kChaCha20Poly1305, k256, kZero, CipherMode::kDefault, 16},
 };
 
-const CipherRules* FindRules(EngineId id) {
-  const auto* rules = std::find_if(std::begin(kRules), std::end(kRules), [id](auto& row) { return row.id == id; });
-  return rules != std::end(kRules) ? rules : nullptr;
-}
+const CipherRules* FindRules(EngineId id) { return FindRow(kRules, &CipherRules::id, id); }
 
 // Stands for a mode that the algorithm does not have, which Init accepts and processing refuses.
 class RefusedMode final : public MessageCipher {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "framework/table_lookup.h"
 #include "framework/text.h"
 
 namespace tamble {
@@ -39,10 +40,8 @@ constexpr Hash kHashes[] = {
 }  // namespace
 
 size_t HashDigestLength(HashId id) {
-  for (const Hash& hash : kHashes) {
-    if (hash.id == id) return hash.digestLength;
-  }
-  return 0;
+  const Hash* hash = FindRow(kHashes, &Hash::id, id);
+  return hash != nullptr ? hash->digestLength : 0;
 }
 
 HashId InternalHashIdFromName(std::string_view name) {

@@ -1,6 +1,7 @@
 #include "crypto/hash/internal_hmac.h"
 
 #include "crypto/wiped.h"
+#include "framework/table_lookup.h"
 
 namespace tamble {
 namespace {
@@ -25,10 +26,8 @@ constexpr size_t kLongestBlock = 144;
 
 /// 0 for a hash that has no HMAC here.
 size_t BlockLength(HashId hash) {
-  for (const HashBlock& block : kBlocks) {
-    if (block.hash == hash) return block.length;
-  }
-  return 0;
+  const HashBlock* block = FindRow(kBlocks, &HashBlock::hash, hash);
+  return block != nullptr ? block->length : 0;
 }
 
 Status StartWithPad(HashId hash, ByteView key, uint8_t pad, HashContext& context) {

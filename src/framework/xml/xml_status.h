@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "framework/status.h"
+#include "framework/table_lookup.h"
 
 namespace tamble {
 
@@ -40,10 +41,8 @@ constexpr std::string_view XmlErrorText(Status code) {
       {kXmlNoOriginalText, "Subtree not available unless KeepOriginalText is set."},
       {kXmlUtf16Unsupported, "UTF-16 support not currently available."},
   };
-  for (const auto& [known, text] : kTexts) {
-    if (code == known) return text;
-  }
-  return "xml: unknown error";
+  const auto* row = FindRowIf(kTexts, [&](const auto& entry) { return entry.first == code; });
+  return row != nullptr ? row->second : "xml: unknown error";
 }
 
 }  // namespace tamble

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/table_lookup.h"
 #include "net/http/status_reason.h"
 
 namespace tamble {
@@ -40,9 +41,9 @@ void CodingList::Add(std::string_view value, bool namesFraming) {
     next = SplitAtChar(next.after, ',');
     const std::string_view name = Trimmed(next.before, " \t");
     if (name.empty() || EqualsIgnoreCase(name, "identity")) continue;
-    const auto* known = std::find_if(std::begin(kCodingNames), std::end(kCodingNames),
-                                     [&](const CodingName& entry) { return EqualsIgnoreCase(name, entry.name); });
-    const bool refused = known == std::end(kCodingNames) || (!namesFraming && known->coding == ContentCoding::kChunked);
+    const CodingName* known =
+        FindRowIf(kCodingNames, [&](const CodingName& entry) { return EqualsIgnoreCase(name, entry.name); });
+    const bool refused = known == nullptr || (!namesFraming && known->coding == ContentCoding::kChunked);
     if (refused || count == kMaxCodings) {
       undecodable = true;
     } else {

@@ -1,5 +1,7 @@
 #include "net/http/status_reason.h"
 
+#include "framework/table_lookup.h"
+
 namespace tamble {
 namespace {
 
@@ -70,10 +72,8 @@ constexpr Reason kReasons[] = {
 }  // namespace
 
 std::string_view StatusReasonText(int32_t statusCode) {
-  for (const Reason& reason : kReasons) {
-    if (reason.statusCode == statusCode) return reason.text;
-  }
-  return "Unknown";
+  const Reason* reason = FindRow(kReasons, &Reason::statusCode, statusCode);
+  return reason != nullptr ? std::string_view(reason->text) : "Unknown";
 }
 
 }  // namespace tamble

@@ -1,5 +1,7 @@
 #include "net/http/wininet_texts.h"
 
+#include "framework/table_lookup.h"
+
 namespace tamble {
 namespace {
 
@@ -117,8 +119,8 @@ constexpr NumberedText kErrorTexts[] = {
 };
 
 const char* TextOf(uint32_t number, std::span<const NumberedText> table, const char* otherwise) {
-  const auto found = std::ranges::find(table, number, &NumberedText::number);
-  return found != table.end() ? found->text : otherwise;
+  const NumberedText* found = FindRow(table, &NumberedText::number, number);
+  return found != nullptr ? found->text : otherwise;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "net/http2/http2_frame.h"
 
+#include "framework/table_lookup.h"
+
 namespace tamble {
 namespace {
 
@@ -38,10 +40,8 @@ constexpr ErrorCodeInfo kErrorCodes[] = {
 };
 
 const ErrorCodeInfo& InfoOf(uint32_t code) {
-  for (const ErrorCodeInfo& info : kErrorCodes) {
-    if (info.code == code) return info;
-  }
-  return kInternalErrorInfo;
+  const ErrorCodeInfo* info = FindRow(kErrorCodes, &ErrorCodeInfo::code, code);
+  return info != nullptr ? *info : kInternalErrorInfo;
 }
 
 enum class LengthRule : uint8_t { kExactly, kAtLeast, kMultipleOf };

@@ -1,5 +1,6 @@
 #include "net/schannel/algorithms.h"
 
+#include "framework/table_lookup.h"
 #include "tls/name_list.h"
 
 namespace tamble {
@@ -69,10 +70,10 @@ constexpr NamedAlgorithm kAlgorithms[] = {
 }  // namespace
 
 std::optional<ALG_ID> SchannelAlgorithmId(std::string_view name) {
-  for (const NamedAlgorithm& algorithm : kAlgorithms) {
-    if (EqualsIgnoreCase(name, algorithm.name)) return algorithm.id;
-  }
-  return std::nullopt;
+  const NamedAlgorithm* algorithm =
+      FindRowIf(kAlgorithms, [&](const NamedAlgorithm& row) { return EqualsIgnoreCase(name, row.name); });
+  if (algorithm == nullptr) return std::nullopt;
+  return algorithm->id;
 }
 
 bool IsSchannelAlgorithmName(std::string_view name) { return SchannelAlgorithmId(name).has_value(); }

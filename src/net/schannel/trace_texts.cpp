@@ -1,5 +1,6 @@
 #include "net/schannel/trace_texts.h"
 
+#include "framework/table_lookup.h"
 #include "tls/cipher_suite_text.h"
 #include "tls/hello_messages.h"
 #include "tls/protocol_version.h"
@@ -45,10 +46,7 @@ constexpr Named kKeyExchanges[] = {
     {CALG_ECDH_EPHEM, "ECDH Ephemeral RSA"},
 };
 
-const Named* Find(std::span<const Named> table, uint32_t value) {
-  const auto found = std::find_if(table.begin(), table.end(), [&](const Named& row) { return row.value == value; });
-  return found != table.end() ? &*found : nullptr;
-}
+const Named* Find(std::span<const Named> table, uint32_t value) { return FindRow(table, &Named::value, value); }
 
 /// The row of the pair of bits that `protocol` is one of.
 const Named* FindProtocol(uint32_t protocol) {

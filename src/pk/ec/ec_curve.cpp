@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/table_lookup.h"
 #include "pk/ec/ec_numbers.h"
 #include "pk/ec/ec_status.h"
 #include "pk/number_bytes.h"
@@ -19,8 +20,7 @@ constexpr int32_t kCryptoProXchA = 62;
 constexpr int32_t kCryptoProXchB = 63;
 
 const EcCurve* Find(std::span<const EcCurve> curves, int32_t domainId) {
-  const auto found = std::ranges::find(curves, domainId, &EcCurve::id);
-  return found == curves.end() ? nullptr : &*found;
+  return FindRow(curves, &EcCurve::id, domainId);
 }
 
 const EcCurve* FindParameterSet(int32_t domainId) {
