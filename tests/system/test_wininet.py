@@ -184,3 +184,26 @@ def test_a_transfer_coding_besides_chunked_is_undone_on_the_socket_path_and_refu
         http.get(site.url())
         assert http.body() == text
         assert driver.new("http", "UseWinInet=True").attempt.get(site.url())[:2] == through_wininet, coding
+
+
+@pytest.mark.parametrize("path", ["socket", "wininet"])
+def test_a_framing_that_others_would_read_otherwise_is_refused(driver, site, path):
+    """A proxy would take the blank before a colon away and a folded line into its field, and frame the body so.
+    Wine's WinINet takes the blank away too, and shows us the field without it."""
+    length = (151, "HTTP protocol error. The Content-Length of the response is invalid.")
+    coding = (151, "HTTP protocol error. The response has a coding that cannot be decoded.")
+    for fields, body, expected, through_wininet in [
+        (["Content-Length: 5", "Content-Length: 3"], b"hello", length, length),
+        (["Content-Length: 3, 5"], b"hello", length, length),
+        (["Content-Length: -1"], b"hello", length, length),
+        (["Content-Length : 2"], b"okxx", length, length),
+        (["Content-Length: 2", " 0"], b"ok" + b"x" * 18, length, length),
+        (["Transfer-Encoding : chunked"], b"2\r\nok\r\n0\r\n\r\n", coding, (0, b"ok")),
+        (["Transfer-Encoding: identity,", " chunked"], b"2\r\nok\r\n0\r\n\r\n", coding, coding),
+        (["Content-Length: 2", " ", "X: a", "\tb"], b"ok", (0, b"ok"), (0, b"ok")),
+    ]:
+        site.script["/"] = head("200 OK", *fields) + body
+        http = driver.new("http", f"UseWinInet={path == 'wininet'}")
+        result = http.attempt.get(site.url())
+        wanted = through_wininet if path == "wininet" else expected
+        assert (result.status, result.error if result.status else http.body()) == wanted, fields

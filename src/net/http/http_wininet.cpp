@@ -180,10 +180,15 @@ Status HTTP::WinInetAction::OnHead(std::string_view lines, int64_t& contentLengt
 }
 
 /// WinINet undoes a Transfer-Encoding of "chunked" alone, and hands on any other with its framing still in the body.
+/// It drops a folded line unseen, so a field that names no coding, such as "identity,", may have named chunked.
+/// Of Content-Length fields that disagree or cannot be read, it believes one, where we believe none.
 Status HTTP::WinInetAction::CheckFraming() const {
-  const bool namesChunked = EqualsIgnoreCase(Trimmed(http.ResponseHeaders.ValueOf("Transfer-Encoding")), "chunked");
-  const bool isPlainChunked = namesChunked && http.transferCodings.count == 1 && !http.transferCodings.undecodable;
-  return !http.HasTransferEncoding() || isPlainChunked ? kOk : SetUndecodableError(http);
+  const std::string_view named = Trimmed(http.ResponseHeaders.ValueOf("Transfer-Encoding"));
+  const bool isPlainChunked =
+      EqualsIgnoreCase(named, "chunked") && http.transferCodings.count == 1 && !http.transferCodings.undecodable;
+  if ((http.HasTransferEncoding() || !named.empty()) && !isPlainChunked) return SetUndecodableError(http);
+  const bool hasBody = head.HasBody(request.verb.Text());
+  return hasBody && !http.HasTransferEncoding() && http.HasInvalidLength() ? SetInvalidLengthError(http) : kOk;
 }
 
 Status HTTP::WinInetAction::OnHeaderLine(std::string_view line) {
@@ -217,12 +222,15 @@ Status HTTP::WinInetAction::OnBody(ByteView bytes) {
 Status HTTP::WinInetAction::Finish() {
   const bool hasBody = head.HasBody(request.verb.Text());
   const bool isCut = hasBody && received < http.contentLength;
+  // Then WinINet framed the body otherwise than the head that it shows us.
+  const bool isLong = hasBody && http.contentLength >= 0 && received > http.contentLength;
   if (hasBody && !isCut) TRY(ChooseOutput());  // An empty body, too, replaces what `LocalFile` held.
   http.output.Close();
   http.Raise(&HttpEventSink::OnEndTransfer, TransferDirection::kResponse);
   http.RaiseDisconnected(kOk, "OK");
   if (http.MayFollowRedirect(head)) return http.FollowRedirect(head);
   if (!IsSuccess()) return http.SetError(kHttpProtocolError, SplitAtChar(head.StatusLine.Text(), ' ').after);
+  if (isLong) return SetInvalidLengthError(http);
   return isCut ? SetIncompleteResponseError(http) : kOk;
 }
 

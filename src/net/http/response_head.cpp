@@ -21,6 +21,14 @@ int64_t ParseContentLength(std::string_view value) {
   return length;
 }
 
+using Framing = ResponseHead::Framing;
+
+Framing FramingNamed(std::string_view name) {
+  if (EqualsIgnoreCase(name, "Content-Length")) return Framing::kLength;
+  if (EqualsIgnoreCase(name, "Transfer-Encoding")) return Framing::kTransferCodings;
+  return EqualsIgnoreCase(name, "Content-Encoding") ? Framing::kContentCodings : Framing::kNone;
+}
+
 struct CodingName {
   std::string_view name;
   ContentCoding coding;
@@ -69,6 +77,7 @@ Status ResponseHead::SetStatus(std::string_view version, std::string_view number
 }
 
 Status ResponseHead::AddField(std::string_view name, std::string_view value) {
+  if (const Framing framing = AmbiguousFraming(name, value); framing != Framing::kNone) RefuseFraming(framing);
   TRY(ResponseHeaders.Add(name, value));
   const std::string_view word = Trimmed(value);
   if (EqualsIgnoreCase(name, "Content-Type")) return responseContentType.AssignString(value);
@@ -81,6 +90,25 @@ Status ResponseHead::AddField(std::string_view name, std::string_view value) {
   if (EqualsIgnoreCase(name, "Content-Encoding")) contentCodings.Add(word, false);
   contentLength = HasTransferEncoding() || announcedLength < 0 ? kUnknownLength : announcedLength;
   return kOk;
+}
+
+/// A proxy on the way takes a blank before the colon away, and reads a folded line as part of the field before it
+/// (RFC 9112, 5.1 and 5.2). A framing field in such a form would frame the body one way for it and another for us,
+/// so it frames nothing.
+Framing ResponseHead::AmbiguousFraming(std::string_view name, std::string_view value) const {
+  const bool isFold = name.empty();
+  if (isFold && ResponseHeaders.Count() == 0) return Framing::kNone;
+  const std::string_view field = isFold ? ResponseHeaders.NameAt(ResponseHeaders.Count() - 1) : name;
+  const std::string_view trimmed = TrimmedBack(field, " \t");
+  const Framing framing = FramingNamed(trimmed);
+  const bool isAmbiguous = isFold ? !Trimmed(value).empty() : trimmed.size() != field.size();
+  return isAmbiguous ? framing : Framing::kNone;
+}
+
+void ResponseHead::RefuseFraming(Framing framing) {
+  if (framing == Framing::kLength) announcedLength = kInvalidLength;
+  if (framing == Framing::kTransferCodings) transferCodings.undecodable = true;
+  if (framing == Framing::kContentCodings) contentCodings.undecodable = true;
 }
 
 void ResponseHead::AddTransferCodings(std::string_view value) {

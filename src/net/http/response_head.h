@@ -41,6 +41,9 @@ struct CodingList {
 
 /// The status line and header fields of an answer, and what they say about its body.
 struct ResponseHead {
+  /// The fields that say where the body ends and what it holds.
+  enum class Framing : uint8_t { kNone, kLength, kTransferCodings, kContentCodings };
+
   static constexpr int64_t kUnknownLength = -1;
   static constexpr int64_t kInvalidLength = -2;
 
@@ -91,6 +94,9 @@ struct ResponseHead {
   bool AnnouncesClose() const;
 
  private:
+  /// The framing field that this line gives in a form that other readers take otherwise, or kNone.
+  Framing AmbiguousFraming(std::string_view name, std::string_view value) const;
+  void RefuseFraming(Framing framing);
   void AddTransferCodings(std::string_view value);
 };
 

@@ -41,6 +41,10 @@ int32_t ParseHexChunkSize(std::string_view line) {
   return size;
 }
 
+Status SetInvalidLengthError(Component& errors) {
+  return errors.SetError(kHttpProtocolError, "HTTP protocol error. The Content-Length of the response is invalid.");
+}
+
 Status SetNoResponseError(Component& errors) { return errors.SetError(kHttpNoResponse, "Connection closed."); }
 
 Status SetIncompleteResponseError(Component& errors) {
@@ -169,7 +173,7 @@ Status ResponseReader::OnHeadEnd() {
   } else if (head.isChunked) {
     state = State::kChunkSize;
   } else if (head.HasInvalidLength()) {
-    return errors.SetError(kHttpProtocolError, "HTTP protocol error. The Content-Length of the response is invalid.");
+    return SetInvalidLengthError(errors);
   } else {
     state = bytesLeft > 0 ? State::kSizedBody : State::kBodyUntilClose;
   }

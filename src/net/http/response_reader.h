@@ -88,7 +88,8 @@ class ResponseReader {
 Status SetNoResponseError(Component& errors);
 Status SetIncompleteResponseError(Component& errors);
 Status SetIncompleteChunksError(Component& errors);
-/// The same for a body whose transfer or content coding we do not know.
+/// The same for a body whose transfer or content coding we do not know, and for one whose length cannot be believed.
 Status SetUndecodableError(Component& errors);
+Status SetInvalidLengthError(Component& errors);
 
 }  // namespace tamble

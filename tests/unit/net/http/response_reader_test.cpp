@@ -53,6 +53,7 @@ TEST_CASE("every framing and coding gives the same body, and no cut answer passe
       Sized(kBody),
       "HTTP/1.0 200 OK\ncontent-length:20\n\n" + kBody,
       kStart + "Content-Length: 20\r\nContent-Length: 020 ,\t20\r\n\r\n" + kBody,
+      kStart + "Content-Length: 20\r\n \t\r\nX-Length : 1\r\nX: a\r\n b\r\n\r\n" + kBody,
       kChunkedHead + "4\r\none\r\r\n1;x=y\r\n\n\r\n0F\r\ntwo\r\none\r\ntwo\r\n\r\n0\r\n\r\n",
       kChunkedHead + "14\r\n" + kBody + "\r\n0\r\nTrailer: 1\r\nHTTP/1.1 500 Smuggled\r\n\r\n",
       kChunkedHead + "0014 \t; a=\"b c\"\r\n" + kBody + "\r\n0;x\r\n\r\n",
@@ -140,7 +141,9 @@ TEST_CASE("a broken answer gives its code and text") {
 TEST_CASE("a body whose length cannot be believed is refused") {
   for (const std::string_view lengths :
        {"12abc", "-1", "+5", "", " ", "0x10", "1 2", "5,", ",5", "5,,5", "20, 21", "18446744073709551616",
-        "9223372036854775808", "20\r\nContent-Length: 21", "x\r\nContent-Length: 20", "20\r\nContent-Length: x"}) {
+        "9223372036854775808", "20\r\nContent-Length: 21", "x\r\nContent-Length: 20", "20\r\nContent-Length: x",
+        // A proxy would read these as "20 1" and "20, 20" (or "21").
+        "20\r\n 1", "20\r\nX: 1\r\nContent-Length\t: 21", "21\r\nContent-Length : 20"}) {
     INFO(lengths);
     const CollectedResponse response = Collect(kStart + "Content-Length: " + std::string(lengths) + "\r\n\r\n" + kBody);
     CHECK_EQ(response.status, kHttpProtocolError);
@@ -234,11 +237,21 @@ TEST_CASE("a bare status number gets a status line") {
 
 TEST_CASE("a body with a coding that cannot be undone is refused before any of it is read") {
   const std::string refused[] = {
-      "Transfer-Encoding: br, chunked",      "Transfer-Encoding: chunked, gzip",
-      "Transfer-Encoding: chunked, chunked", "Transfer-Encoding: chunked\r\nTransfer-Encoding: gzip",
-      "Transfer-Encoding: compress",         "Content-Encoding: br",
-      "Content-Encoding: gzip, compress",    "Content-Encoding: chunked",
-      "Content-Encoding: gzip;q=1",          "Content-Encoding: gzip, gzip, gzip, gzip, gzip",
+      "Transfer-Encoding: br, chunked",
+      "Transfer-Encoding: chunked, gzip",
+      "Transfer-Encoding: chunked, chunked",
+      "Transfer-Encoding: chunked\r\nTransfer-Encoding: gzip",
+      "Transfer-Encoding: compress",
+      "Content-Encoding: br",
+      "Content-Encoding: gzip, compress",
+      "Content-Encoding: chunked",
+      "Content-Encoding: gzip;q=1",
+      "Content-Encoding: gzip, gzip, gzip, gzip, gzip",
+      // What a proxy would read as chunked, or as a coding that we do not see.
+      "Transfer-Encoding : chunked",
+      "Transfer-Encoding: identity,\r\n chunked",
+      "Content-Encoding\t: gzip",
+      "Content-Encoding: gzip,\r\n\tgzip",
   };
   for (const std::string& fields : refused) {
     INFO(fields);
