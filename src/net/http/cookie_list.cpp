@@ -34,6 +34,16 @@ bool MayServerSet(const Cookie& cookie) {
   return cookie.domain.empty() || DomainMatches(cookie.host, cookie.domain);
 }
 
+/// RFC 6265, 5.3, step 5, with the one rule of the public suffixes that needs no list of them: every name of one label,
+/// such as "com", is one. Such a Domain is refused unless it is the server's own name, which keeps the cookie to it.
+bool KeepsToHost(Cookie& cookie) {
+  const std::string_view domain = TrimmedFront(cookie.domain, ".");
+  if (cookie.domain.empty() || Contains(domain, '.')) return true;
+  if (!EqualsIgnoreCase(domain, cookie.host)) return false;
+  cookie.domain = {};
+  return true;
+}
+
 }  // namespace
 
 Cookie ParseCookie(std::string_view setCookieValue) {
@@ -159,8 +169,8 @@ Status CookieList::Insert(const Cookie& cookie) {
 Status CookieList::AddAll(std::span<const Cookie> added) {
   if (seed == 0) TRY(FillRandom({reinterpret_cast<uint8_t*>(&seed), sizeof seed}));
   if (index.IsEmpty()) TRY(Index());
-  for (const Cookie& cookie : added) {
-    if (cookie.host.empty() || MayServerSet(cookie)) TRY(Insert(cookie));
+  for (Cookie cookie : added) {
+    if (cookie.host.empty() || (KeepsToHost(cookie) && MayServerSet(cookie))) TRY(Insert(cookie));
   }
   return KeepNewest();
 }

@@ -52,7 +52,8 @@ class CookieList {
 
   /// Appends each cookie, or renews the one of the same name, domain and path, and then drops the oldest beyond the
   /// limits. A server's cookie is dropped when it is too long, holds a control character, or is for a domain that the
-  /// server is not part of. Takes time in proportion to the cookies given and held.
+  /// server is not part of or that is a top-level name; a Domain of the server's own single-label name is dropped
+  /// from the cookie instead. Takes time in proportion to the cookies given and held.
   Status AddAll(std::span<const Cookie> added);
   Status Add(const Cookie& cookie) { return AddAll({&cookie, 1}); }
   void RemoveUnkept();

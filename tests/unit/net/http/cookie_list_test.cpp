@@ -53,6 +53,15 @@ TEST_CASE("a cookie goes only to its own host or domain") {
   CHECK_EQ(SentTo(list, "http://ab.c"), "");
   CHECK_EQ(SentTo(list, "http://evil"), "own=planted");
   CHECK_EQ(SentTo(list, "http://1.2.3.4"), "");
+
+  // A top-level name is shared by servers that have nothing in common.
+  Receive(list, "a.b.c", "tld=5; Domain=.C");
+  Receive(list, "a.b.c", "tld=6; Domain=c");
+  Receive(list, "Intranet", "local=7; Domain=.intranet");
+  CHECK_EQ(SentTo(list, "http://x.c"), "");
+  CHECK_EQ(SentTo(list, "http://a.b.c"), "own=1; wide=2");
+  CHECK_EQ(SentTo(list, "http://intranet"), "local=7");
+  CHECK_EQ(SentTo(list, "http://x.intranet"), "");
 }
 
 TEST_CASE("a server's cookie cannot add lines to a request") {
@@ -92,13 +101,13 @@ TEST_CASE("the list holds what a client must hold, and the oldest cookies make r
     }
     REQUIRE_OK(list.AddAll(cookies));
   };
-  add("a.h", "", 0, 60);
-  add("a.h", "; Domain=h", 0, 49);
-  add("b.h", "; Domain=.H", 49, 52);
+  add("a.h.k", "", 0, 60);
+  add("a.h.k", "; Domain=h.k", 0, 49);
+  add("b.h.k", "; Domain=.H.k", 49, 52);
   CHECK_EQ(list.Count(), 1 + 50 + 50);
   CHECK_EQ(list.At(1).name, "c10");
   CHECK_EQ(list.At(51).name, "c2");
-  CHECK_EQ(list.At(51).domain, "h");
+  CHECK_EQ(list.At(51).domain, "h.k");
 
   for (int host = 0; host < 60; ++host) add("x" + std::to_string(host), "", 0, 50);
   CHECK_EQ(list.Count(), CookieList::kMaxCookies);
@@ -116,12 +125,12 @@ TEST_CASE("the list holds what a client must hold, and the oldest cookies make r
 TEST_CASE("the Cookie header stays within the length of head that we take ourselves") {
   // Each domain above the host has a share of its own.
   CookieList list;
-  for (const std::string domain : {"", "; Domain=a.b.c", "; Domain=b.c", "; Domain=c"}) {
+  for (const std::string domain : {"", "; Domain=a.b.c.d", "; Domain=b.c.d", "; Domain=c.d"}) {
     for (int i = 0; i < 50; ++i)
-      Receive(list, "a.b.c", "c" + std::to_string(i) + "=" + std::string(4000, 'v') + domain);
+      Receive(list, "a.b.c.d", "c" + std::to_string(i) + "=" + std::string(4000, 'v') + domain);
   }
   ResolvedUrl url;
-  REQUIRE_OK(ResolveURL("http://a.b.c/", {}, {}, url));
+  REQUIRE_OK(ResolveURL("http://a.b.c.d/", {}, {}, url));
   ByteBuffer value;
   REQUIRE_OK(list.AppendHeaderValue(url, value));
   CHECK_LE(value.Length(), CookieList::kMaxHeaderValueLength);
