@@ -44,6 +44,7 @@ def test_download_gives_the_body_or_the_reason(installer):
             "/cut": answer(TEXT)[:-1],
             "/silent": b"",
             "/endless-head": endless_head,
+            "/blank-before-colon": head("200 OK", "Transfer-Encoding : chunked") + b"4\r\nmine\r\n0\r\n\r\n",
         }
         installer.check([
             succeeds(site.url("/text"), TEXT),
@@ -62,4 +63,6 @@ def test_download_gives_the_body_or_the_reason(installer):
             fails(script.url("/cut"), Matches("Connection was closed before all data was received.*")),
             fails(script.url("/silent"), "Connection closed."),
             fails(script.url("/endless-head"), "HTTP protocol error. The response headers are too large."),
+            fails(script.url("/blank-before-colon"),
+                  "HTTP protocol error. The response has a coding that cannot be decoded."),
         ])
