@@ -21,6 +21,13 @@ int64_t ParseContentLength(std::string_view value) {
   return length;
 }
 
+/// Three digits (RFC 9110, 15), or 0, which no answer is taken for. A lenient reader would take "4294967496" for 200.
+int32_t ParseStatusCode(std::string_view text) {
+  constexpr size_t kDigits = 3;
+  const std::optional<int64_t> code = text.size() == kDigits ? ParseDecimal(text) : std::nullopt;
+  return code ? static_cast<int32_t>(*code) : 0;
+}
+
 using Framing = ResponseHead::Framing;
 
 Framing FramingNamed(std::string_view name) {
@@ -63,14 +70,14 @@ void CodingList::Add(std::string_view value, bool namesFraming) {
 Status ResponseHead::SetStatusLine(std::string_view line) {
   const SplitText version = SplitAtChar(line, ' ');
   const SplitText number = SplitAtChar(version.after, ' ');
-  StatusCode = ParseInt(number.before);
+  StatusCode = ParseStatusCode(number.before);
   TRY(responseVersion.AssignString(version.before));
   TRY(reasonPhrase.AssignString(number.after));
   return StatusLine.AssignString(line);
 }
 
 Status ResponseHead::SetStatus(std::string_view version, std::string_view number) {
-  StatusCode = ParseInt(number);
+  StatusCode = ParseStatusCode(number);
   TRY(responseVersion.AssignString(version));
   TRY(reasonPhrase.AssignString(StatusReasonText(StatusCode)));
   return StatusLine.AssignAll({"HTTP/", version, ' ', number, ' ', reasonPhrase});

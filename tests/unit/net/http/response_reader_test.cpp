@@ -235,6 +235,22 @@ TEST_CASE("a bare status number gets a status line") {
   CHECK(head.IsRedirection());
 }
 
+TEST_CASE("a status is three digits, and any other number is none") {
+  const std::pair<std::string_view, int32_t> cases[] = {
+      {"HTTP/1.1 200 OK", 200}, {"HTTP/1.1 204", 204},   {"HTTP/1.1 4294967496 OK", 0}, {"HTTP/1.1 4294967597", 0},
+      {"HTTP/1.1 200x OK", 0},  {"HTTP/1.1 +200 OK", 0}, {"HTTP/1.1 0200 OK", 0},       {"HTTP/1.1 20 OK", 0},
+      {"HTTP/1.1 -99 OK", 0},   {"HTTP/1.1  200 OK", 0}, {"HTTP/1.1 99 OK", 0},
+  };
+  for (const auto& row : cases) {
+    INFO(row.first);
+    ResponseHead head;
+    CHECK_OK(head.SetStatusLine(row.first));
+    CHECK_EQ(head.StatusCode, row.second);
+    CHECK_OK(head.SetStatus("2.0", SplitAtChar(SplitAtChar(row.first, ' ').after, ' ').before));
+    CHECK_EQ(head.StatusCode, row.second);
+  }
+}
+
 TEST_CASE("a body with a coding that cannot be undone is refused before any of it is read") {
   const std::string refused[] = {
       "Transfer-Encoding: br, chunked",
