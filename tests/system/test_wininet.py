@@ -207,3 +207,21 @@ def test_a_framing_that_others_would_read_otherwise_is_refused(driver, site, pat
         result = http.attempt.get(site.url())
         wanted = through_wininet if path == "wininet" else expected
         assert (result.status, result.error if result.status else http.body()) == wanted, fields
+
+
+@pytest.mark.parametrize("path", ["socket", "wininet"])
+def test_an_answer_refused_for_its_framing_leaves_no_cookie(driver, site, path):
+    site.script["/next"] = answer()
+    for fields, body in [
+        (["Content-Length: 1, 2"], b"x"),
+        (["Transfer-Encoding: br, chunked"], b"1\r\nx\r\n0\r\n\r\n"),
+        (["Content-Length: 1", "Content-Encoding: br"], b"x"),
+    ]:
+        site.script["/"] = head("200 OK", "Set-Cookie: planted=1", *fields) + body
+        http = driver.new("http", f"UseWinInet={path == 'wininet'}")
+        refused = http.attempt.get(site.url()).status == 151
+        http.config("UseWinInet=False")  # Only the socket path sends the list.
+        http.get(site.url("/next"))
+        # WinINet hands a content coding on as it came, as the socket path does without AllowHTTPCompression.
+        sent = None if path == "socket" or "Content-Encoding: br" not in fields else "planted=1"
+        assert (refused, site.requests[-1].header("Cookie")) == (sent is None, sent), fields

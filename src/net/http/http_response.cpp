@@ -112,7 +112,7 @@ Status HTTP::ParseSetCookie(std::string_view value) {
   return kOk;
 }
 
-/// An answer that is refused before the end of its head leaves the list as it was.
+/// An answer that is refused before its body leaves the list as it was.
 Status HTTP::StoreCookies() {
   const PackedStringList values = std::move(exchange.cookiesToStore);
   if (values.IsEmpty()) return kOk;
@@ -127,11 +127,12 @@ Status HTTP::StoreCookies() {
 }
 
 Status HTTP::OnHeadEnd() {
+  const bool readsBody = HasBody(currentMethod.Text()) && !IsRedirectAnswer();
+  if (readsBody) TRY(decoder.Start(*this, AllowHTTPCompression));  // Before the cookies of an answer that it refuses.
   TRY(StoreCookies());
   exchange.uploadRefused = exchange.busySending && !IsSuccess();
   if (StatusCode == kSwitchingProtocols) SetAcceptData(false);
-  if (!HasBody(currentMethod.Text()) || IsRedirectAnswer()) return kOk;
-  TRY(decoder.Start(*this, AllowHTTPCompression));
+  if (!readsBody) return kOk;
   Raise(&HttpEventSink::OnStartTransfer, TransferDirection::kResponse);
   return CheckInterrupt();
 }

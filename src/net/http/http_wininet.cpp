@@ -172,8 +172,8 @@ Status HTTP::WinInetAction::OnHead(std::string_view lines, int64_t& contentLengt
   TRY(head.SetStatusLine(first.before));
   TRY(http.StatusLine.AssignString(first.before));
   for (Tokenizer rest(first.after, {"\0", 1}); const auto line = rest.Next();) TRY(OnHeaderLine(*line));
-  TRY(http.StoreCookies());
   TRY(CheckFraming());
+  TRY(http.StoreCookies());
   contentLength = http.contentLength;
   http.Raise(&HttpEventSink::OnStartTransfer, TransferDirection::kResponse);
   return http.CheckInterrupt();
