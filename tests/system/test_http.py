@@ -354,6 +354,11 @@ def test_a_switch_of_protocols_that_was_not_asked_for_fails(driver, pki, secure)
             assert http.body() == b""
         http.config("OtherHeaders=Connection: Upgrade\r\nUpgrade: other")
         assert outcome(http.attempt.get(server.url("/bare"))) == (0, "")
+        # The server may switch only to a protocol that the request names (RFC 9110, 7.8).
+        for answered, status in [("Upgrade: OTHER", 0), ("Upgrade: h2c", 151), ("Upgrade: other, h2c", 151),
+                                 ("Upgrade:", 151), ("X-Upgrade: other", 151)]:
+            server.script["/asked"] = head("101 Switching Protocols", "Connection: Upgrade", answered)
+            assert http.attempt.get(server.url("/asked")).status == status, answered
 
 
 def test_each_coding_is_undone_in_turn_and_one_that_cannot_be_fails(driver, site):

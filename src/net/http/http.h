@@ -118,8 +118,9 @@ class HTTP : public HttpBase,
     /// The Set-Cookie values of the answer, which are stored only once its head is taken.
     PackedStringList cookiesToStore;
     ByteBuffer20 cookieHost;
-    /// The request has an Upgrade field, so a 101 may answer it.
+    /// The request has an Upgrade field, so a 101 may answer it, and switch to one of the protocols that it names.
     bool askedForUpgrade = false;
+    ByteBuffer upgradesAsked;
     /// The first failure. The component's own error is cleared by many calls into the transport.
     Status failure;
     ByteBuffer failureText;
@@ -182,7 +183,7 @@ class HTTP : public HttpBase,
   Status SendWithoutWaiting();
   Status SendOnConnection();
   Status SendHttp1Request();
-  static bool AsksForUpgrade(std::string_view head);
+  Status NoteUpgradesAsked(std::string_view head);
   Status SendRequestHead();
   Status SettleSendFailure(Status failure);
   Status WaitForResponse();
@@ -242,6 +243,7 @@ class HTTP : public HttpBase,
   void FailResponse(Status failure);
   bool IsRedirectAnswer() const { return IsRedirection() && !Location.IsEmpty(); }
   bool IsAskedForSwitch() const { return StatusCode == kSwitchingProtocols && exchange.askedForUpgrade; }
+  bool SwitchesToAskedProtocol() const;
 
   // http_completion.cpp
   Status FinishRequest(Status outcome);

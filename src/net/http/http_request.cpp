@@ -1,5 +1,6 @@
 // One request from connecting to the end of its answer.
 
+#include "framework/tokenizer.h"
 #include "net/http/header_lines.h"
 #include "net/http/http.h"
 #include "net/http/kept_error.h"
@@ -64,13 +65,33 @@ Status HTTP::SendHttp1Request() {
   return SendRequestBody();
 }
 
-/// Only then may the server switch to another protocol (RFC 9110, 7.8).
-bool HTTP::AsksForUpgrade(std::string_view head) {
+/// Only then may the server switch to another protocol, and only to one of those (RFC 9110, 7.8).
+Status HTTP::NoteUpgradesAsked(std::string_view head) {
+  exchange.askedForUpgrade = false;
+  exchange.upgradesAsked.Clear();
   std::string_view lines = SplitAtChar(head, '\n').after;  // After the request line.
   while (!lines.empty()) {
-    if (IsHeaderNamed(TakeHeaderField(lines), "Upgrade")) return true;
+    const std::string_view field = TakeHeaderField(lines);
+    if (!IsHeaderNamed(field, "Upgrade")) continue;
+    exchange.askedForUpgrade = true;
+    TRY(exchange.upgradesAsked.AppendAll({SplitAtChar(field, ':').after, ","}));
   }
-  return false;
+  return kOk;
+}
+
+/// The Upgrade field of a 101 names each protocol that the connection turns to (RFC 9110, 7.8).
+bool HTTP::SwitchesToAskedProtocol() const {
+  constexpr std::string_view kSeparators = ", \t\r\n";
+  bool namesAny = false;
+  for (Tokenizer named(ResponseHeaders.ValueOf("Upgrade"), kSeparators); const auto protocol = named.Next();) {
+    bool asked = false;
+    for (Tokenizer offered(exchange.upgradesAsked.Text(), kSeparators); const auto one = offered.Next();) {
+      asked = asked || EqualsIgnoreCase(*one, *protocol);
+    }
+    if (!asked) return false;
+    namesAny = true;
+  }
+  return namesAny;
 }
 
 Status HTTP::SendRequestHead() {
@@ -80,7 +101,7 @@ Status HTTP::SendRequestHead() {
   TRY(BuildRequestHeaders(head));
   TRY(head.AppendString("\r\n"));
   if (recordRequest) TRY(SentHeaders.AssignBuffer(head));
-  exchange.askedForUpgrade = AsksForUpgrade(head.Text());
+  TRY(NoteUpgradesAsked(head.Text()));
   if (DebugTrace) RaiseUploadTransfer(static_cast<int64_t>(head.Length()), head);
   TRY(CheckInterrupt());
   TRY(SendBuffer(head, false, false));

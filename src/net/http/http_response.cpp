@@ -127,6 +127,7 @@ Status HTTP::StoreCookies() {
 }
 
 Status HTTP::OnHeadEnd() {
+  if (IsAskedForSwitch() && !SwitchesToAskedProtocol()) return SetStatusError();
   const bool readsBody = HasBody(currentMethod.Text()) && !IsRedirectAnswer();
   if (readsBody) TRY(decoder.Start(*this, AllowHTTPCompression));  // Before the cookies of an answer that it refuses.
   TRY(StoreCookies());
