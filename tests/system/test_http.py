@@ -122,14 +122,16 @@ def test_what_follows_an_answer_never_starts_the_next(http, site):
         "/surplus": kept(answer(b"two") + answer(b"planted")),
         "/closes": answer(b"three"),
         "/both": kept(chunked([b"four"], "Content-Length: 2")),
+        "/old": kept(b"HTTP/1.0 200 OK\r\nConnection: keep-alive\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nfive\r\n0\r\n\r\n"),
     }
     http.config("KeepAlive=1")
-    for path, body in [("/trailer", b"one"), ("/surplus", b"two"), ("/closes", b"three"), ("/both", b"four")]:
+    for path, body in [("/trailer", b"one"), ("/surplus", b"two"), ("/closes", b"three"), ("/both", b"four"),
+                       ("/old", b"five")]:
         http.get(site.url(path))
         assert http.body() == body
     http.wait_for("disconnected", 3)
     http.get(site.url("/trailer"))
-    assert [request.connection for request in site.requests] == [1, 1, 2, 3, 4]
+    assert [request.connection for request in site.requests] == [1, 1, 2, 3, 4, 5]
 
 
 def test_a_broken_answer_fails_and_closes_even_a_kept_connection(http, site):

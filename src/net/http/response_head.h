@@ -82,9 +82,12 @@ struct ResponseHead {
   bool HasBody(std::string_view requestMethod) const;
   /// A body framed by such a length has no end that can be trusted (RFC 9112, 6.3).
   bool HasInvalidLength() const { return announcedLength == kInvalidLength; }
-  /// A chunked answer that gives a length too may be an attempt to smuggle one answer into another, so the
-  /// connection must not carry the next (RFC 9112, 6.1).
-  bool HasConflictingFraming() const { return HasTransferEncoding() && announcedLength != kUnknownLength; }
+  /// A chunked answer that gives a length too may be an attempt to smuggle one answer into another, and an HTTP/1.0
+  /// sender of a transfer coding may have kept a part of the body back, so the connection must not carry the next
+  /// (RFC 9112, 6.1).
+  bool HasConflictingFraming() const {
+    return HasTransferEncoding() && (announcedLength != kUnknownLength || responseVersion.Equals("HTTP/1.0"));
+  }
   /// A transfer coding overrides any Content-Length (RFC 9112, 6.3). "identity" alone is none.
   bool HasTransferEncoding() const { return !transferCodings.IsEmpty(); }
   /// Whether the transfer codings can be undone: chunked only at the end, and each other one known.

@@ -182,6 +182,9 @@ TEST_CASE("a length beside chunked framing counts for nothing, but marks the con
     CHECK_EQ(head.contentLength, row.contentLength);
     CHECK_EQ(head.HasConflictingFraming(), row.conflicting);
   }
+  ResponseHead old = headOf("Transfer-Encoding: chunked");
+  REQUIRE_OK(old.SetStatusLine("HTTP/1.0 200 OK"));
+  CHECK(old.HasConflictingFraming());
 }
 
 TEST_CASE("some answers have no body, whatever their headers say") {
