@@ -127,3 +127,19 @@ def test_cookies_are_dropped_when_the_caller_turns_to_another_server(http, site,
         http.get(server.url())
     assert [request.header("Cookie") for request in site.requests] == [None, "a=1", "a=1" if keep else None]
     assert other.requests[0].header("Cookie") is None
+
+
+@pytest.mark.parametrize("path", ["socket", "wininet"])
+def test_a_redirect_goes_nowhere_when_its_locations_disagree(driver, site, other, path):
+    site.script["/next"] = answer(b"next")
+    disagree = (151, "HTTP protocol error. The response has Location headers that disagree.")
+    for locations, expected in [
+        (["/next", "/next "], (0, b"next")),
+        (["/next", other.url("/")], disagree),
+        ([other.url("/"), "/next"], disagree),
+    ]:
+        site.script["/"] = answer(b"", *[f"Location: {location}" for location in locations], status="302 Found")
+        other.requests.clear()
+        http = driver.new("http", "FollowRedirects=1", f"UseWinInet={path == 'wininet'}")
+        result = http.attempt.get(site.url())
+        assert ((result.status, result.error if result.status else http.body()), other.requests) == (expected, [])

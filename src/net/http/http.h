@@ -121,6 +121,8 @@ class HTTP : public HttpBase,
     /// The request has an Upgrade field, so a 101 may answer it, and switch to one of the protocols that it names.
     bool askedForUpgrade = false;
     ByteBuffer upgradesAsked;
+    /// The answer names more than one place to go to.
+    bool locationsDisagree = false;
     /// The first failure. The component's own error is cleared by many calls into the transport.
     Status failure;
     ByteBuffer failureText;
@@ -226,6 +228,7 @@ class HTTP : public HttpBase,
   /// Acts on a field that AddField has taken.
   Status ParseResponseHeaders(std::string_view name, std::string_view value);
   Status ParseSetCookie(std::string_view value);
+  Status TakeLocation(std::string_view value);
   Status StoreCookies();
   Status ReceiveBody(ByteView bytes);
   Status DeliverBody(ByteView bytes);

@@ -99,6 +99,9 @@ Status HTTP::FollowRedirect(const ResponseHead& answer) {
   if (Location.IsEmpty()) {
     return SetError(kHttpProtocolError, "HTTP protocol error. Expected header 'redirectlocation' was not found.");
   }
+  if (exchange.locationsDisagree) {
+    return SetError(kHttpProtocolError, "HTTP protocol error. The response has Location headers that disagree.");
+  }
   ByteBuffer20 scheme;
   TRY(scheme.AssignBuffer(URLScheme));
   TRY(SetURL(Location.Text(), true));

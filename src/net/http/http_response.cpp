@@ -89,9 +89,7 @@ Status HTTP::OnHeaderLine(std::string_view line, std::string_view name, std::str
 }
 
 Status HTTP::ParseResponseHeaders(std::string_view name, std::string_view value) {
-  if (FollowRedirects != RedirectPolicy::kNever && EqualsIgnoreCase(name, "Location")) {
-    TRY(Location.AssignString(TrimmedBack(value, " \t")));
-  }
+  if (FollowRedirects != RedirectPolicy::kNever && EqualsIgnoreCase(name, "Location")) TRY(TakeLocation(value));
   TRY(Raise(&HttpEventSink::OnHeader, name, value));
   if (name == ":status") {  // The status line of HTTP/2.
     TRY(SetStatus(HTTPVersion.Text(), value));
@@ -101,6 +99,13 @@ Status HTTP::ParseResponseHeaders(std::string_view name, std::string_view value)
   if (EqualsIgnoreCase(name, "Proxy-Authenticate")) TRY(ReadProxyChallenge(value));
   if (EqualsIgnoreCase(name, "Set-Cookie")) TRY(ParseSetCookie(value));
   return CheckInterrupt();
+}
+
+/// Location names one place (RFC 9110, 10.2.2); of two that differ, another reader may follow the one that we do not.
+Status HTTP::TakeLocation(std::string_view value) {
+  value = TrimmedBack(value, " \t");
+  if (!Location.IsEmpty() && !Location.Equals(value)) exchange.locationsDisagree = true;
+  return Location.AssignString(value);
 }
 
 Status HTTP::ParseSetCookie(std::string_view value) {

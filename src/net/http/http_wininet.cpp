@@ -196,7 +196,7 @@ Status HTTP::WinInetAction::OnHeaderLine(std::string_view line) {
   TRY(http.TransferredHeaders.AppendAll({line, "\r\n"}));
   TRY(http.AddField(field.before, field.after));
   if (http.FollowRedirects != RedirectPolicy::kNever && EqualsIgnoreCase(field.before, "Location")) {
-    TRY(http.Location.AssignString(TrimmedBack(field.after, " \t")));
+    TRY(http.TakeLocation(field.after));
   }
   TRY(http.Raise(&HttpEventSink::OnHeader, field.before, field.after));
   if (EqualsIgnoreCase(field.before, "Set-Cookie")) TRY(http.ParseSetCookie(field.after));
