@@ -130,15 +130,18 @@ def test_cookies_are_dropped_when_the_caller_turns_to_another_server(http, site,
 
 
 @pytest.mark.parametrize("path", ["socket", "wininet"])
-def test_a_redirect_goes_nowhere_when_its_locations_disagree(driver, site, other, path):
-    site.script["/next"] = answer(b"next")
+def test_a_redirect_goes_only_where_its_one_whole_location_says(driver, site, other, path):
+    site.script.update({"/next": answer(b"next"), "/ne%20xt": answer(b"folded")})
     disagree = (151, "HTTP protocol error. The response has Location headers that disagree.")
-    for locations, expected in [
-        (["/next", "/next "], (0, b"next")),
-        (["/next", other.url("/")], disagree),
-        ([other.url("/"), "/next"], disagree),
+    for fields, expected in [
+        (["Location: /next", "Location: /next "], (0, b"next")),
+        (["Location: /next", f"Location: {other.url('/')}"], disagree),
+        ([f"Location: {other.url('/')}", "Location: /next"], disagree),
+        # Wine's WinINet drops the folded line unseen.
+        (["Location: /ne", " xt"], (0, b"next" if path == "wininet" else b"folded")),
     ]:
-        site.script["/"] = answer(b"", *[f"Location: {location}" for location in locations], status="302 Found")
+        site.script["/"] = answer(b"", *fields, status="302 Found")
+        site.script["/ne"] = redirect("/next")
         other.requests.clear()
         http = driver.new("http", "FollowRedirects=1", f"UseWinInet={path == 'wininet'}")
         result = http.attempt.get(site.url())

@@ -229,6 +229,7 @@ class HTTP : public HttpBase,
   Status ParseResponseHeaders(std::string_view name, std::string_view value);
   Status ParseSetCookie(std::string_view value);
   Status TakeLocation(std::string_view value);
+  bool ContinuesLocation(std::string_view name) const;
   Status StoreCookies();
   Status ReceiveBody(ByteView bytes);
   Status DeliverBody(ByteView bytes);

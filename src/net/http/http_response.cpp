@@ -90,6 +90,10 @@ Status HTTP::OnHeaderLine(std::string_view line, std::string_view name, std::str
 
 Status HTTP::ParseResponseHeaders(std::string_view name, std::string_view value) {
   if (FollowRedirects != RedirectPolicy::kNever && EqualsIgnoreCase(name, "Location")) TRY(TakeLocation(value));
+  if (FollowRedirects != RedirectPolicy::kNever && ContinuesLocation(name)) {
+    // A folded line is part of the value, with a blank for the fold (RFC 9112, 5.2).
+    TRY(Location.AssignString(TrimmedBack(ResponseHeaders.ValueAt(ResponseHeaders.Count() - 1), " \t")));
+  }
   TRY(Raise(&HttpEventSink::OnHeader, name, value));
   if (name == ":status") {  // The status line of HTTP/2.
     TRY(SetStatus(HTTPVersion.Text(), value));
@@ -99,6 +103,11 @@ Status HTTP::ParseResponseHeaders(std::string_view name, std::string_view value)
   if (EqualsIgnoreCase(name, "Proxy-Authenticate")) TRY(ReadProxyChallenge(value));
   if (EqualsIgnoreCase(name, "Set-Cookie")) TRY(ParseSetCookie(value));
   return CheckInterrupt();
+}
+
+bool HTTP::ContinuesLocation(std::string_view name) const {
+  const size_t count = ResponseHeaders.Count();
+  return name.empty() && count > 0 && EqualsIgnoreCase(ResponseHeaders.NameAt(count - 1), "Location");
 }
 
 /// Location names one place (RFC 9110, 10.2.2); of two that differ, another reader may follow the one that we do not.
