@@ -46,6 +46,13 @@ Status TlsEngine::OnHelloRetryRequest(const ServerHelloMessage& hello, ByteView 
           Alert::kDecodeError,
           {"Cannot find a matched group id in HELLO_RETRY_REQUEST, the selected groupid is: ", group});
     }
+    // Only a group of our own list, or a server could talk us into one that the user left out (RFC 8446, 4.1.4).
+    CodeList listed;
+    TRY(GroupCodes(settings.tls13SupportedGroups.Text(), listed));
+    if (!listed.Contains(group)) {
+      return SendFatalAlert(Alert::kIllegalParameter,
+                            {"The HelloRetryRequest asks for a group that was not offered: ", group});
+    }
     // The server has that share already (RFC 8446, 4.2.8).
     for (const KeyExchangeContext& share : handshake.keyShares) {
       if (share.Group() == group) {

@@ -21,6 +21,8 @@ struct Setup {
   bool clientCertificate = false;
   bool retry = false;
   bool resume = false;
+  /// The client's TLS 1.3 groups, when not all of them.
+  const char* clientGroups = nullptr;
 };
 
 constexpr Setup k13{kTls13Bits, "*", "Ed25519"};
@@ -43,6 +45,8 @@ void Prepare(TlsRelay& relay, const Setup& setup) {
   LoadTestCertificate(setup.serverKey, relay.server.engine.localCertificate);
   if (setup.clientCertificate) LoadTestCertificate(setup.serverKey, relay.client.engine.localCertificate);
   if (setup.retry) Must(server.tls13SupportedGroups.AssignString("ecdhe_secp256r1"));
+  if (setup.clientGroups != nullptr)
+    Must(relay.client.engine.settings.tls13SupportedGroups.AssignString(setup.clientGroups));
   if (setup.resume) relay.Connect();
 }
 
@@ -323,6 +327,8 @@ TEST_CASE("a hostile server, in TLS 1.3") {
   const Attack withNextMessage = [](TlsMessage m) { return Flight{{m.type, m.bytes + Bytes("0800")}}; };
   const Attack otherId = EditServerHello([](ServerHelloMessage& hello) { hello.sessionId = hello.random; });
   const std::string zeroShare = "001d 0020" + std::string(64, '0');
+  Setup kRetryNarrowed = k13Retry;
+  kRetryNarrowed.clientGroups = "ecdhe_x25519,ecdhe_secp256r1";
   // clang-format off
   RunTable(kServer, {
     {"a pre-shared key that was not offered", k13, kServerHello, SetExtension(ExtensionType::kPreSharedKey, "0000"), -1, 47, "pre-shared key"},
@@ -336,6 +342,7 @@ TEST_CASE("a hostile server, in TLS 1.3") {
     {"TLS 1.2 in supported_versions", k13Retry, kServerHello, SetExtension(ExtensionType::kSupportedVersions, "0303"), 276, kNoAlert, "common algorithm"},
     {"a retry for an unknown group", k13Retry, kServerHello, SetExtension(ExtensionType::kKeyShare, "0016"), -1, 50, "the selected groupid is: 22"},
     {"two retries", k13Retry, kServerHello, kRepeat, -1, 10, "second HelloRetryRequest"},
+    {"a retry for a group that was not listed", kRetryNarrowed, kServerHello, SetExtension(ExtensionType::kKeyShare, "0019"), -1, 47, "group that was not offered: 25"},
     {"a retry for the share that was sent", k13Retry, kServerHello, SetExtension(ExtensionType::kKeyShare, "001d"), -1, 47, "key share that was sent"},
     {"a retry that asks for nothing", k13Retry, kServerHello, SetExtension(ExtensionType::kKeyShare, nullptr), -1, 47, "nothing new"},
     {"another suite after a retry", k13Retry, kServerHello, SelectSuite(0x1303), -1, 47, "contradicts", 1},
@@ -974,6 +981,7 @@ TEST_CASE("a server resumes only under the same server_name, and in TLS 1.3 only
     CHECK(relay.server.engine.IsResumed() == row.resumed);
   }
 }
+
 
 }  // namespace
 }  // namespace tamble
