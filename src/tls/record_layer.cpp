@@ -155,6 +155,9 @@ Status TlsEngine::CheckApplicationData(ByteView data, bool wasProtected) {
 }
 
 Status TlsEngine::ReceiveAlert(ByteView fragment) {
+  constexpr size_t kAlertLength = 2;
+  // One alert to a record, or a fatal one could hide behind a warning (RFC 8446, 5.1).
+  if (fragment.size() != kAlertLength) return kMalformedMessage;
   ByteReader in(fragment);
   AlertLevel level{};
   Alert alert{};

@@ -316,6 +316,8 @@ TEST_CASE("a hostile server, up to TLS 1.2") {
     {"data before Finished", kRsa, kFinished, Before(kData), 276, 10, "ApplicationData"},
     {"close_notify", kRsa, kServerHelloDone, Before(Record(ContentType::kAlert, "0100")), 276, 0, "disconnected"},
     {"half an alert", kRsa, kServerHelloDone, Before(Record(ContentType::kAlert, "02")), -1, 50, "malformed"},
+    {"an alert with a byte behind it", kRsa, kServerHelloDone, Before(Record(ContentType::kAlert, "012800")), -1, 50, "malformed"},
+    {"a fatal alert behind a warning", kRsa, kServerHelloDone, Before(Record(ContentType::kAlert, "01280228")), -1, 50, "malformed"},
     {"a fatal alert", kRsa, kServerHelloDone, Before(Record(ContentType::kAlert, "0274")), 286, kNoAlert, "Received fatal alert: UNKOWN_ALERT"},
     {"five warnings in a row", kEcdhe, kCertificate, WarningsBefore(5), 276, 10, "too many warning alerts"},
   });
@@ -365,6 +367,7 @@ TEST_CASE("a hostile server, in TLS 1.3") {
     {"data before Finished", k13, kFinished, Before(kData), 276, 10, "ApplicationData"},
     {"a record of zeros", k13, kFinished, Before(Record(ContentType{0}, "0000")), 276, 10, "empty record"},
     {"a warning", k13, kCertificate, Before(kWarning), 286, kNoAlert, "Received fatal alert: HANDSHAKE_FAILURE"},
+    {"user_canceled with a byte behind it", k13, kCertificate, Before(Record(ContentType::kAlert, "015a00")), -1, 50, "malformed"},
   });
   // clang-format on
 }
