@@ -265,6 +265,16 @@ TEST_CASE("the relay itself breaks no handshake, and what may be ignored is") {
 TEST_CASE("a hostile server, up to TLS 1.2") {
   constexpr Setup kBoth{kTls13Bits | kTls11Bits, "*", "RSA"};
   const auto signedWith = [](const char* scheme) { return Patch(-132, scheme); };
+  // Records that carry nothing are no progress, so they do not end a row of warnings.
+  const Attack warningsBetweenEmptyRecords = [](TlsMessage m) {
+    Flight flight;
+    for (int i = 0; i < 5; ++i) {
+      flight.push_back(InEpochOf(m, kWarning));
+      flight.push_back(InEpochOf(m, Record(ContentType::kHandshake, "")));
+    }
+    flight.push_back(m);
+    return flight;
+  };
   // clang-format off
   RunTable(kServer, {
     {"an anonymous suite", kEcdhe, kServerHello, SelectSuite(0x0034), -1, 47, "not offered"},
@@ -320,6 +330,7 @@ TEST_CASE("a hostile server, up to TLS 1.2") {
     {"a fatal alert behind a warning", kRsa, kServerHelloDone, Before(Record(ContentType::kAlert, "01280228")), -1, 50, "malformed"},
     {"a fatal alert", kRsa, kServerHelloDone, Before(Record(ContentType::kAlert, "0274")), 286, kNoAlert, "Received fatal alert: UNKOWN_ALERT"},
     {"five warnings in a row", kEcdhe, kCertificate, WarningsBefore(5), 276, 10, "too many warning alerts"},
+    {"five warnings between empty records", kEcdhe, kCertificate, warningsBetweenEmptyRecords, 276, 10, "too many warning alerts"},
   });
   // clang-format on
 }
