@@ -30,6 +30,9 @@ Status TlsEngine::OnServerHello(ByteView body) {
   ServerHelloMessage hello;
   uint16_t version = 0;
   TRY(ReadServerHello(body, hello));
+  if (HasRepeatedExtension(hello.extensions)) {
+    return SendFatalAlert(Alert::kIllegalParameter, {"The ServerHello names an extension twice."});
+  }
   TRY(SelectedVersion(hello, version));
   if (handshake.helloRetried && (version != kTls13 || hello.cipherSuite != pending.suite->code)) {
     return SendFatalAlert(Alert::kIllegalParameter, {"The ServerHello contradicts the HelloRetryRequest."});

@@ -1,5 +1,7 @@
 #include "tls/extensions.h"
 
+#include <bitset>
+
 #include "tls/name_list.h"
 
 namespace tamble {
@@ -24,6 +26,18 @@ std::optional<ByteView> FindExtension(ByteView block, ExtensionType type) {
     return kOk;
   }).Ignore();
   return found;
+}
+
+bool HasRepeatedExtension(ByteView block) {
+  std::bitset<1 << 16> seen;
+  bool repeated = false;
+  ForEachExtension(block, [&](ExtensionType type, ByteView) {
+    const auto code = static_cast<uint16_t>(type);
+    repeated = repeated || seen.test(code);
+    seen.set(code);
+    return kOk;
+  }).Ignore();
+  return repeated;
 }
 
 Status WriteExtension(ByteStream& out, ExtensionType type, ByteView body) {
