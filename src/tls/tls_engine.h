@@ -344,6 +344,7 @@ class TlsEngine {
   // The server in TLS 1.3 (server_handshake13.cpp).
 
   Status OnClientHello13(const ClientHelloMessage& hello);
+  Status RequireTls13Extensions(ByteView extensions);
   Status ChooseServerScheme();
   Status SendHelloRetryRequest(uint16_t group);
   Status SendCompatibilityChangeCipherSpec();
