@@ -59,6 +59,7 @@ Status TlsEngine::OnHelloRetryRequest(const ServerHelloMessage& hello, ByteView 
   if (cookieExtension) {
     ByteView cookie;
     TRY(ReadVector16Body(*cookieExtension, cookie));
+    if (cookie.empty()) return kMalformedMessage;  // RFC 8446, 4.2.2.
     TRY(handshake.cookie.Assign(cookie));
   }
   if (shareExtension) {
@@ -144,6 +145,10 @@ Status TlsEngine::OnEncryptedExtensions(ByteView body) {
 Status TlsEngine::OnCertificateRequest13(ByteView body) {
   CertificateRequestMessage request;
   TRY(ReadCertificateRequest13(body, request));
+  // Only a request after the handshake names a context (RFC 8446, 4.3.2).
+  if (!request.requestContext.empty()) {
+    return SendFatalAlert(Alert::kIllegalParameter, {"The CertificateRequest of the handshake has a request context."});
+  }
   TRY(handshake.requestContext.Assign(request.requestContext));
   handshake.clientCertRequested = true;
   connection.state = HandshakeState::kCertificate;

@@ -139,6 +139,13 @@ const Attack kStrayByte = [](TlsMessage m) {
                                  AsBytes(std::string(AsText(m.Body())) + '\0'), m.epoch)};
 };
 
+/// A TLS 1.3 Certificate or CertificateRequest whose request context holds a byte.
+const Attack kWithContext = [](TlsMessage m) {
+  const std::string body(AsText(m.Body()));
+  return Flight{HandshakeMessage(HandshakeType{static_cast<uint8_t>(m.bytes[0])},
+                                 AsBytes(Bytes("01aa") + body.substr(1)), m.epoch)};
+};
+
 /// The block with that extension's body replaced where it stands, or without the extension.
 std::string ReplacedExtension(ByteView block, ExtensionType type, const char* bodyHex) {
   ByteStream out;
@@ -363,6 +370,7 @@ TEST_CASE("a hostile server, in TLS 1.3") {
     {"two retries", k13Retry, kServerHello, kRepeat, -1, 10, "second HelloRetryRequest"},
     {"a retry for a group that was not listed", kRetryNarrowed, kServerHello, SetExtension(ExtensionType::kKeyShare, "0019"), -1, 47, "group that was not offered: 25"},
     {"a retry for the share that was sent", k13Retry, kServerHello, SetExtension(ExtensionType::kKeyShare, "001d"), -1, 47, "key share that was sent"},
+    {"a retry with an empty cookie", k13Retry, kServerHello, SetExtension(ExtensionType::kCookie, "0000"), -1, 50, "malformed"},
     {"a retry that asks for nothing", k13Retry, kServerHello, SetExtension(ExtensionType::kKeyShare, nullptr), -1, 47, "nothing new"},
     {"another suite after a retry", k13Retry, kServerHello, SelectSuite(0x1303), -1, 47, "contradicts", 1},
     {"another version after a retry", k13Retry, kServerHello, SetExtension(ExtensionType::kSupportedVersions, nullptr), -1, 47, "contradicts", 1},
@@ -372,6 +380,8 @@ TEST_CASE("a hostile server, in TLS 1.3") {
     {"no EncryptedExtensions", k13, kEncryptedExtensions, kDrop, 276, 10, "Certificate"},
     {"ALPN unasked", k13, kEncryptedExtensions, Instead(Message(kEncryptedExtensions, "0009 0010 0005 0003 026832")), -1, 47, "Unsupported extension: 16"},
     {"no Certificate", k13, kCertificate, kDrop, 276, 10, "CertificateVerify"},
+    {"a Certificate with a request context", k13, kCertificate, kWithContext, -1, 47, "request context"},
+    {"a CertificateRequest with a request context", k13Mutual, kCertificateRequest, kWithContext, -1, 47, "request context"},
     {"an empty Certificate", k13, kCertificate, Instead(Message(kCertificate, "00 000000")), 276, 10, "Certificate"},
     {"no CertificateVerify", k13, kCertificateVerify, kDrop, 276, 10, "Finished"},
     {"ServerHelloDone for CertificateVerify", k13, kCertificateVerify, Instead(Message(kServerHelloDone, "")), 276, 10, "ServerHelloDone"},
@@ -432,6 +442,7 @@ TEST_CASE("a hostile client") {
     {"an extension twice", kEcdhe, kClientHello, EditHello(ReadClientHello, WriteClientHello, [](auto&, std::string& block) { block += Bytes("ffaa0000 ffaa0000"); }), -1, 47, "ClientHello: 65450"},
 
     {"no Certificate", k13Mutual, kCertificate, kDrop, 276, 10, "CertificateVerify"},
+    {"a Certificate with a request context", k13Mutual, kCertificate, kWithContext, -1, 47, "request context"},
     {"no CertificateVerify", k13Mutual, kCertificateVerify, kDrop, 276, 10, "Finished"},
     {"a flipped CertificateVerify", k13Mutual, kCertificateVerify, kFlipLastBit, 276, kNoAlert, "certificate verify signature"},
     {"EndOfEarlyData without early data", k13Mutual, kCertificate, Before(Message(kEndOfEarlyData, "")), 276, 10, "EndOfEarlyData"},
@@ -1004,7 +1015,6 @@ TEST_CASE("a server resumes only under the same server_name, and in TLS 1.3 only
     CHECK(relay.server.engine.IsResumed() == row.resumed);
   }
 }
-
 
 }  // namespace
 }  // namespace tamble
