@@ -58,6 +58,13 @@ Status ReadByteCodes(ByteView body, uint8_t wanted, bool& holds) {
   return kOk;
 }
 
+/// Two bytes for each version, and at least one (RFC 8446, 4.2.1).
+Status ReadVersions(ByteView body) {
+  ByteView list;
+  TRY(ReadVector8Body(body, list));
+  return list.empty() || list.size() % 2 != 0 ? kMalformedMessage : kOk;
+}
+
 Status ReadBody(ExtensionType type, ByteView body, ClientOffer& offer) {
   CodeList groups;
   bool holds = false;
@@ -73,6 +80,7 @@ Status ReadBody(ExtensionType type, ByteView body, ClientOffer& offer) {
     case ExtensionType::kExtendedMasterSecret:
       offer.offersExtendedMasterSecret = true;
       return body.empty() ? kOk : kMalformedMessage;  // RFC 7627, 5.1.
+    case ExtensionType::kSupportedVersions: return ReadVersions(body);
     case ExtensionType::kPskKeyExchangeModes:
       offer.offersPskModes = true;
       return ReadByteCodes(body, kPskWithKeyExchange, offer.offersPskWithKeyExchange);

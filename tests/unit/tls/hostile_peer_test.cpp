@@ -459,6 +459,7 @@ TEST_CASE("a hostile client") {
     {"a pre-shared key without its modes", k13Resumed, kClientHello, SetExtension(ExtensionType::kPskKeyExchangeModes, nullptr), 276, 109, "psk_key_exchange_modes"},
     {"an empty Certificate", k13Mutual, kCertificate, Instead(Message(kCertificate, "00 000000")), 276, 116, "did not send any certificates"},
     {"a warning", k13, kFinished, Before(kWarning), 286, kNoAlert, "Received fatal alert: HANDSHAKE_FAILURE"},
+    {"an empty list of versions", k13, kClientHello, SetExtension(ExtensionType::kSupportedVersions, "00"), -1, 50, "ClientHello: 43"},
     {"SSL 3.0 in a hello of TLS 1.3", k13, kClientHello, LegacyVersion(kSsl30), 278, 70, "names SSL 3.0"},
     {"an empty list of schemes", k13, kClientHello, SetExtension(ExtensionType::kSignatureAlgorithms, "0000"), -1, 50, "ClientHello: 13"},
     {"two shares of one group", k13, kClientHello, SetExtension(ExtensionType::kKeyShare, twoShares.c_str()), -1, 47, "ClientHello: 51"},
