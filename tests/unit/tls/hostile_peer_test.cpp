@@ -728,6 +728,7 @@ TEST_CASE("after the handshake, a forged record ends the connection and nothing 
       {k13, Record(ContentType::kAlert, "0100"), 276, 10, "Alert"},
       {k13, Message(kNewSessionTicket, "00001000 00000001 00 0001aa 0000"), 276, 10, "Handshake"},
       {k13, kChangeCipher, 276, 10, "ChangeCipherSpec"},
+      {k13, HandshakeMessage(kNewSessionTicket, FromHex("00001000 00000001 00 0000 0000"), 2), -1, 50, "malformed"},
   };
   for (const auto& row : rows) {
     CAPTURE(&row - rows);
