@@ -159,7 +159,8 @@ Status TlsEngine::ReadServerDhParams(ByteReader& in) {
   return RejectPeerValue(exchange.SetPeerPublic(publicValue));
 }
 
-/// Deliberately takes any curve that we know, offered or not.
+/// Only a curve of the list that our hello sent, or a server could talk us into one that the user left out (RFC 8422,
+/// 5.4).
 Status TlsEngine::ReadServerEcdheParams(ByteReader& in) {
   uint8_t curveType = 0;
   uint16_t code = 0;
@@ -172,6 +173,12 @@ Status TlsEngine::ReadServerEcdheParams(ByteReader& in) {
 
   const NamedGroup* group = FindNamedGroup(code);
   if (group == nullptr || !group->IsElliptic()) return ReportError(kTlsUnsupported, {"Unsupported curve: ", code});
+  CodeList offered;
+  TRY(GroupCodes((handshake.offeredTls13 ? settings.tls13SupportedGroups : settings.tls12SupportedGroups).Text(),
+                 offered));
+  if (!offered.Contains(code)) {
+    return SendFatalAlert(Alert::kIllegalParameter, {"The server selected a curve that was not offered: ", code});
+  }
   TRY(handshake.keyExchange.InitNamedGroup(code));
   return RejectPeerValue(handshake.keyExchange.SetPeerPublic(point));
 }

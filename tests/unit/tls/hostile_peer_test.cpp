@@ -310,6 +310,7 @@ TEST_CASE("a hostile server, up to TLS 1.2") {
 
     {"an explicit curve", kEcdhe, kServerKeyExchange, Patch(0, "01"), 278, kNoAlert, "curve type"},
     {"an unknown curve", kEcdhe, kServerKeyExchange, Patch(1, "0016"), 278, kNoAlert, "curve"},
+    {"a curve that was not offered", kEcdhe, kServerKeyExchange, Patch(1, "001d"), -1, 47, "curve that was not offered: 29"},
     {"a point off the curve", kEcdhe, kServerKeyExchange, Patch(5, "0000000000000000"), -1, 47, "invalid public key"},
     {"a short prime behind zeros", kDhe, kServerKeyExchange, DhParams(std::string(32, 0) + kPrime.substr(32), "\2"), 286, 47, "weak ephemeral"},
     {"a huge prime", kDhe, kServerKeyExchange, DhParams(std::string(1025, '\xFF'), "\2"), 278, kNoAlert, "8192"},
