@@ -66,6 +66,14 @@ Status TlsEngine::AcceptSelection(const ServerHelloMessage& hello, uint16_t vers
 }
 
 Status TlsEngine::OnServerHello12(const ServerHelloMessage& hello) {
+  // Only answers to what we asked (RFC 5246, 7.4.1.4). renegotiation_info also answers the signalling suite of a hello
+  // in the form of SSL 2.0, and ALPN has a refusal of its own.
+  TRY(ForEachExtension(hello.extensions, [&](ExtensionType type, ByteView) {
+    const bool asked = type == ExtensionType::kRenegotiationInfo || type == ExtensionType::kAlpn ||
+                       handshake.offeredExtensions.Contains(static_cast<uint16_t>(type));
+    return asked ? kOk
+                 : SendFatalAlert(Alert::kUnsupportedExtension, {"Unsupported extension: ", static_cast<int>(type)});
+  }));
   TRY(CheckRenegotiationInfo(hello.extensions));
   if (const auto alpn = FindExtension(hello.extensions, ExtensionType::kAlpn)) {
     TRY(AcceptSelectedProtocol(*alpn, !IsRenegotiating()));

@@ -296,6 +296,8 @@ TEST_CASE("a hostile server, up to TLS 1.2") {
     {"an extension twice", kEcdhe, kServerHello, EditHello(ReadServerHello, WriteServerHello, [](auto&, std::string& block) { block += Bytes("ff010001 00"); }), -1, 47, "twice"},
     {"a stray byte after the fixed fields", kRsa, kServerHello, kStrayByte, -1, 50, "malformed"},
     {"ALPN unasked", kEcdhe, kServerHello, SetExtension(ExtensionType::kAlpn, "0003 026832"), -1, 47, "Unsupported extension: 16"},
+    {"an extension that was not offered", kEcdhe, kServerHello, SetExtension(ExtensionType{0xffaa}, ""), -1, 110, "Unsupported extension: 65450"},
+    {"TLS 1.3's extension in a TLS 1.2 answer", kEcdhe, kServerHello, SetExtension(ExtensionType::kKeyShare, "001d 0001 00"), -1, 110, "Unsupported extension: 51"},
 
     {"no Certificate", kRsa, kCertificate, kDrop, 276, 10, "ServerHelloDone"},
     {"an empty Certificate", kEcdhe, kCertificate, Instead(Message(kCertificate, "000000")), 276, 10, "Certificate"},
