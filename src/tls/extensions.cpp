@@ -1,7 +1,5 @@
 #include "tls/extensions.h"
 
-#include <bitset>
-
 #include "tls/name_list.h"
 
 namespace tamble {
@@ -29,12 +27,10 @@ std::optional<ByteView> FindExtension(ByteView block, ExtensionType type) {
 }
 
 bool HasRepeatedExtension(ByteView block) {
-  std::bitset<1 << 16> seen;
+  CodeSet seen;
   bool repeated = false;
   ForEachExtension(block, [&](ExtensionType type, ByteView) {
-    const auto code = static_cast<uint16_t>(type);
-    repeated = repeated || seen.test(code);
-    seen.set(code);
+    repeated = SeenBefore(seen, static_cast<uint16_t>(type)) || repeated;
     return kOk;
   }).Ignore();
   return repeated;
