@@ -20,6 +20,7 @@ enum class Alert : uint8_t {
   kUserCanceled = 90,
   kNoRenegotiation = 100,
   kMissingExtension = 109,
+  kUnsupportedExtension = 110,
   kCertificateRequired = 116,
 };
 

@@ -30,6 +30,9 @@ Status TlsEngine::OnServerHello(ByteView body) {
   ServerHelloMessage hello;
   uint16_t version = 0;
   TRY(ReadServerHello(body, hello));
+  if (HasRepeatedExtension(hello.extensions)) {
+    return SendFatalAlert(Alert::kIllegalParameter, {"The ServerHello names an extension twice."});
+  }
   TRY(SelectedVersion(hello, version));
   if (handshake.helloRetried && (version != kTls13 || hello.cipherSuite != pending.suite->code)) {
     return SendFatalAlert(Alert::kIllegalParameter, {"The ServerHello contradicts the HelloRetryRequest."});
@@ -63,6 +66,14 @@ Status TlsEngine::AcceptSelection(const ServerHelloMessage& hello, uint16_t vers
 }
 
 Status TlsEngine::OnServerHello12(const ServerHelloMessage& hello) {
+  // Only answers to what we asked (RFC 5246, 7.4.1.4). renegotiation_info also answers the signalling suite of a hello
+  // in the form of SSL 2.0, and ALPN has a refusal of its own.
+  TRY(ForEachExtension(hello.extensions, [&](ExtensionType type, ByteView) {
+    const bool asked = type == ExtensionType::kRenegotiationInfo || type == ExtensionType::kAlpn ||
+                       handshake.offeredExtensions.Contains(static_cast<uint16_t>(type));
+    return asked ? kOk
+                 : SendFatalAlert(Alert::kUnsupportedExtension, {"Unsupported extension: ", static_cast<int>(type)});
+  }));
   TRY(CheckRenegotiationInfo(hello.extensions));
   if (const auto alpn = FindExtension(hello.extensions, ExtensionType::kAlpn)) {
     TRY(AcceptSelectedProtocol(*alpn, !IsRenegotiating()));
@@ -156,7 +167,8 @@ Status TlsEngine::ReadServerDhParams(ByteReader& in) {
   return RejectPeerValue(exchange.SetPeerPublic(publicValue));
 }
 
-/// Deliberately takes any curve that we know, offered or not.
+/// Only a curve of the list that our hello sent, or a server could talk us into one that the user left out (RFC 8422,
+/// 5.4).
 Status TlsEngine::ReadServerEcdheParams(ByteReader& in) {
   uint8_t curveType = 0;
   uint16_t code = 0;
@@ -169,6 +181,12 @@ Status TlsEngine::ReadServerEcdheParams(ByteReader& in) {
 
   const NamedGroup* group = FindNamedGroup(code);
   if (group == nullptr || !group->IsElliptic()) return ReportError(kTlsUnsupported, {"Unsupported curve: ", code});
+  CodeList offered;
+  TRY(GroupCodes((handshake.offeredTls13 ? settings.tls13SupportedGroups : settings.tls12SupportedGroups).Text(),
+                 offered));
+  if (!offered.Contains(code)) {
+    return SendFatalAlert(Alert::kIllegalParameter, {"The server selected a curve that was not offered: ", code});
+  }
   TRY(handshake.keyExchange.InitNamedGroup(code));
   return RejectPeerValue(handshake.keyExchange.SetPeerPublic(point));
 }

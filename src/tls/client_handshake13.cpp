@@ -4,6 +4,27 @@
 #include "tls/tls_engine.h"
 
 namespace tamble {
+namespace {
+
+/// All that a ServerHello and a HelloRetryRequest of TLS 1.3 may carry (RFC 8446, 4.2).
+constexpr ExtensionType kServerHelloExtensions[] = {ExtensionType::kSupportedVersions, ExtensionType::kKeyShare,
+                                                    ExtensionType::kPreSharedKey};
+constexpr ExtensionType kRetryExtensions[] = {ExtensionType::kSupportedVersions, ExtensionType::kKeyShare,
+                                              ExtensionType::kCookie};
+
+}  // namespace
+
+/// An answer to what we did not ask is refused otherwise than an answer in the wrong message (RFC 8446, 4.2).
+Status TlsEngine::CheckServerHelloExtensions(ByteView block, bool retry) {
+  const std::span<const ExtensionType> allowed =
+      retry ? std::span(kRetryExtensions) : std::span(kServerHelloExtensions);
+  return ForEachExtension(block, [&](ExtensionType type, ByteView) {
+    if (std::find(allowed.begin(), allowed.end(), type) != allowed.end()) return kOk;
+    const bool asked = handshake.offeredExtensions.Contains(static_cast<uint16_t>(type));
+    return SendFatalAlert(asked ? Alert::kIllegalParameter : Alert::kUnsupportedExtension,
+                          {"Unsupported extension: ", static_cast<int>(type)});
+  });
+}
 
 Status TlsEngine::OnServerHello13(const ServerHelloMessage& hello, ByteView body) {
   if (!pending.sessionId.Equals(hello.sessionId)) {
@@ -11,7 +32,9 @@ Status TlsEngine::OnServerHello13(const ServerHelloMessage& hello, ByteView body
   }
   pending.masterSecret.Clear();
   TRY(LogSelection("Selected cipher suite: "));
-  if (EqualBytes(hello.random, kHelloRetryRandom)) return OnHelloRetryRequest(hello, body);
+  const bool retry = EqualBytes(hello.random, kHelloRetryRandom);
+  TRY(CheckServerHelloExtensions(hello.extensions, retry));
+  if (retry) return OnHelloRetryRequest(hello, body);
 
   SecureByteBuffer sharedSecret;
   TRY(AcceptPskSelection(hello.extensions));
@@ -36,6 +59,7 @@ Status TlsEngine::OnHelloRetryRequest(const ServerHelloMessage& hello, ByteView 
   if (cookieExtension) {
     ByteView cookie;
     TRY(ReadVector16Body(*cookieExtension, cookie));
+    if (cookie.empty()) return kMalformedMessage;  // RFC 8446, 4.2.2.
     TRY(handshake.cookie.Assign(cookie));
   }
   if (shareExtension) {
@@ -45,6 +69,13 @@ Status TlsEngine::OnHelloRetryRequest(const ServerHelloMessage& hello, ByteView 
       return SendFatalAlert(
           Alert::kDecodeError,
           {"Cannot find a matched group id in HELLO_RETRY_REQUEST, the selected groupid is: ", group});
+    }
+    // Only a group of our own list, or a server could talk us into one that the user left out (RFC 8446, 4.1.4).
+    CodeList listed;
+    TRY(GroupCodes(settings.tls13SupportedGroups.Text(), listed));
+    if (!listed.Contains(group)) {
+      return SendFatalAlert(Alert::kIllegalParameter,
+                            {"The HelloRetryRequest asks for a group that was not offered: ", group});
     }
     // The server has that share already (RFC 8446, 4.2.8).
     for (const KeyExchangeContext& share : handshake.keyShares) {
@@ -99,6 +130,9 @@ Status TlsEngine::OnEncryptedExtensions(ByteView body) {
   TRY(ReadExtensions(in, extensions));
   TRY(ExpectEnd(in));
   connection.state = handshake.resuming ? HandshakeState::kFinished : HandshakeState::kRequestOrCertificate;
+  if (HasRepeatedExtension(extensions)) {
+    return SendFatalAlert(Alert::kIllegalParameter, {"The EncryptedExtensions name an extension twice."});
+  }
 
   return ForEachExtension(extensions, [&](ExtensionType type, ByteView content) {
     if (type == ExtensionType::kServerName) return kOk;
@@ -111,6 +145,10 @@ Status TlsEngine::OnEncryptedExtensions(ByteView body) {
 Status TlsEngine::OnCertificateRequest13(ByteView body) {
   CertificateRequestMessage request;
   TRY(ReadCertificateRequest13(body, request));
+  // Only a request after the handshake names a context (RFC 8446, 4.3.2).
+  if (!request.requestContext.empty()) {
+    return SendFatalAlert(Alert::kIllegalParameter, {"The CertificateRequest of the handshake has a request context."});
+  }
   TRY(handshake.requestContext.Assign(request.requestContext));
   handshake.clientCertRequested = true;
   connection.state = HandshakeState::kCertificate;

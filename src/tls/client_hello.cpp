@@ -81,6 +81,10 @@ Status TlsEngine::SendHelloWith(ByteView extensions) {
   ClientHelloMessage hello{.extensions = extensions};
   ByteStream body;
   TRY(DescribeClientHello(hello));
+  handshake.offeredExtensions.Clear();
+  TRY(ForEachExtension(extensions, [&](ExtensionType type, ByteView) {
+    return handshake.offeredExtensions.Append(static_cast<uint16_t>(type));
+  }));
   TRY(WriteClientHello(hello, body));
   if (!handshake.psk.IsEmpty()) TRY(FillInBinder(body));
   TRY(SendHandshake(HandshakeType::kClientHello, body.View()));

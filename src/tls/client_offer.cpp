@@ -1,7 +1,5 @@
 #include "tls/client_offer.h"
 
-#include <bitset>
-
 #include "tls/named_group.h"
 
 namespace tamble {
@@ -10,16 +8,6 @@ namespace {
 constexpr uint8_t kHostNameType = 0;
 constexpr uint8_t kUncompressedPoints = 0;
 constexpr uint8_t kPskWithKeyExchange = 1;
-
-/// One bit for each 16-bit code, so that finding a code twice costs the same however many there are.
-using CodeSet = std::bitset<1 << 16>;
-
-/// Marks the code, and gives whether it was marked already.
-bool SeenBefore(CodeSet& seen, uint16_t code) {
-  const bool before = seen.test(code);
-  seen.set(code);
-  return before;
-}
 
 /// Control characters, the space and DEL have no place in a host name.
 bool IsHostNameByte(uint8_t byte) { return byte > ' ' && byte != 0x7F; }
@@ -58,6 +46,13 @@ Status ReadByteCodes(ByteView body, uint8_t wanted, bool& holds) {
   return kOk;
 }
 
+/// Two bytes for each version, and at least one (RFC 8446, 4.2.1).
+Status ReadVersions(ByteView body) {
+  ByteView list;
+  TRY(ReadVector8Body(body, list));
+  return list.empty() || list.size() % 2 != 0 ? kMalformedMessage : kOk;
+}
+
 Status ReadBody(ExtensionType type, ByteView body, ClientOffer& offer) {
   CodeList groups;
   bool holds = false;
@@ -73,6 +68,7 @@ Status ReadBody(ExtensionType type, ByteView body, ClientOffer& offer) {
     case ExtensionType::kExtendedMasterSecret:
       offer.offersExtendedMasterSecret = true;
       return body.empty() ? kOk : kMalformedMessage;  // RFC 7627, 5.1.
+    case ExtensionType::kSupportedVersions: return ReadVersions(body);
     case ExtensionType::kPskKeyExchangeModes:
       offer.offersPskModes = true;
       return ReadByteCodes(body, kPskWithKeyExchange, offer.offersPskWithKeyExchange);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <bitset>
+
 #include "framework/byte_stream.h"
 #include "framework/vector.h"
 
@@ -17,5 +19,15 @@ Status WriteCodeList(ByteStream& out, const CodeList& codes, size_t lengthWidth 
 
 /// The first of `preferred` that `supported` holds too, or 0.
 uint16_t FirstCommonCode(const CodeList& preferred, const CodeList& supported);
+
+/// One bit for each 16-bit code, so that finding a code twice costs the same however many there are.
+using CodeSet = std::bitset<1 << 16>;
+
+/// Marks the code, and gives whether it was marked already.
+inline bool SeenBefore(CodeSet& seen, uint16_t code) {
+  const bool before = seen.test(code);
+  seen.set(code);
+  return before;
+}
 
 }  // namespace tamble

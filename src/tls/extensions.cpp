@@ -26,6 +26,16 @@ std::optional<ByteView> FindExtension(ByteView block, ExtensionType type) {
   return found;
 }
 
+bool HasRepeatedExtension(ByteView block) {
+  CodeSet seen;
+  bool repeated = false;
+  ForEachExtension(block, [&](ExtensionType type, ByteView) {
+    repeated = SeenBefore(seen, static_cast<uint16_t>(type)) || repeated;
+    return kOk;
+  }).Ignore();
+  return repeated;
+}
+
 Status WriteExtension(ByteStream& out, ExtensionType type, ByteView body) {
   return WriteExtension(out, type, [&] { return out.WriteBytes(body); });
 }

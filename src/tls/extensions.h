@@ -53,6 +53,9 @@ Status ReadExtensions(ByteReader& in, ByteView& block);
 std::optional<ByteView> FindExtension(ByteView block, ExtensionType type);
 inline bool HasExtension(ByteView block, ExtensionType type) { return FindExtension(block, type).has_value(); }
 
+/// Whether a type comes twice in the block, which no message allows (RFC 5246, 7.4.1.4; RFC 8446, 4.2).
+bool HasRepeatedExtension(ByteView block);
+
 /// Writes an extension whose body `Status writeBody()` writes.
 template <std::invocable WriteBody>
 Status WriteExtension(ByteStream& out, ExtensionType type, WriteBody writeBody) {

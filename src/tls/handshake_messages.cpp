@@ -72,6 +72,7 @@ Status ReadNewSessionTicket13(ByteView body, NewSessionTicketMessage& message) {
   TRY(in.ReadUInt32(message.ageAdd));
   TRY(in.ReadVector8(message.nonce));
   TRY(in.ReadVector16(message.ticket));
+  if (message.ticket.empty()) return kMalformedMessage;  // RFC 8446, 4.6.1.
   TRY(ReadExtensions(in, message.extensions));
   return ExpectEnd(in);
 }

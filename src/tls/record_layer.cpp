@@ -127,7 +127,8 @@ bool TlsEngine::SkipEarlyData(const TlsRecord& record) {
 
 Status TlsEngine::RouteRecord(const TlsRecord& record, bool wasProtected, ByteView& applicationData) {
   const bool skipsProtection = connection.readState.IsActive() && !wasProtected;
-  if (record.type != ContentType::kAlert) connection.warningsInRow = 0;
+  // A record that carries nothing is no progress, or empty records between warnings would make the row endless.
+  if (record.type != ContentType::kAlert && !record.fragment.empty()) connection.warningsInRow = 0;
   switch (record.type) {
     case ContentType::kChangeCipherSpec: return ReceiveChangeCipherSpec(record.fragment, wasProtected);
     case ContentType::kAlert:
@@ -155,6 +156,9 @@ Status TlsEngine::CheckApplicationData(ByteView data, bool wasProtected) {
 }
 
 Status TlsEngine::ReceiveAlert(ByteView fragment) {
+  constexpr size_t kAlertLength = 2;
+  // One alert to a record, or a fatal one could hide behind a warning (RFC 8446, 5.1).
+  if (fragment.size() != kAlertLength) return kMalformedMessage;
   ByteReader in(fragment);
   AlertLevel level{};
   Alert alert{};

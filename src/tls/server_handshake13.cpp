@@ -10,6 +10,7 @@ namespace tamble {
 
 Status TlsEngine::OnClientHello13(const ClientHelloMessage& hello) {
   connection.tls13 = true;
+  TRY(RequireTls13Extensions(hello.extensions));
   CodeList groups;
   TRY(pending.sessionId.Assign(hello.sessionId));
   TRY(SettleSuite(hello, groups));
@@ -38,6 +39,25 @@ Status TlsEngine::OnClientHello13(const ClientHelloMessage& hello) {
   TRY(RejectPeerValue(handshake.keyExchange.Tls13SharedSecret(sharedSecret)));
   TRY(ProcessPreSharedKey(hello.extensions, sendsEarlyData));
   return SendServerFlight13(sharedSecret);
+}
+
+/// Groups and shares come together, and a hello that would not resume needs the schemes for our signature too (RFC
+/// 8446, 9.2). We resume only with a fresh key exchange, so a hello without groups just finds none in common.
+Status TlsEngine::RequireTls13Extensions(ByteView extensions) {
+  const bool hasGroups = HasExtension(extensions, ExtensionType::kSupportedGroups);
+  const bool hasShares = HasExtension(extensions, ExtensionType::kKeyShare);
+  const bool needsSchemes = !HasExtension(extensions, ExtensionType::kPreSharedKey);
+  ExtensionType missing{};
+  if (hasGroups != hasShares) {
+    missing = hasGroups ? ExtensionType::kKeyShare : ExtensionType::kSupportedGroups;
+  } else if (needsSchemes && !hasGroups) {
+    missing = ExtensionType::kSupportedGroups;
+  } else if (needsSchemes && !HasExtension(extensions, ExtensionType::kSignatureAlgorithms)) {
+    missing = ExtensionType::kSignatureAlgorithms;
+  } else {
+    return kOk;
+  }
+  return SendFatalAlert(Alert::kMissingExtension, {"The ClientHello lacks the extension ", static_cast<int>(missing)});
 }
 
 Status TlsEngine::ChooseServerScheme() {

@@ -114,6 +114,8 @@ class TlsEngine {
 
     // What our ClientHello offered.
     CodeList offeredSuites;
+    /// The types of the extensions of the last hello.
+    CodeList offeredExtensions;
     bool offeredTls13 = false;
     bool offeredSession = false;
     ObjectArray<KeyExchangeContext> keyShares;
@@ -303,6 +305,7 @@ class TlsEngine {
 
   Status OnServerHello13(const ServerHelloMessage& hello, ByteView body);
   Status OnHelloRetryRequest(const ServerHelloMessage& hello, ByteView body);
+  Status CheckServerHelloExtensions(ByteView block, bool retry);
   Status AcceptPskSelection(ByteView extensions);
   Status AcceptServerKeyShare(ByteView extensions);
   Status OnEncryptedExtensions(ByteView body);
@@ -341,6 +344,7 @@ class TlsEngine {
   // The server in TLS 1.3 (server_handshake13.cpp).
 
   Status OnClientHello13(const ClientHelloMessage& hello);
+  Status RequireTls13Extensions(ByteView extensions);
   Status ChooseServerScheme();
   Status SendHelloRetryRequest(uint16_t group);
   Status SendCompatibilityChangeCipherSpec();

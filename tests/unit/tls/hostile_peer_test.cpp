@@ -21,6 +21,8 @@ struct Setup {
   bool clientCertificate = false;
   bool retry = false;
   bool resume = false;
+  /// The client's TLS 1.3 groups, when not all of them.
+  const char* clientGroups = nullptr;
 };
 
 constexpr Setup k13{kTls13Bits, "*", "Ed25519"};
@@ -43,6 +45,8 @@ void Prepare(TlsRelay& relay, const Setup& setup) {
   LoadTestCertificate(setup.serverKey, relay.server.engine.localCertificate);
   if (setup.clientCertificate) LoadTestCertificate(setup.serverKey, relay.client.engine.localCertificate);
   if (setup.retry) Must(server.tls13SupportedGroups.AssignString("ecdhe_secp256r1"));
+  if (setup.clientGroups != nullptr)
+    Must(relay.client.engine.settings.tls13SupportedGroups.AssignString(setup.clientGroups));
   if (setup.resume) relay.Connect();
 }
 
@@ -133,6 +137,13 @@ const Attack kStrayByte = [](TlsMessage m) {
                           : EditHello(ReadServerHello, WriteServerHello, clear))(m)[0];
   return Flight{HandshakeMessage(m.Is(kClientHello) ? kClientHello : kServerHello,
                                  AsBytes(std::string(AsText(m.Body())) + '\0'), m.epoch)};
+};
+
+/// A TLS 1.3 Certificate or CertificateRequest whose request context holds a byte.
+const Attack kWithContext = [](TlsMessage m) {
+  const std::string body(AsText(m.Body()));
+  return Flight{HandshakeMessage(HandshakeType{static_cast<uint8_t>(m.bytes[0])},
+                                 AsBytes(Bytes("01aa") + body.substr(1)), m.epoch)};
 };
 
 /// The block with that extension's body replaced where it stands, or without the extension.
@@ -261,6 +272,16 @@ TEST_CASE("the relay itself breaks no handshake, and what may be ignored is") {
 TEST_CASE("a hostile server, up to TLS 1.2") {
   constexpr Setup kBoth{kTls13Bits | kTls11Bits, "*", "RSA"};
   const auto signedWith = [](const char* scheme) { return Patch(-132, scheme); };
+  // Records that carry nothing are no progress, so they do not end a row of warnings.
+  const Attack warningsBetweenEmptyRecords = [](TlsMessage m) {
+    Flight flight;
+    for (int i = 0; i < 5; ++i) {
+      flight.push_back(InEpochOf(m, kWarning));
+      flight.push_back(InEpochOf(m, Record(ContentType::kHandshake, "")));
+    }
+    flight.push_back(m);
+    return flight;
+  };
   // clang-format off
   RunTable(kServer, {
     {"an anonymous suite", kEcdhe, kServerHello, SelectSuite(0x0034), -1, 47, "not offered"},
@@ -272,8 +293,11 @@ TEST_CASE("a hostile server, up to TLS 1.2") {
     {"TLS 1.2 when only its neighbours are on", kBoth, kServerHello, SetExtension(ExtensionType::kSupportedVersions, nullptr), 276, kNoAlert, "common algorithm"},
     {"a binding to an earlier handshake", kEcdhe, kServerHello, SetExtension(ExtensionType::kRenegotiationInfo, "01aa"), 286, 47, "EXT_RENEGOTIATION_INFO"},
     {"two ServerHellos", kEcdhe, kServerHello, kRepeat, 276, 10, "ServerHello"},
+    {"an extension twice", kEcdhe, kServerHello, EditHello(ReadServerHello, WriteServerHello, [](auto&, std::string& block) { block += Bytes("ff010001 00"); }), -1, 47, "twice"},
     {"a stray byte after the fixed fields", kRsa, kServerHello, kStrayByte, -1, 50, "malformed"},
     {"ALPN unasked", kEcdhe, kServerHello, SetExtension(ExtensionType::kAlpn, "0003 026832"), -1, 47, "Unsupported extension: 16"},
+    {"an extension that was not offered", kEcdhe, kServerHello, SetExtension(ExtensionType{0xffaa}, ""), -1, 110, "Unsupported extension: 65450"},
+    {"TLS 1.3's extension in a TLS 1.2 answer", kEcdhe, kServerHello, SetExtension(ExtensionType::kKeyShare, "001d 0001 00"), -1, 110, "Unsupported extension: 51"},
 
     {"no Certificate", kRsa, kCertificate, kDrop, 276, 10, "ServerHelloDone"},
     {"an empty Certificate", kEcdhe, kCertificate, Instead(Message(kCertificate, "000000")), 276, 10, "Certificate"},
@@ -288,6 +312,7 @@ TEST_CASE("a hostile server, up to TLS 1.2") {
 
     {"an explicit curve", kEcdhe, kServerKeyExchange, Patch(0, "01"), 278, kNoAlert, "curve type"},
     {"an unknown curve", kEcdhe, kServerKeyExchange, Patch(1, "0016"), 278, kNoAlert, "curve"},
+    {"a curve that was not offered", kEcdhe, kServerKeyExchange, Patch(1, "001d"), -1, 47, "curve that was not offered: 29"},
     {"a point off the curve", kEcdhe, kServerKeyExchange, Patch(5, "0000000000000000"), -1, 47, "invalid public key"},
     {"a short prime behind zeros", kDhe, kServerKeyExchange, DhParams(std::string(32, 0) + kPrime.substr(32), "\2"), 286, 47, "weak ephemeral"},
     {"a huge prime", kDhe, kServerKeyExchange, DhParams(std::string(1025, '\xFF'), "\2"), 278, kNoAlert, "8192"},
@@ -312,8 +337,11 @@ TEST_CASE("a hostile server, up to TLS 1.2") {
     {"data before Finished", kRsa, kFinished, Before(kData), 276, 10, "ApplicationData"},
     {"close_notify", kRsa, kServerHelloDone, Before(Record(ContentType::kAlert, "0100")), 276, 0, "disconnected"},
     {"half an alert", kRsa, kServerHelloDone, Before(Record(ContentType::kAlert, "02")), -1, 50, "malformed"},
+    {"an alert with a byte behind it", kRsa, kServerHelloDone, Before(Record(ContentType::kAlert, "012800")), -1, 50, "malformed"},
+    {"a fatal alert behind a warning", kRsa, kServerHelloDone, Before(Record(ContentType::kAlert, "01280228")), -1, 50, "malformed"},
     {"a fatal alert", kRsa, kServerHelloDone, Before(Record(ContentType::kAlert, "0274")), 286, kNoAlert, "Received fatal alert: UNKOWN_ALERT"},
     {"five warnings in a row", kEcdhe, kCertificate, WarningsBefore(5), 276, 10, "too many warning alerts"},
+    {"five warnings between empty records", kEcdhe, kCertificate, warningsBetweenEmptyRecords, 276, 10, "too many warning alerts"},
   });
   // clang-format on
 }
@@ -323,6 +351,8 @@ TEST_CASE("a hostile server, in TLS 1.3") {
   const Attack withNextMessage = [](TlsMessage m) { return Flight{{m.type, m.bytes + Bytes("0800")}}; };
   const Attack otherId = EditServerHello([](ServerHelloMessage& hello) { hello.sessionId = hello.random; });
   const std::string zeroShare = "001d 0020" + std::string(64, '0');
+  Setup kRetryNarrowed = k13Retry;
+  kRetryNarrowed.clientGroups = "ecdhe_x25519,ecdhe_secp256r1";
   // clang-format off
   RunTable(kServer, {
     {"a pre-shared key that was not offered", k13, kServerHello, SetExtension(ExtensionType::kPreSharedKey, "0000"), -1, 47, "pre-shared key"},
@@ -331,12 +361,19 @@ TEST_CASE("a hostile server, in TLS 1.3") {
     {"no key share", k13Resumed, kServerHello, SetExtension(ExtensionType::kKeyShare, nullptr), -1, 47, "key shares"},
     {"a share of small order", k13, kServerHello, SetExtension(ExtensionType::kKeyShare, zeroShare.c_str()), -1, 47, "invalid public key"},
     {"another session id", k13, kServerHello, otherId, -1, 47, "session id"},
+    {"an answer to what was not asked", k13, kServerHello, SetExtension(ExtensionType::kAlpn, "0003 026832"), -1, 110, "Unsupported extension: 16"},
+    {"an answer in the wrong message", k13, kServerHello, SetExtension(ExtensionType::kSignatureAlgorithms, "0002 0403"), -1, 47, "Unsupported extension: 13"},
+    {"a retry with an answer to what was not asked", k13Retry, kServerHello, SetExtension(ExtensionType::kAlpn, "0003 026832"), -1, 110, "Unsupported extension: 16"},
+    {"a key share twice", k13, kServerHello, EditHello(ReadServerHello, WriteServerHello, [](auto& hello, std::string& block) { block += std::string(AsText(hello.extensions)); }), -1, 47, "twice"},
+    {"an extension twice in EncryptedExtensions", k13, kEncryptedExtensions, Instead(Message(kEncryptedExtensions, "0008 00000000 00000000")), -1, 47, "twice"},
     {"a TLS 1.2 suite", k13Retry, kServerHello, SelectSuite(0xC02B), -1, 47, "not offered"},
     {"TLS 1.3 in the version field", k13, kServerHello, SelectVersion(kTls13), 276, kNoAlert, "common algorithm"},
     {"TLS 1.2 in supported_versions", k13Retry, kServerHello, SetExtension(ExtensionType::kSupportedVersions, "0303"), 276, kNoAlert, "common algorithm"},
     {"a retry for an unknown group", k13Retry, kServerHello, SetExtension(ExtensionType::kKeyShare, "0016"), -1, 50, "the selected groupid is: 22"},
     {"two retries", k13Retry, kServerHello, kRepeat, -1, 10, "second HelloRetryRequest"},
+    {"a retry for a group that was not listed", kRetryNarrowed, kServerHello, SetExtension(ExtensionType::kKeyShare, "0019"), -1, 47, "group that was not offered: 25"},
     {"a retry for the share that was sent", k13Retry, kServerHello, SetExtension(ExtensionType::kKeyShare, "001d"), -1, 47, "key share that was sent"},
+    {"a retry with an empty cookie", k13Retry, kServerHello, SetExtension(ExtensionType::kCookie, "0000"), -1, 50, "malformed"},
     {"a retry that asks for nothing", k13Retry, kServerHello, SetExtension(ExtensionType::kKeyShare, nullptr), -1, 47, "nothing new"},
     {"another suite after a retry", k13Retry, kServerHello, SelectSuite(0x1303), -1, 47, "contradicts", 1},
     {"another version after a retry", k13Retry, kServerHello, SetExtension(ExtensionType::kSupportedVersions, nullptr), -1, 47, "contradicts", 1},
@@ -346,6 +383,8 @@ TEST_CASE("a hostile server, in TLS 1.3") {
     {"no EncryptedExtensions", k13, kEncryptedExtensions, kDrop, 276, 10, "Certificate"},
     {"ALPN unasked", k13, kEncryptedExtensions, Instead(Message(kEncryptedExtensions, "0009 0010 0005 0003 026832")), -1, 47, "Unsupported extension: 16"},
     {"no Certificate", k13, kCertificate, kDrop, 276, 10, "CertificateVerify"},
+    {"a Certificate with a request context", k13, kCertificate, kWithContext, -1, 47, "request context"},
+    {"a CertificateRequest with a request context", k13Mutual, kCertificateRequest, kWithContext, -1, 47, "request context"},
     {"an empty Certificate", k13, kCertificate, Instead(Message(kCertificate, "00 000000")), 276, 10, "Certificate"},
     {"no CertificateVerify", k13, kCertificateVerify, kDrop, 276, 10, "Finished"},
     {"ServerHelloDone for CertificateVerify", k13, kCertificateVerify, Instead(Message(kServerHelloDone, "")), 276, 10, "ServerHelloDone"},
@@ -358,6 +397,7 @@ TEST_CASE("a hostile server, in TLS 1.3") {
     {"data before Finished", k13, kFinished, Before(kData), 276, 10, "ApplicationData"},
     {"a record of zeros", k13, kFinished, Before(Record(ContentType{0}, "0000")), 276, 10, "empty record"},
     {"a warning", k13, kCertificate, Before(kWarning), 286, kNoAlert, "Received fatal alert: HANDSHAKE_FAILURE"},
+    {"user_canceled with a byte behind it", k13, kCertificate, Before(Record(ContentType::kAlert, "015a00")), -1, 50, "malformed"},
   });
   // clang-format on
 }
@@ -405,6 +445,7 @@ TEST_CASE("a hostile client") {
     {"an extension twice", kEcdhe, kClientHello, EditHello(ReadClientHello, WriteClientHello, [](auto&, std::string& block) { block += Bytes("ffaa0000 ffaa0000"); }), -1, 47, "ClientHello: 65450"},
 
     {"no Certificate", k13Mutual, kCertificate, kDrop, 276, 10, "CertificateVerify"},
+    {"a Certificate with a request context", k13Mutual, kCertificate, kWithContext, -1, 47, "request context"},
     {"no CertificateVerify", k13Mutual, kCertificateVerify, kDrop, 276, 10, "Finished"},
     {"a flipped CertificateVerify", k13Mutual, kCertificateVerify, kFlipLastBit, 276, kNoAlert, "certificate verify signature"},
     {"EndOfEarlyData without early data", k13Mutual, kCertificate, Before(Message(kEndOfEarlyData, "")), 276, 10, "EndOfEarlyData"},
@@ -412,12 +453,16 @@ TEST_CASE("a hostile client") {
     {"no share after a retry", k13Retry, kClientHello, SetExtension(ExtensionType::kKeyShare, "0000"), -1, 50, "no usable key share", 1},
     {"TLS 1.2 after a retry", k13Retry, kClientHello, SetExtension(ExtensionType::kSupportedVersions, nullptr), -1, 47, "contradicts", 1},
     {"no scheme for our key", k13Rsa, kClientHello, SetExtension(ExtensionType::kSignatureAlgorithms, "0004 0403 0401"), -1, 40, "signature scheme"},
+    {"no key_share", k13, kClientHello, SetExtension(ExtensionType::kKeyShare, nullptr), -1, 109, "lacks the extension 51"},
+    {"no supported_groups", k13, kClientHello, SetExtension(ExtensionType::kSupportedGroups, nullptr), -1, 109, "lacks the extension 10"},
+    {"no signature_algorithms", k13, kClientHello, SetExtension(ExtensionType::kSignatureAlgorithms, nullptr), -1, 109, "lacks the extension 13"},
     {"no common group", k13, kClientHello, SetExtension(ExtensionType::kSupportedGroups, "0002 0016"), 278, 40, "Could not agree on a group"},
     {"more identities than binders", k13, kClientHello, SetExtension(ExtensionType::kPreSharedKey, twoIdentities), 276, 47, "Invalid Pre-Shared Key extension"},
     {"a pre-shared key before another extension", k13Resumed, kClientHello, EditHello(ReadClientHello, WriteClientHello, [](auto&, std::string& block) { block += Bytes("ffaa0000"); }), 276, 47, "Invalid Pre-Shared Key extension"},
     {"a pre-shared key without its modes", k13Resumed, kClientHello, SetExtension(ExtensionType::kPskKeyExchangeModes, nullptr), 276, 109, "psk_key_exchange_modes"},
     {"an empty Certificate", k13Mutual, kCertificate, Instead(Message(kCertificate, "00 000000")), 276, 116, "did not send any certificates"},
     {"a warning", k13, kFinished, Before(kWarning), 286, kNoAlert, "Received fatal alert: HANDSHAKE_FAILURE"},
+    {"an empty list of versions", k13, kClientHello, SetExtension(ExtensionType::kSupportedVersions, "00"), -1, 50, "ClientHello: 43"},
     {"SSL 3.0 in a hello of TLS 1.3", k13, kClientHello, LegacyVersion(kSsl30), 278, 70, "names SSL 3.0"},
     {"an empty list of schemes", k13, kClientHello, SetExtension(ExtensionType::kSignatureAlgorithms, "0000"), -1, 50, "ClientHello: 13"},
     {"two shares of one group", k13, kClientHello, SetExtension(ExtensionType::kKeyShare, twoShares.c_str()), -1, 47, "ClientHello: 51"},
@@ -686,6 +731,7 @@ TEST_CASE("after the handshake, a forged record ends the connection and nothing 
       {k13, Record(ContentType::kAlert, "0100"), 276, 10, "Alert"},
       {k13, Message(kNewSessionTicket, "00001000 00000001 00 0001aa 0000"), 276, 10, "Handshake"},
       {k13, kChangeCipher, 276, 10, "ChangeCipherSpec"},
+      {k13, HandshakeMessage(kNewSessionTicket, FromHex("00001000 00000001 00 0000 0000"), 2), -1, 50, "malformed"},
   };
   for (const auto& row : rows) {
     CAPTURE(&row - rows);
