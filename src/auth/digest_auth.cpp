@@ -2,6 +2,7 @@
 
 #include "crypto/crypto_component.h"
 #include "crypto/random.h"
+#include "framework/hex.h"
 
 namespace tamble {
 namespace {
@@ -13,7 +14,7 @@ Status HexMd5(TextPieces pieces, ByteBufferBase& out) {
   for (const TextPiece& piece : pieces) TRY(holder.Hash()->Update(AsBytes(piece.Text()), false));
   TRY(holder.Hash()->Update({}, true));
   out.Clear();
-  return out.AppendHex(holder.Hash()->Digest());
+  return AppendHex(out, holder.Hash()->Digest());
 }
 
 }  // namespace
@@ -40,7 +41,7 @@ Status DigestAuth::Adopt(DigestChallenge& next) {
   if (!next.qop.IsEmpty()) {
     uint8_t random[4];
     TRY(FillRandom(random));
-    TRY(cnonce.AppendHex(random));
+    TRY(AppendHex(cnonce, random));
   }
   challenge = std::move(next);
   challengeIsNew = true;
@@ -128,7 +129,7 @@ ByteBuffer20 DigestAuth::NonceCountText() const {
   uint8_t count[sizeof(nonceCount)];
   StoreBE(nonceCount, count);
   ByteBuffer20 text;
-  text.AppendHex(count).Ignore();  // It fits the inline storage.
+  AppendHex(text, count).Ignore();  // It fits the inline storage.
   return text;
 }
 

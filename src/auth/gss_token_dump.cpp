@@ -2,6 +2,8 @@
 
 #include "auth/token_dump.h"
 #include "cert/der/ber_element.h"
+#include "framework/code_page.h"
+#include "framework/hex.h"
 
 namespace tamble {
 namespace {
@@ -64,7 +66,7 @@ class ApReqDumper {
     if (options.size() < sizeof(uint32_t)) return trace.AppendAll({indent, "APOptions: Unknown\r\n"});
     TRY(trace.AppendAll(
         {indent, "APOptions: use-session-key(", options[0] >> 6 & 1, ") mutual-required(", options[0] >> 5 & 1, ") "}));
-    TRY(trace.AppendHex(options));
+    TRY(AppendHex(trace, options));
     return trace.AppendString("\r\n");
   }
 
@@ -89,7 +91,7 @@ class ApReqDumper {
     ByteView content;
     ByteBuffer text;
     TRY(element.ReadContent(content));
-    TRY(text.AssignAnsiAsUtf8(AsText(content)));
+    TRY(AssignAnsiAsUtf8(text, AsText(content)));
     return trace.AppendAll({indent, before, text, "\r\n"});
   }
 

@@ -3,6 +3,8 @@
 #include "auth/ntlm_hashes.h"
 #include "crypto/crypto_component.h"
 #include "crypto/random.h"
+#include "framework/base64.h"
+#include "framework/code_page.h"
 
 namespace tamble {
 namespace {
@@ -122,7 +124,7 @@ Status InternalNtlm::ChannelBindingHash(ByteBufferBase& out) const {
   if (serverCertificate.IsEmpty()) return kOk;
 
   ByteBuffer hash;
-  TRY(hash.AssignDecodedPem("CERTIFICATE", serverCertificate));
+  TRY(AssignDecodedPem(hash, "CERTIFICATE", serverCertificate));
   TRY(HashOneShot(EngineId::kSha256, hash, hash));
   ByteStream bindings;
   TRY(bindings.WriteBytes(kNoAddresses));
@@ -136,8 +138,8 @@ Status InternalNtlm::ChannelBindingHash(ByteBufferBase& out) const {
 Status InternalNtlm::WriteAuthenticate(const Responses& responses, ByteBufferBase& out) const {
   using Layout = AuthenticateLayout;
   ByteBuffer wideDomain, wideUser;
-  TRY(wideDomain.AssignWideFromMultiByte(domain.Text(), kAnsiCodePage));
-  TRY(wideUser.AssignWideFromMultiByte(user.Text(), kAnsiCodePage));
+  TRY(AssignWideFromMultiByte(wideDomain, domain.Text(), kAnsiCodePage));
+  TRY(AssignWideFromMultiByte(wideUser, user.Text(), kAnsiCodePage));
 
   MessageWriter message(out);
   TRY(message.Start(MessageType::kAuthenticate, Layout::kFlags, flags, Layout::kVersion));

@@ -1,5 +1,6 @@
 #include "auth/negotiate_token.h"
 
+#include "framework/base64.h"
 #include "framework/byte_buffer.h"
 
 namespace tamble {
@@ -7,7 +8,7 @@ namespace tamble {
 bool IsKerberosNegotiateToken(std::string_view token) {
   static constexpr uint8_t kKerberosOid[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x12, 0x01, 0x02, 0x02};
   SecureByteBuffer bytes;
-  if (bytes.AssignString(token).Failed() || bytes.Base64DecodeInPlace().Failed()) return false;
+  if (bytes.AssignString(token).Failed() || Base64DecodeInPlace(bytes).Failed()) return false;
   const size_t position = bytes.FindBytes(kKerberosOid);
   return position != kNotFound && position > 0;
 }

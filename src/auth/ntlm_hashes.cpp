@@ -4,6 +4,7 @@
 
 #include "auth/ntlm_message.h"
 #include "crypto/crypto_component.h"
+#include "framework/code_page.h"
 #include "framework/date_time.h"
 #include "framework/platform/system.h"
 
@@ -46,7 +47,7 @@ Status EncryptUnderEachKey(ByteView block, ByteView secret, size_t count, ByteBu
 
 Status NtHash(std::string_view password, ByteBufferBase& out) {
   SecureByteBuffer wide;
-  TRY(wide.AssignWideFromMultiByte(password, kAnsiCodePage));
+  TRY(AssignWideFromMultiByte(wide, password, kAnsiCodePage));
   return HashOneShot(EngineId::kMd4, wide, out);
 }
 
@@ -63,9 +64,9 @@ Status DesLResponse(ByteView hash, ByteView challenge, ByteBufferBase& out) {
 
 Status NtlmV2Hash(ByteView ntHash, std::string_view user, std::string_view domain, ByteBufferBase& out) {
   ByteBuffer identity, wideDomain;
-  TRY(identity.AssignWideFromMultiByte(user, kAnsiCodePage));
+  TRY(AssignWideFromMultiByte(identity, user, kAnsiCodePage));
   TRY(UpperCaseWide(identity));
-  TRY(wideDomain.AssignWideFromMultiByte(domain, kAnsiCodePage));
+  TRY(AssignWideFromMultiByte(wideDomain, domain, kAnsiCodePage));
   TRY(identity.Append(wideDomain));
   return HmacOneShot(EngineId::kHmacMd5, ntHash, identity, out);
 }

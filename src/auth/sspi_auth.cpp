@@ -1,5 +1,6 @@
 #include "auth/sspi_auth.h"
 
+#include "framework/code_page.h"
 #include "framework/platform/system.h"
 #include "framework/unicode.h"
 
@@ -28,7 +29,7 @@ class Identity {
   Status Copy(const ByteBufferBase& text, SecureByteBuffer& copy, unsigned char*& start, ULONG& length) const {
     if (text.IsEmpty()) return kOk;
     const uint32_t codePage = IsUtf8(text.View()) ? kUtf8CodePage : kAnsiCodePage;
-    TRY(wide ? copy.AssignWideFromMultiByte(text.Text(), codePage) : copy.AssignBuffer(text));
+    TRY(wide ? AssignWideFromMultiByte(copy, text.Text(), codePage) : copy.AssignBuffer(text));
     length = copy.Length() / (wide ? sizeof(wchar_t) : 1);
     TRY(copy.AppendByte(0));  // With the buffer's own, a wide terminator.
     start = copy.Data();

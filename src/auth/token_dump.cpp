@@ -2,6 +2,9 @@
 
 #include "auth/ntlm_message.h"
 #include "cert/der/tags.h"
+#include "framework/base64.h"
+#include "framework/hex.h"
+#include "framework/unicode.h"
 
 namespace tamble {
 namespace {
@@ -69,7 +72,7 @@ class NtlmDumper {
     ByteView bytes;
     ByteBuffer digits;
     TRY(message.ReadBytes(offset, kChallengeSize, bytes));
-    TRY(digits.AppendHex(bytes));
+    TRY(AppendHex(digits, bytes));
     return Line(label, digits);
   }
 
@@ -80,7 +83,7 @@ class NtlmDumper {
     if (form == Form::kSecret) return Line(label, kTraceMask);
     ByteBuffer text;
     TRY(text.Assign(payload));
-    if (form == Form::kName && (flags & kUnicode) != 0) TRY(text.Utf16LeToUtf8());
+    if (form == Form::kName && (flags & kUnicode) != 0) TRY(Utf16LeToUtf8(text));
     return Line(label, text);
   }
 
@@ -121,7 +124,7 @@ class NtlmDumper {
 Status RawDataDump(ByteView token, bool masked, ByteBufferBase& trace) {
   constexpr size_t kLineLength = 64;
   TRY(trace.AppendString("\tRaw Data: "));
-  TRY(masked ? trace.AppendString(kTraceMask) : trace.AppendBase64(token, {.lineLength = kLineLength}));
+  TRY(masked ? trace.AppendString(kTraceMask) : AppendBase64(trace, token, {.lineLength = kLineLength}));
   return trace.AppendString("\r\n");
 }
 

@@ -36,10 +36,10 @@ std::string_view PemBody(std::string_view text, std::string_view label) {
 
 }  // namespace
 
-Status ByteBufferBase::AppendBase64(ByteView source, Base64Options options) {
+Status AppendBase64(ByteBufferBase& out, ByteView source, Base64Options options) {
   const std::string_view alphabet = Alphabet(options.urlSafe);
   const size_t bytesPerLine = (options.lineLength % 4 == 0 ? options.lineLength : kUsualLineLength) / 4 * 3;
-  Scratch text(*this);
+  ByteBufferBase::Scratch text(out);
   for (size_t i = 0; i < source.size(); i += 3) {
     if (i != 0 && bytesPerLine != 0 && i % bytesPerLine == 0) TRY(text.AppendString("\r\n"));
     const size_t count = std::min<size_t>(3, source.size() - i);
@@ -48,36 +48,37 @@ Status ByteBufferBase::AppendBase64(ByteView source, Base64Options options) {
     for (size_t digit = 0; digit <= count; ++digit) group[digit] = alphabet[bits >> (18 - 6 * digit) & 63];
     TRY(text.AppendString({group, options.urlSafe ? count + 1 : sizeof group}));
   }
-  return Append(text);
+  return out.Append(text);
 }
 
-Status ByteBufferBase::Base64DecodeInPlace(Base64Options options) {
+Status Base64DecodeInPlace(ByteBufferBase& buffer, Base64Options options) {
+  uint8_t* const bytes = buffer.Data();
   size_t written = 0;  // Never ahead of the reading position.
   size_t digits = 0;   // Of the present group.
   uint32_t bits = 0;
-  for (const char c : std::string_view(CString())) {
+  for (const char c : std::string_view(buffer.CString())) {
     if (c == '=') {
       if (digits == 1) bytes[written++] = static_cast<uint8_t>(bits << 2);
       break;
     }
     const int value = DigitValue(c, options.urlSafe);
     if (value < 0) {
-      if (options.strict && !(options.skipBlanks && tamble::Contains(kBlanks, c))) return kFailed;
+      if (options.strict && !(options.skipBlanks && Contains(kBlanks, c))) return kFailed;
       continue;
     }
     bits = bits << 6 | value;
     if (digits != 0) bytes[written++] = static_cast<uint8_t>(bits >> (6 - 2 * digits));
     digits = (digits + 1) % 4;
   }
-  if (options.strict && !IsPadded(Text(), digits)) return kFailed;
-  Truncate(written);
+  if (options.strict && !IsPadded(buffer.Text(), digits)) return kFailed;
+  buffer.Truncate(written);
   return kOk;
 }
 
-Status ByteBufferBase::AssignDecodedPem(std::string_view label, ByteView source) {
-  if (HasNonAsciiByte(source)) return Assign(source);
-  TRY(AssignString(PemBody(AsText(source), label)));
-  return Base64DecodeInPlace();
+Status AssignDecodedPem(ByteBufferBase& out, std::string_view label, ByteView source) {
+  if (HasNonAsciiByte(source)) return out.Assign(source);
+  TRY(out.AssignString(PemBody(AsText(source), label)));
+  return Base64DecodeInPlace(out);
 }
 
 bool IsBase64Text(std::string_view text) {
@@ -99,7 +100,7 @@ Status Base64DecodeIfText(ByteView source, bool& isText, ByteBufferBase& out) {
   isText &= std::all_of(text.begin(), text.end(), [](char c) { return DigitValue(c) >= 0 || Contains("= \r\n", c); });
   if (!isText) return kOk;
   TRY(out.Assign(source));
-  return out.Base64DecodeInPlace();
+  return Base64DecodeInPlace(out);
 }
 
 }  // namespace tamble

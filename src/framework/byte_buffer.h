@@ -11,27 +11,14 @@
 
 namespace tamble {
 
-inline constexpr uint32_t kAnsiCodePage = 0;
-inline constexpr uint32_t kUtf8CodePage = 65001;
-
-struct Base64Options {
-  /// Encoding: characters before each CR LF; 0 writes one line.
-  size_t lineLength = 0;
-  /// '-' and '_' in place of '+' and '/', and no padding when encoding.
-  bool urlSafe = false;
-  /// Decoding: refuse foreign characters and wrong padding, which are otherwise passed over.
-  bool strict = false;
-  /// Strict decoding: still pass over blanks, tabs and line ends.
-  bool skipBlanks = false;
-};
-
 /// Every text and byte string of the library: short contents live inside the object, longer ones in one heap block,
 /// and a NUL always follows the last byte. It converts to ByteView; Text() gives the same bytes as a string_view.
 ///
 /// Whatever may allocate returns a Status and leaves the contents as they were when it fails. Any argument may be a
 /// view of the buffer's own bytes. Copying can fail, so it is spelt Assign(); moving cannot.
 ///
-/// This class holds the operations. Declare a ByteBuffer, or one of its siblings at the end of this file.
+/// This class holds the operations of the container. Encodings are free functions, each in its format's header
+/// (base64.h, hex.h, ...). Declare a ByteBuffer, or one of its siblings at the end of this file.
 class ByteBufferBase {
  public:
   ByteBufferBase(const ByteBufferBase&) = delete;
@@ -76,6 +63,10 @@ class ByteBufferBase {
   Status ResizeZeroed(size_t newLength);
   /// Appends `count` bytes for the caller to fill, and points `added` at them.
   Status Extend(size_t count, MutableByteView& added);
+  /// The same for an operation that goes on to read `source`, which is kept valid if it views the contents.
+  Status Extend(size_t count, MutableByteView& added, ByteView& source);
+  /// Working space for an operation on a buffer, wiped when that buffer would be.
+  class Scratch;
 
   // Assigning and appending.
 
@@ -160,52 +151,6 @@ class ByteBufferBase {
     return ReplaceAll(AsBytes(search), AsBytes(replacement));
   }
 
-  // Base64 (base64.cpp).
-
-  Status AppendBase64(ByteView source, Base64Options options = {});
-  /// Decodes up to the first '=' or NUL. A strict refusal is kFailed and leaves the contents partly overwritten.
-  Status Base64DecodeInPlace(Base64Options options = {});
-  /// Binary data as it is; of text, the decoded body after the line that holds `label`, or all of it without one.
-  Status AssignDecodedPem(std::string_view label, ByteView source);
-
-  // Hexadecimal and percent encoding (hex.cpp).
-
-  /// Two lower-case digits for each byte.
-  Status AppendHex(ByteView source);
-  Status HexEncodeInPlace(bool lowerCase);
-  /// One byte for each pair of digits; a bad or incomplete pair gives 0xFF.
-  Status AppendFromHex(std::string_view text);
-  /// Offset, digits and characters, 16 bytes to a line, with CR LF between the lines.
-  Status AppendHexDump(ByteView source, std::string_view linePrefix = {});
-  /// Percent-encodes all but the ASCII letters, the digits and the characters of `alsoKept`.
-  Status AppendUrlEncoded(std::string_view text, std::string_view alsoKept);
-
-  // UTF-8 and UTF-16, in place (unicode.cpp). Malformed input is kCharsetConversionFailed.
-
-  Status Utf8ToUtf16Le();
-  Status Utf8ToUtf16Be();
-  Status Utf16LeToUtf8();
-  Status Utf16BeToUtf8();
-  /// Leaves contents of odd length alone.
-  void SwapBytePairs();
-  /// Whether the contents are well-formed UTF-8.
-  bool IsUtf8RoundTrip() const;
-
-  // International host names (idna.cpp).
-
-  /// Appends the ASCII form of a UTF-8 host name: each label that is not ASCII becomes "xn--" and its Punycode.
-  /// There is no case folding or other preparation.
-  Status AppendIdnHost(std::string_view host);
-  /// RFC 3492; kFailed when its counter overflows.
-  Status AppendPunycode(std::span<const char32_t> label);
-
-  // Code pages (code_page.cpp). Wide texts are UTF-16LE bytes; no terminator is converted or counted.
-
-  Status AssignFromWide(ByteView wide, uint32_t codePage);
-  Status AssignWideFromMultiByte(std::string_view text, uint32_t codePage);
-  Status AssignAnsiAsUtf8(std::string_view text);
-  Status AppendAnsiAsUtf8(std::string_view text);
-
  protected:
   ByteBufferBase(uint8_t* inlineArea, size_t inlineCapacity)
       : bytes(inlineArea), capacity(inlineCapacity), inlineArea(inlineArea), inlineCapacity(inlineCapacity) {}
@@ -216,15 +161,11 @@ class ByteBufferBase {
   void MoveFrom(ByteBufferBase& other);
 
  private:
-  class Scratch;
-
   bool OnHeap() const { return bytes != inlineArea; }
   void SetLength(size_t newLength);
   void Adopt(uint8_t* storage, size_t newCapacity);
   /// Keeps `part`, a view of the contents.
   void Keep(std::string_view part);
-  /// Extend() for an operation that goes on to read `source`, which is kept valid if it views the contents.
-  Status Extend(size_t count, MutableByteView& added, ByteView& source);
   Status AppendFormatList(const char* format, va_list arguments);
 
   uint8_t* bytes;
@@ -264,7 +205,6 @@ class SecureByteBuffer : public ByteBuffer {
   SecureByteBuffer() { MarkSecret(); }
 };
 
-/// Working space for an operation on a buffer, wiped when that buffer would be.
 class ByteBufferBase::Scratch : public ByteBuffer {
  public:
   explicit Scratch(const ByteBufferBase& owner) { holdsSecret = owner.holdsSecret; }

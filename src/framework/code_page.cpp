@@ -1,32 +1,33 @@
-// The members of ByteBuffer that convert between code pages, through the system.
+// Conversions between code pages, through the system.
 
-#include "framework/byte_buffer.h"
+#include "framework/code_page.h"
+
 #include "framework/platform/system.h"
 
 namespace tamble {
 
-Status ByteBufferBase::AssignFromWide(ByteView wide, uint32_t codePage) {
-  Scratch converted(*this);
+Status AssignFromWide(ByteBufferBase& out, ByteView wide, uint32_t codePage) {
+  ByteBufferBase::Scratch converted(out);
   if (!wide.empty()) TRY(WideToMultiByte(wide, codePage, converted));
-  return Assign(converted);
+  return out.Assign(converted);
 }
 
-Status ByteBufferBase::AssignWideFromMultiByte(std::string_view text, uint32_t codePage) {
-  Scratch converted(*this);
+Status AssignWideFromMultiByte(ByteBufferBase& out, std::string_view text, uint32_t codePage) {
+  ByteBufferBase::Scratch converted(out);
   if (!text.empty()) TRY(MultiByteToWide(text, codePage, converted));
-  return Assign(converted);
+  return out.Assign(converted);
 }
 
-Status ByteBufferBase::AssignAnsiAsUtf8(std::string_view text) {
-  Scratch wide(*this);
-  TRY(wide.AssignWideFromMultiByte(text, kAnsiCodePage));
-  return AssignFromWide(wide, kUtf8CodePage);
+Status AssignAnsiAsUtf8(ByteBufferBase& out, std::string_view text) {
+  ByteBufferBase::Scratch wide(out);
+  TRY(AssignWideFromMultiByte(wide, text, kAnsiCodePage));
+  return AssignFromWide(out, wide, kUtf8CodePage);
 }
 
-Status ByteBufferBase::AppendAnsiAsUtf8(std::string_view text) {
-  Scratch utf8(*this);
-  TRY(utf8.AssignAnsiAsUtf8(text));
-  return Append(utf8);
+Status AppendAnsiAsUtf8(ByteBufferBase& out, std::string_view text) {
+  ByteBufferBase::Scratch utf8(out);
+  TRY(AssignAnsiAsUtf8(utf8, text));
+  return out.Append(utf8);
 }
 
 }  // namespace tamble

@@ -2,6 +2,7 @@
 
 #include "framework/date_format.h"
 #include "framework/file_handle.h"
+#include "framework/hex.h"
 #include "framework/platform/system.h"
 #include "framework/setting.h"
 
@@ -73,7 +74,7 @@ Status Component::LogDebugLine(std::string_view text) const { return HasDebugLog
 Status Component::LogDebugData(std::string_view label, ByteView bytes) const {
   if (!HasDebugLog()) return kOk;
   SecureByteBuffer dump;
-  TRY(dump.AppendHexDump(bytes, "    "));
+  TRY(AppendHexDump(dump, bytes, "    "));
   return WriteLogEntry({"------", label, "------(", bytes.size(), " bytes)\r\n", dump});
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/byte_buffer.h"
+#include "framework/code_page.h"
 #include "framework/unicode.h"
 #include "framework/wide_text.h"
 

@@ -1,8 +1,8 @@
-// The members of ByteBuffer that write or read bytes as hexadecimal digits.
+// Hexadecimal digits of bytes, and the hex dump.
 
 #include <array>
 
-#include "framework/byte_buffer.h"
+#include "framework/hex.h"
 
 namespace tamble {
 namespace {
@@ -34,49 +34,36 @@ auto DumpLine(uint32_t offset, ByteView group) {
 
 }  // namespace
 
-Status ByteBufferBase::AppendHex(ByteView source) {
+Status AppendHex(ByteBufferBase& out, ByteView source) {
   MutableByteView added;
-  TRY(Extend(2 * source.size(), added, source));
+  TRY(out.Extend(2 * source.size(), added, source));
   for (size_t i = 0; i < source.size(); ++i) WritePair(source[i], kLowerDigits, added, 2 * i);
   return kOk;
 }
 
-Status ByteBufferBase::HexEncodeInPlace(bool lowerCase) {
-  const size_t count = length;
-  TRY(Resize(2 * count));
-  for (size_t i = count; i-- > 0;) WritePair(bytes[i], lowerCase ? kLowerDigits : kUpperDigits, MutableView(), 2 * i);
+Status HexEncodeInPlace(ByteBufferBase& buffer, bool lowerCase) {
+  const size_t count = buffer.Length();
+  TRY(buffer.Resize(2 * count));
+  const MutableByteView bytes = buffer.MutableView();
+  for (size_t i = count; i-- > 0;) WritePair(bytes[i], lowerCase ? kLowerDigits : kUpperDigits, bytes, 2 * i);
   return kOk;
 }
 
-Status ByteBufferBase::AppendFromHex(std::string_view text) {
+Status AppendFromHex(ByteBufferBase& out, std::string_view text) {
   ByteView source = AsBytes(text);
   MutableByteView added;
-  TRY(Extend((source.size() + 1) / 2, added, source));
+  TRY(out.Extend((source.size() + 1) / 2, added, source));
   for (size_t i = 0; i < added.size(); ++i) added[i] = HexPairToByte(AsText(source).substr(2 * i));
   return kOk;
 }
 
-Status ByteBufferBase::AppendHexDump(ByteView source, std::string_view linePrefix) {
-  Scratch dump(*this);
+Status AppendHexDump(ByteBufferBase& out, ByteView source, std::string_view linePrefix) {
+  ByteBufferBase::Scratch dump(out);
   for (size_t offset = 0; offset < source.size(); offset += kDumpBytesPerLine) {
     const ByteView group = source.subspan(offset, std::min(kDumpBytesPerLine, source.size() - offset));
     TRY(dump.AppendAll({offset == 0 ? "" : "\r\n", linePrefix, DumpLine(static_cast<uint32_t>(offset), group)}));
   }
-  return Append(dump);
-}
-
-Status ByteBufferBase::AppendUrlEncoded(std::string_view text, std::string_view alsoKept) {
-  Scratch encoded(*this);
-  for (const char c : text) {
-    if (IsAsciiLetter(c) || IsDigit(c) || tamble::Contains(alsoKept, c)) {
-      TRY(encoded.AppendByte(c));
-    } else {
-      uint8_t escape[3] = {'%'};
-      WritePair(c, kUpperDigits, escape, 1);
-      TRY(encoded.Append(escape));
-    }
-  }
-  return Append(encoded);
+  return out.Append(dump);
 }
 
 }  // namespace tamble

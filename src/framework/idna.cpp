@@ -1,80 +1,21 @@
-// The members of ByteBuffer that write international host names in ASCII. The names follow RFC 3492, section 6.
+// Host names whose labels are not ASCII, written as "xn--" and their Punycode.
 
+#include "framework/idna.h"
+
+#include "framework/punycode.h"
 #include "framework/unicode.h"
 #include "framework/vector.h"
 
 namespace tamble {
 namespace {
 
-constexpr uint32_t kBase = 36;
-constexpr uint32_t kTMin = 1;
-constexpr uint32_t kTMax = 26;
-constexpr uint32_t kSkew = 38;
-constexpr uint32_t kDamp = 700;
-constexpr uint32_t kInitialBias = 72;
 constexpr char32_t kFirstNonAscii = 128;
-constexpr uint64_t kLargestDelta = 0x7FFFFFFF;
-constexpr std::string_view kDigits = "abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::u32string_view kLabelSeparators = U".\u3002\uFF0E\uFF61";
-
-uint32_t PunycodeAdapt(uint32_t delta, uint32_t count, bool first) {
-  delta /= first ? kDamp : 2;
-  delta += delta / count;
-  uint32_t k = 0;
-  for (; delta > (kBase - kTMin) * kTMax / 2; k += kBase) delta /= kBase - kTMin;
-  return k + kBase * delta / (delta + kSkew);
-}
-
-Status AppendDelta(uint32_t delta, uint32_t bias, ByteBufferBase& out) {
-  for (uint32_t k = kBase;; k += kBase) {
-    const uint32_t threshold = k <= bias ? kTMin : std::min(k - bias, kTMax);
-    if (delta < threshold) return out.AppendByte(kDigits[delta]);
-    TRY(out.AppendByte(kDigits[threshold + (delta - threshold) % (kBase - threshold)]));
-    delta = (delta - threshold) / (kBase - threshold);
-  }
-}
-
-char32_t SmallestFrom(std::span<const char32_t> label, char32_t lowest) {
-  char32_t smallest = ~char32_t{0};
-  for (const char32_t c : label) {
-    if (c >= lowest) smallest = std::min(smallest, c);
-  }
-  return smallest;
-}
-
-Status PunycodeEncode(std::span<const char32_t> label, ByteBufferBase& out) {
-  uint32_t basic = 0;
-  for (const char32_t c : label) {
-    if (c >= kFirstNonAscii) continue;
-    TRY(out.AppendByte(static_cast<uint8_t>(c)));
-    ++basic;
-  }
-  if (basic != 0) TRY(out.AppendByte('-'));
-
-  uint64_t delta = 0;
-  uint32_t bias = kInitialBias;
-  char32_t n = kFirstNonAscii;
-  for (uint32_t handled = basic; handled < label.size(); ++delta, ++n) {
-    const char32_t next = SmallestFrom(label, n);
-    delta += uint64_t{next - n} * (handled + 1);
-    n = next;
-    for (const char32_t c : label) {
-      if (c < n) ++delta;
-      if (c != n) continue;
-      if (delta > kLargestDelta) return kFailed;
-      TRY(AppendDelta(static_cast<uint32_t>(delta), bias, out));
-      bias = PunycodeAdapt(static_cast<uint32_t>(delta), handled + 1, handled == basic);
-      delta = 0;
-      ++handled;
-    }
-  }
-  return kOk;
-}
 
 Status AppendLabel(std::span<const char32_t> label, ByteBufferBase& out) {
   if (std::any_of(label.begin(), label.end(), [](char32_t c) { return c >= kFirstNonAscii; })) {
     TRY(out.AppendString("xn--"));
-    return PunycodeEncode(label, out);
+    return AppendPunycode(out, label);
   }
   for (const char32_t c : label) TRY(out.AppendByte(static_cast<uint8_t>(c)));
   return kOk;
@@ -82,14 +23,8 @@ Status AppendLabel(std::span<const char32_t> label, ByteBufferBase& out) {
 
 }  // namespace
 
-Status ByteBufferBase::AppendPunycode(std::span<const char32_t> label) {
-  Scratch encoded(*this);
-  TRY(PunycodeEncode(label, encoded));
-  return Append(encoded);
-}
-
-Status ByteBufferBase::AppendIdnHost(std::string_view host) {
-  Scratch ascii(*this);
+Status AppendIdnHost(ByteBufferBase& out, std::string_view host) {
+  ByteBufferBase::Scratch ascii(out);
   Vector<char32_t> label;
   for (ByteView rest = AsBytes(host); !rest.empty();) {
     char32_t c = 0;
@@ -103,7 +38,7 @@ Status ByteBufferBase::AppendIdnHost(std::string_view host) {
     }
   }
   TRY(AppendLabel(label, ascii));
-  return Append(ascii);
+  return out.Append(ascii);
 }
 
 }  // namespace tamble

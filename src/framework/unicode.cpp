@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "framework/byte_reader.h"
+#include "framework/code_page.h"
 
 namespace tamble {
 namespace {
@@ -64,7 +65,7 @@ Status AppendUtf16Le(char32_t character, ByteBufferBase& out) {
 Status AppendInCodePage(char32_t character, uint32_t codePage, ByteBufferBase& out) {
   ByteBuffer20 converted;
   TRY(AppendUtf16Le(character, converted));
-  TRY(converted.AssignFromWide(converted, codePage));
+  TRY(AssignFromWide(converted, converted, codePage));
   return out.Append(converted);
 }
 
@@ -87,36 +88,34 @@ Status ConvertUtf16LeToUtf8(ByteView utf16, ByteBufferBase& out) {
   return kOk;
 }
 
-Status ByteBufferBase::Utf8ToUtf16Le() {
-  Scratch converted(*this);
-  TRY(ConvertUtf8ToUtf16Le(View(), converted));
-  return Assign(converted);
+Status Utf8ToUtf16Le(ByteBufferBase& buffer) {
+  ByteBufferBase::Scratch converted(buffer);
+  TRY(ConvertUtf8ToUtf16Le(buffer.View(), converted));
+  return buffer.Assign(converted);
 }
 
-Status ByteBufferBase::Utf8ToUtf16Be() {
-  TRY(Utf8ToUtf16Le());
-  SwapBytePairs();
+Status Utf8ToUtf16Be(ByteBufferBase& buffer) {
+  TRY(Utf8ToUtf16Le(buffer));
+  SwapBytePairs(buffer.MutableView());
   return kOk;
 }
 
-Status ByteBufferBase::Utf16LeToUtf8() {
-  Scratch converted(*this);
-  TRY(ConvertUtf16LeToUtf8(View(), converted));
-  return Assign(converted);
+Status Utf16LeToUtf8(ByteBufferBase& buffer) {
+  ByteBufferBase::Scratch converted(buffer);
+  TRY(ConvertUtf16LeToUtf8(buffer.View(), converted));
+  return buffer.Assign(converted);
 }
 
-Status ByteBufferBase::Utf16BeToUtf8() {
-  SwapBytePairs();
-  const Status status = Utf16LeToUtf8();
-  if (status.Failed()) SwapBytePairs();
+Status Utf16BeToUtf8(ByteBufferBase& buffer) {
+  SwapBytePairs(buffer.MutableView());
+  const Status status = Utf16LeToUtf8(buffer);
+  if (status.Failed()) SwapBytePairs(buffer.MutableView());
   return status;
 }
 
-void ByteBufferBase::SwapBytePairs() {
-  if (length % 2 != 0) return;
-  for (size_t i = 0; i < length; i += 2) std::swap(bytes[i], bytes[i + 1]);
+void SwapBytePairs(MutableByteView bytes) {
+  if (bytes.size() % 2 != 0) return;
+  for (size_t i = 0; i < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
 }
-
-bool ByteBufferBase::IsUtf8RoundTrip() const { return IsUtf8(View()); }
 
 }  // namespace tamble

@@ -32,4 +32,13 @@ Status ConvertUtf8ToUtf16Le(ByteView utf8, ByteBufferBase& out);
 /// An odd last byte is ignored.
 Status ConvertUtf16LeToUtf8(ByteView utf16, ByteBufferBase& out);
 
+/// Convert the contents in place; malformed input is kCharsetConversionFailed and leaves them as they were.
+Status Utf8ToUtf16Le(ByteBufferBase& buffer);
+Status Utf8ToUtf16Be(ByteBufferBase& buffer);
+Status Utf16LeToUtf8(ByteBufferBase& buffer);
+Status Utf16BeToUtf8(ByteBufferBase& buffer);
+
+/// Turns the byte order of every UTF-16 unit round; leaves bytes of odd length alone.
+void SwapBytePairs(MutableByteView bytes);
+
 }  // namespace tamble

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/byte_buffer.h"
+#include "framework/code_page.h"
 
 namespace tamble {
 
@@ -9,7 +10,7 @@ class WideText {
  public:
   /// Converts `text` from the code page. After a failure the wide text is empty.
   Status SetAndWiden(std::string_view text, uint32_t codePage = kAnsiCodePage) {
-    Status status = units.AssignWideFromMultiByte(text, codePage);
+    Status status = AssignWideFromMultiByte(units, text, codePage);
     if (status.Ok()) status = units.AppendRepeated(kUnitSize, 0);
     if (status.Failed()) units.Clear();
     return status;

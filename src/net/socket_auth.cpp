@@ -1,5 +1,6 @@
 // How a socket component comes by its NTLM and Negotiate tokens.
 
+#include "framework/base64.h"
 #include "net/socket_base.h"
 
 namespace tamble {
@@ -9,12 +10,12 @@ Status SocketBase::GetAuthToken(NtlmAuth& exchange, const TokenRequest& request,
   ByteBuffer input;
   SecureByteBuffer token;
   TRY(input.AssignString(request.challenge));
-  TRY(input.Base64DecodeInPlace());
+  TRY(Base64DecodeInPlace(input));
 
   Status status =
       request.challenge.empty() ? exchange.SetCredentials(request.scheme, request.user, request.password) : kOk;
   if (status.Ok()) status = exchange.GetToken(token, request.scheme, request.target, input, SecurityContextHandle());
-  return status.Ok() ? out.AppendBase64(token) : SetError(status, exchange.ErrorText());
+  return status.Ok() ? AppendBase64(out, token) : SetError(status, exchange.ErrorText());
 }
 
 }  // namespace tamble

@@ -1,5 +1,6 @@
 // Commands that register a library's folders with Delphi and C++Builder. They push nothing, so failures are silent.
 
+#include "framework/code_page.h"
 #include "framework/path.h"
 #include "framework/platform/registry_key.h"
 #include "plugin/command.h"
@@ -80,7 +81,7 @@ Status EditIdeList(Edit edit, TextPieces path, std::string_view name, TextPieces
   ByteBuffer folder;
   TRY(folder.AssignAll(ansiFolder));
   if (folder.IsEmpty()) return kOk;
-  TRY(folder.AssignAnsiAsUtf8(folder.Text()));
+  TRY(AssignAnsiAsUtf8(folder, folder.Text()));
 
   RegistryText list;
   TRY(IdeReadString(path, name, list));

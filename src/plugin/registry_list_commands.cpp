@@ -1,5 +1,6 @@
 // Commands that add an item to a list in a registry string, such as PATH, or remove one.
 
+#include "framework/code_page.h"
 #include "framework/platform/registry_key.h"
 #include "plugin/command.h"
 #include "plugin/list_item.h"
@@ -57,7 +58,7 @@ const char* EditList(Edit edit, LetterCase letterCase) {
   RegistryKey key;
   const Status opened = key.Open(root, path, KEY_ALL_ACCESS);
   if (opened.Failed()) return opened == kRegistryAbsent ? kSuccess : "error - couldn't open subkey";
-  if (item.AssignAnsiAsUtf8(item.Text()).Failed() || separator.AssignAnsiAsUtf8(separator.Text()).Failed()) {
+  if (AssignAnsiAsUtf8(item, item.Text()).Failed() || AssignAnsiAsUtf8(separator, separator.Text()).Failed()) {
     return kNoMemory;
   }
   return EditValue(key, name.Text(), edit, {item.Text(), separator.Text(), letterCase});

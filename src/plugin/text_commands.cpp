@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "framework/code_page.h"
 #include "framework/platform/system.h"
 #include "plugin/command.h"
 #include "plugin/url_encoding.h"
@@ -22,8 +23,9 @@ constexpr int32_t kLongestRandomText = 512;
 void PushConverted(uint32_t fromCodePage, uint32_t toCodePage) {
   const auto text = PopArgument();
   ByteBuffer converted;
-  const bool usable = converted.AssignWideFromMultiByte(text.Text(), fromCodePage).Ok() &&
-                      converted.AssignFromWide(converted, toCodePage).Ok() && converted.Length() < kCommandArgumentSize;
+  const bool usable = AssignWideFromMultiByte(converted, text.Text(), fromCodePage).Ok() &&
+                      AssignFromWide(converted, converted, toCodePage).Ok() &&
+                      converted.Length() < kCommandArgumentSize;
   PushString(usable ? converted.Text() : text.Text());
 }
 

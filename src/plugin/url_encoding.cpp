@@ -1,5 +1,9 @@
 #include "plugin/url_encoding.h"
 
+#include "framework/code_page.h"
+#include "framework/percent_encoding.h"
+#include "framework/unicode.h"
+
 namespace tamble {
 namespace {
 
@@ -24,11 +28,11 @@ bool IsGbk936Text(ByteView text) {
 Status UrlEncodeText(std::string_view text, uint32_t ansiCodePage, ByteBufferBase& out) {
   ByteBuffer converted;
   if (ansiCodePage == kGbkCodePage && HasNonAsciiByte(AsBytes(text)) && IsGbk936Text(AsBytes(text))) {
-    TRY(converted.AssignWideFromMultiByte(text, kGbkCodePage));
-    TRY(converted.Utf16LeToUtf8());
+    TRY(AssignWideFromMultiByte(converted, text, kGbkCodePage));
+    TRY(Utf16LeToUtf8(converted));
     text = converted.Text();
   }
-  return out.AppendUrlEncoded(text, kUnreservedMarks);
+  return AppendUrlEncoded(out, text, kUnreservedMarks);
 }
 
 }  // namespace tamble

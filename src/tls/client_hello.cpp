@@ -1,5 +1,6 @@
 // The three forms of our ClientHello, and what each offers.
 
+#include "framework/code_page.h"
 #include "tls/named_group.h"
 #include "tls/signature_scheme.h"
 #include "tls/tls_engine.h"
@@ -97,7 +98,7 @@ Status TlsEngine::SendTlsClientHello() {
   CodeList codes;
   if (IsHostNameForSni(settings.serverName.Text())) {
     ByteBuffer name;
-    TRY(name.AssignAnsiAsUtf8(settings.serverName.Text()));
+    TRY(AssignAnsiAsUtf8(name, settings.serverName.Text()));
     TRY(WriteServerName(out, name));
   }
   if (HasEccCipherSuite(handshake.offeredSuites)) {

@@ -1,5 +1,7 @@
 #include "tls/packet_trace.h"
 
+#include "framework/hex.h"
+
 namespace tamble {
 namespace {
 
@@ -47,13 +49,13 @@ Status TraceRecord(const TlsRecord& record, ByteView wire, bool isProtected, boo
   TRY(text.AssignString(outgoing ? "[TLS] Outgoing " : "[TLS] Incoming "));
   TRY(AppendRecordName(record, text));
   TRY(text.AppendAll({" (", wire.size(), " bytes)\r\n"}));
-  TRY(text.AppendHexDump(wire));
+  TRY(AppendHexDump(text, wire));
   if (!isProtected) return kOk;
 
   ByteBuffer plain;
   TRY(AppendRecord(record, plain));
   TRY(text.AppendAll({"\r\n-----Decrypted (", plain.Length(), " bytes)-----\r\n"}));
-  return text.AppendHexDump(plain);
+  return AppendHexDump(text, plain);
 }
 
 }  // namespace tamble

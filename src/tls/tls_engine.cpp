@@ -1,6 +1,7 @@
 #include "tls/tls_engine.h"
 
 #include "framework/file_handle.h"
+#include "framework/hex.h"
 
 namespace tamble {
 namespace {
@@ -127,7 +128,7 @@ void TlsEngine::Log(TextPieces text) {
 
 void TlsEngine::TraceBytes(std::string_view label, ByteView bytes) {
   ByteBuffer dump;
-  if (settings.logSslPackets && dump.AppendHexDump(bytes).Ok()) Log({"[TLS] ", label, "\r\n", dump});
+  if (settings.logSslPackets && AppendHexDump(dump, bytes).Ok()) Log({"[TLS] ", label, "\r\n", dump});
 }
 
 void TlsEngine::WriteKeyLog(std::string_view label, ByteView secret) {
@@ -135,9 +136,9 @@ void TlsEngine::WriteKeyLog(std::string_view label, ByteView secret) {
     SecureByteBuffer line;
     FileHandle file;
     TRY(line.AssignAll({label, ' '}));
-    TRY(line.AppendHex(pending.random.client));
+    TRY(AppendHex(line, pending.random.client));
     TRY(line.AppendByte(' '));
-    TRY(line.AppendHex(secret));
+    TRY(AppendHex(line, secret));
     TRY(line.AppendByte('\n'));
     TRY(file.OpenAppendA(settings.keyLogFile.Text()));
     return file.Write(line);

@@ -2,7 +2,10 @@
 
 #include "framework/base64.h"
 #include "framework/date_format.h"
+#include "framework/hex.h"
+#include "framework/idna.h"
 #include "framework/tokenizer.h"
+#include "framework/unicode.h"
 
 using namespace tamble;
 
@@ -12,17 +15,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ByteBuffer out;
 
   for (const bool flag : {false, true}) {
-    if (out.Assign(input).Ok()) out.Base64DecodeInPlace({.urlSafe = flag, .strict = flag}).Ignore();
+    if (out.Assign(input).Ok()) Base64DecodeInPlace(out, {.urlSafe = flag, .strict = flag}).Ignore();
   }
   bool isText = IsBase64Text(text);
   Base64DecodeIfText(input, isText, out).Ignore();
-  out.AssignDecodedPem("BEGIN", input).Ignore();
-  out.AppendFromHex(text).Ignore();
-  out.AppendIdnHost(text).Ignore();
+  AssignDecodedPem(out, "BEGIN", input).Ignore();
+  AppendFromHex(out, text).Ignore();
+  AppendIdnHost(out, text).Ignore();
 
-  if (out.Assign(input).Ok() && out.Utf8ToUtf16Be().Ok() && (out.Utf16BeToUtf8().Failed() || !out.Equals(input)))
+  if (out.Assign(input).Ok() && Utf8ToUtf16Be(out).Ok() && (Utf16BeToUtf8(out).Failed() || !out.Equals(input)))
     std::abort();
-  if (out.Assign(input).Ok()) out.Utf16LeToUtf8().Ignore();
+  if (out.Assign(input).Ok()) Utf16LeToUtf8(out).Ignore();
 
   const SplitText date = SplitAtCharOutsideQuotes(text, '|');
   const DateFields fields = UnixMsToDateFields(ParseDateTime(date.after, date.before).value_or(0));

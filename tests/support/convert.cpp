@@ -4,9 +4,13 @@
 #include <iostream>
 #include <map>
 
+#include "framework/base64.h"
 #include "framework/byte_stream.h"
 #include "framework/compression/stream_compressor.h"
 #include "framework/date_format.h"
+#include "framework/hex.h"
+#include "framework/idna.h"
+#include "framework/percent_encoding.h"
 #include "framework/unicode.h"
 #include "net/http2/hpack.h"
 #include "support/document_events.h"
@@ -20,7 +24,7 @@ using Conversion = Status (*)(const ByteBuffer& in, ByteBuffer& out);
 
 Status FromUtf16Be(const ByteBuffer& in, ByteBuffer& out) {
   TRY(out.Assign(in));
-  return out.Utf16BeToUtf8();
+  return Utf16BeToUtf8(out);
 }
 
 Status Gzip(const ByteBuffer& in, ByteBuffer& out) {
@@ -92,10 +96,10 @@ Status EncodeHeaders(const ByteBuffer& in, ByteBuffer& out) {
 }
 
 const std::map<std::string, Conversion> kConversions = {
-    {"base64", [](const ByteBuffer& in, ByteBuffer& out) { return out.AppendBase64(in); }},
-    {"base64url", [](const ByteBuffer& in, ByteBuffer& out) { return out.AppendBase64(in, {.urlSafe = true}); }},
-    {"percent", [](const ByteBuffer& in, ByteBuffer& out) { return out.AppendUrlEncoded(in.Text(), "-._~"); }},
-    {"idna", [](const ByteBuffer& in, ByteBuffer& out) { return out.AppendIdnHost(in.Text()); }},
+    {"base64", [](const ByteBuffer& in, ByteBuffer& out) { return AppendBase64(out, in); }},
+    {"base64url", [](const ByteBuffer& in, ByteBuffer& out) { return AppendBase64(out, in, {.urlSafe = true}); }},
+    {"percent", [](const ByteBuffer& in, ByteBuffer& out) { return AppendUrlEncoded(out, in.Text(), "-._~"); }},
+    {"idna", [](const ByteBuffer& in, ByteBuffer& out) { return AppendIdnHost(out, in.Text()); }},
     {"to-utf16", [](const ByteBuffer& in, ByteBuffer& out) { return ConvertUtf8ToUtf16Le(in, out); }},
     {"from-utf16", FromUtf16Be},
     {"gzip", Gzip},
@@ -116,9 +120,9 @@ int main() {
     const SplitText request = SplitAtChar(line, ' ');
     ByteBuffer in;
     ByteBuffer out;
-    const bool converted = in.AppendFromHex(request.after).Ok() &&
+    const bool converted = AppendFromHex(in, request.after).Ok() &&
                            kConversions.at(std::string(request.before))(in, out).Ok() &&
-                           out.HexEncodeInPlace(true).Ok();
+                           HexEncodeInPlace(out, true).Ok();
     std::cout << (converted ? out.Text() : "error") << '\n';
   }
 }

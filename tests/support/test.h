@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/byte_buffer.h"
+#include "framework/hex.h"
 
 #define CHECK_OK(...) CHECK_EQ((__VA_ARGS__), ::tamble::kOk)
 #define REQUIRE_OK(...) REQUIRE_EQ((__VA_ARGS__), ::tamble::kOk)
@@ -33,7 +34,7 @@ inline std::vector<uint8_t> FromHex(std::string_view text) {
 /// Lower-case hex digits, so that a failed comparison of bytes can be read.
 inline std::string ToHex(ByteView bytes) {
   ByteBuffer text;
-  REQUIRE_OK(text.AppendHex(bytes));
+  REQUIRE_OK(AppendHex(text, bytes));
   return std::string(text.Text());
 }
 

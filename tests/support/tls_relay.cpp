@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "framework/hex.h"
 #include "support/temporary_directory.h"
 #include "tls/key_derivation.h"
 
@@ -24,7 +25,7 @@ SecureByteBuffer LoggedSecret(const TlsEndpoint& endpoint, const std::string& wa
   for (std::string label, random, digits; log >> label >> random >> digits;) {
     if (label != wanted) continue;
     secret.Clear();
-    Must(secret.AppendFromHex(digits));
+    Must(AppendFromHex(secret, digits));
   }
   return secret;
 }

@@ -2,6 +2,7 @@
 
 #include "auth/kerberos/kerberos_status.h"
 #include "framework/byte_reader.h"
+#include "framework/code_page.h"
 #include "framework/file_handle.h"
 #include "framework/path.h"
 

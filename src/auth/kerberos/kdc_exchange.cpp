@@ -2,6 +2,9 @@
 
 #include "auth/kerberos/context_token.h"
 #include "auth/kerberos/credential_cache.h"
+#include "framework/code_page.h"
+#include "framework/hex.h"
+#include "framework/unicode.h"
 
 namespace tamble {
 
@@ -60,7 +63,7 @@ Status KdcExchange::Request(MessageType type, ByteBufferBase& request) {
 Status KdcExchange::BuildAuthToken() {
   ByteBuffer gssChecksum;
   ByteBuffer apReq;
-  TRY(gssChecksum.AppendFromHex(settings.gssChecksumHex.Text()));
+  TRY(AppendFromHex(gssChecksum, settings.gssChecksumHex.Text()));
   TRY(RandomSequenceNumber(context.sequenceNumber));
   TRY(BuildServiceApReq(Credential(), gssChecksum, context.sequenceNumber, apReq, owner));
   TRY(WrapContextToken(ContextTokenId::kApReq, apReq, run.authToken));
@@ -101,8 +104,8 @@ Status KdcExchange::LongTermKey(ByteBufferBase& key) {
     TRY(run.salt.AssignAll({settings.realm, name.before, name.after}));
   }
   SecureByteBuffer password;
-  TRY(password.AssignWideFromMultiByte(settings.password.Text(), static_cast<uint32_t>(owner.GetCodePage())));
-  if (context.encType != EncType::kRc4Hmac) TRY(password.Utf16LeToUtf8());
+  TRY(AssignWideFromMultiByte(password, settings.password.Text(), static_cast<uint32_t>(owner.GetCodePage())));
+  if (context.encType != EncType::kRc4Hmac) TRY(Utf16LeToUtf8(password));
   return StringToKey(context.encType, password, run.salt, run.s2kParams, key, owner);
 }
 

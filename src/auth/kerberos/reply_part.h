@@ -2,6 +2,7 @@
 
 #include "auth/kerberos/kerberos_der.h"
 #include "auth/kerberos/kerberos_log.h"
+#include "framework/hex.h"
 
 namespace tamble {
 
@@ -9,7 +10,7 @@ namespace tamble {
 inline Status DecryptReplyPart(ByteView cipher, const EncryptionKey& key, KeyUsage usage, ByteBufferBase& plaintext,
                                KerberosLog& log, Component& errors) {
   ByteBuffer digits;
-  TRY(digits.AppendHex(cipher));
+  TRY(AppendHex(digits, cipher));
   log.LogVerbose({"cipher: ", digits});
   return KerberosDecrypt(key.type, cipher, key.bytes, usage, plaintext, errors);
 }

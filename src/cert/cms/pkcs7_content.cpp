@@ -40,7 +40,7 @@ Status Pkcs7Content::Parse(ByteView input) {
   ByteBuffer ber;
   TRY(ber.Assign(input));
   *this = {};
-  if (IsBase64Text(ber.Text())) TRY(ber.Base64DecodeInPlace());
+  if (IsBase64Text(ber.Text())) TRY(Base64DecodeInPlace(ber));
 
   Asn1Node fields;
   TRY(fields.Parse(ber, 2));

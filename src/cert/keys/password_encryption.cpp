@@ -4,6 +4,7 @@
 
 #include "crypto/crypto_component.h"
 #include "crypto/kdf/password_to_key.h"
+#include "framework/hex.h"
 #include "framework/table_lookup.h"
 
 namespace tamble {
@@ -91,7 +92,7 @@ Status EncryptWithPassword(ByteView input, const PemEncryption& encryption, Byte
 Status DecryptPemBody(std::string_view dekInfo, std::string_view password, ByteBufferBase& body) {
   const SplitText fields = SplitAtChar(dekInfo, ',');
   ByteBuffer iv;
-  TRY(iv.AppendFromHex(fields.after));
+  TRY(AppendFromHex(iv, fields.after));
   return iv.IsEmpty() ? kOk : DecryptWithPassword({.cipher = fields.before, .password = password, .salt = iv}, body);
 }
 

@@ -1,5 +1,7 @@
 #include "cert/keys/pem.h"
 
+#include "framework/base64.h"
+
 namespace tamble {
 namespace {
 
@@ -71,7 +73,7 @@ class BlockReader {
       TRY(body.AppendString(line));
       if (!NextLine()) return kFailed;
     }
-    return body.Base64DecodeInPlace().Ok() ? kOk : Refuse("Failed to Base64 decode body: ", body.Text());
+    return Base64DecodeInPlace(body).Ok() ? kOk : Refuse("Failed to Base64 decode body: ", body.Text());
   }
 
   Status Refuse(std::string_view reason, std::string_view subject) {
@@ -86,7 +88,7 @@ class BlockReader {
 
 Status AppendBlock(ByteBufferBase& out, std::string_view label, ByteView bytes) {
   TRY(out.AppendAll({"-----BEGIN ", label, "-----\r\n"}));
-  TRY(out.AppendBase64(bytes, {.lineLength = kLineLength}));
+  TRY(AppendBase64(out, bytes, {.lineLength = kLineLength}));
   return out.AppendAll({"\r\n-----END ", label, "-----\r\n"});
 }
 

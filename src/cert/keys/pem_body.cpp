@@ -3,6 +3,7 @@
 #include "cert/cert_status.h"
 #include "cert/keys/password_encryption.h"
 #include "cert/keys/pem.h"
+#include "framework/base64.h"
 
 namespace tamble {
 namespace {
@@ -38,7 +39,7 @@ Status PemReadBody(ByteBufferBase& out, std::string_view label, std::string_view
   PackedStringList headers;
   TRY(ParsePemHeaders(TakeHeaders(text), headers));
   TRY(out.AssignString(text));
-  TRY(out.Base64DecodeInPlace());
+  TRY(Base64DecodeInPlace(out));
 
   const std::string_view dekInfo = FindPemHeader(headers, "DEK-Info");
   return IsOlderPemCipher(SplitAtChar(dekInfo, ',').before) ? DecryptPemBody(dekInfo, password, out) : kOk;

@@ -7,6 +7,7 @@
 #include "cert/keys/pem.h"
 #include "cert/keys/pem_body.h"
 #include "crypto/kdf/kdf_costs.h"
+#include "framework/base64.h"
 
 namespace tamble {
 namespace {
@@ -57,7 +58,7 @@ Status DecryptPkcs8PrivateKey(ByteBufferBase& out, ByteView der, std::string_vie
 Status ReadPrivateKeyInfo(KeyStore& key, ByteView bytes, const PrivateKeyWrapping& wrapping) {
   SecureByteBuffer der;
   TRY(der.Assign(bytes));
-  if (wrapping.base64) TRY(der.Base64DecodeInPlace());
+  if (wrapping.base64) TRY(Base64DecodeInPlace(der));
   if (wrapping.encrypted) TRY(DecryptPkcs8PrivateKey(der, der, wrapping.password));
   KeyEntry entry;
   TRY(DecodePrivateKeyInfo(der, entry));

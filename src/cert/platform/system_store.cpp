@@ -1,6 +1,7 @@
 #include "cert/platform/cert_handles.h"
 #include "cert/x509/name.h"
 #include "cert/x509/name_compare.h"
+#include "framework/code_page.h"
 
 namespace tamble {
 namespace {
@@ -24,7 +25,7 @@ CertContextHandle FindByEncodedName(HCERTSTORE store, const ByteBuffer& subject)
 
 CertContextHandle FindByNameText(HCERTSTORE store, std::string_view subject) {
   ByteBuffer utf8;
-  if (utf8.AssignAnsiAsUtf8(subject).Failed()) return {};
+  if (AssignAnsiAsUtf8(utf8, subject).Failed()) return {};
   return FindCertificate(store, [&](PCCERT_CONTEXT context) {
     const CERT_NAME_BLOB& name = context->pCertInfo->Subject;
     ByteBuffer text;

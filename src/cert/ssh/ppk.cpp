@@ -5,6 +5,8 @@
 #include "crypto/crypto_component.h"
 #include "crypto/kdf/argon2.h"
 #include "crypto/kdf/kdf_costs.h"
+#include "framework/base64.h"
+#include "framework/hex.h"
 
 namespace tamble {
 namespace {
@@ -47,7 +49,7 @@ class HeaderReader {
     int32_t lines = 0;
     TRY(ReadNumber(name, lines));
     for (; lines > 0 && !rest.empty(); --lines) TRY(blob.AppendString(TakeFirstLine()));
-    TRY(blob.Base64DecodeInPlace());
+    TRY(Base64DecodeInPlace(blob));
     return blob.IsEmpty() ? kBadKeyFile : kOk;
   }
 
@@ -129,7 +131,7 @@ Status DeriveVersion3Keys(const PpkFile& file, std::string_view password, FileKe
     return kKdfCostTooHigh;
   }
   ByteBuffer salt;
-  TRY(salt.AppendFromHex(file.saltHex));
+  TRY(AppendFromHex(salt, file.saltHex));
   Argon2Parameters parameters = file.argon2;
   parameters.password = AsBytes(password);
   parameters.salt = salt;
@@ -160,7 +162,7 @@ Status CheckMac(const PpkFile& file, ByteView key, bool& matches) {
   ByteBuffer computed;
   ByteBuffer stated;
   TRY(HmacOneShot(file.isVersion3 ? EngineId::kHmacSha256 : EngineId::kHmacSha1, key, message, computed));
-  TRY(computed.HexEncodeInPlace(true));
+  TRY(HexEncodeInPlace(computed, true));
   TRY(stated.AssignString(file.macHex));
   stated.ToLower();
   matches = ConstantTimeEquals(computed, stated);

@@ -47,7 +47,7 @@ Status Decrypt(std::string_view cipher, std::string_view password, ByteBufferBas
 Status ReadFile(ByteView bytes, std::string_view password, KeyStore& key) {
   SecureByteBuffer blob;
   TRY(blob.Assign(bytes));
-  if (IsBase64Text(blob.Text())) TRY(blob.Base64DecodeInPlace());
+  if (IsBase64Text(blob.Text())) TRY(Base64DecodeInPlace(blob));
 
   ByteReader in(blob);
   uint32_t magic = 0;

@@ -1,5 +1,6 @@
 #include "cert/ssh/ssh_fields.h"
 #include "cert/ssh/ssh_keys.h"
+#include "framework/base64.h"
 #include "framework/tokenizer.h"
 
 namespace tamble {
@@ -16,7 +17,7 @@ Status ReadLine(std::string_view line, KeyStore& key) {
   words.Next();           // The blob names its type again.
   SecureByteBuffer blob;  // The loader tries any text here, also that of a damaged private key.
   TRY(blob.AssignString(words.Next().value_or("")));
-  TRY(blob.Base64DecodeInPlace());
+  TRY(Base64DecodeInPlace(blob));
   return ReadBlob(blob, key);
 }
 

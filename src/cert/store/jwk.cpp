@@ -1,6 +1,7 @@
 #include "cert/store/jwk.h"
 
 #include "cert/cert_status.h"
+#include "framework/base64.h"
 #include "framework/json/json_document.h"
 #include "framework/table_lookup.h"
 #include "framework/tokenizer.h"
@@ -71,7 +72,7 @@ Status ReadSelectedMember(JsonDocument& json, KeyStore& key) {
   // Some writers give a public key `"d": null`, and those four letters would decode.
   if (ByteBufferBase* part = FindPart(name, key); part != nullptr && type == JsonType::kString) {
     TRY(part->AssignString(value));
-    TRY(part->Base64DecodeInPlace({.urlSafe = true}));
+    TRY(Base64DecodeInPlace(*part, {.urlSafe = true}));
   }
 
   if (key.attributeNames.IndexOf(name) != kNotFound) return kStoreNotOpened;
@@ -91,7 +92,7 @@ Status ReadChain(std::string_view array, X509CertificateList& certificates) {
   for (Tokenizer elements(Trimmed(array, "[] \t\r\n"), ","); const auto element = elements.Next();) {
     ByteBuffer der;
     TRY(der.AssignString(*element));
-    TRY(der.Base64DecodeInPlace());
+    TRY(Base64DecodeInPlace(der));
     TRY(AppendParsedCertificate(der, certificates));
   }
   return kOk;

@@ -3,6 +3,7 @@
 #include "cert/der/oids.h"
 #include "cert/store/pfx_encryption.h"
 #include "crypto/random.h"
+#include "framework/unicode.h"
 
 namespace tamble {
 namespace {
@@ -47,7 +48,7 @@ Status FinishOnlyBag(DerWriter& writer, ByteView friendlyName) {
 Status MakeFriendlyName(ByteBuffer& name) {
   TRY(RandomBytes(kFriendlyNameDigits, name));
   for (uint8_t& byte : name) byte = '0' + byte % 10;
-  return name.Utf8ToUtf16Be();
+  return Utf8ToUtf16Be(name);
 }
 
 Status AppendKeySafe(DerWriter& writer, const KeyStore& key, std::string_view password, std::string_view encryption) {

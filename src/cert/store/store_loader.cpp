@@ -46,7 +46,7 @@ class StoreLoader {
   Status LoadUnarmoured() {
     SecureByteBuffer binary;
     TRY(binary.AssignString(text));
-    if (IsBase64Text(text)) TRY(binary.Base64DecodeInPlace());
+    if (IsBase64Text(text)) TRY(Base64DecodeInPlace(binary));
     TRY(TryUntilLoaded(BinaryStoreReaders(), binary));
     TRY(TryUntilLoaded(TextStoreReaders(), AsBytes(text)));
     if (store.entries.IsEmpty()) TRY(TrySshLines());

@@ -1,6 +1,7 @@
 #include "cert/store/xml_key_values.h"
 
 #include "cert/cert_status.h"
+#include "framework/base64.h"
 #include "framework/xml/xml_document.h"
 
 namespace tamble {
@@ -19,7 +20,7 @@ struct Part {
 Status ReadPart(XmlCursor element, const Part& part) {
   TRY(element.FindChild(part.name));
   TRY(part.bytes.AssignString(element.ElementText()));
-  return part.bytes.Base64DecodeInPlace();
+  return Base64DecodeInPlace(part.bytes);
 }
 
 Status ReadParts(XmlCursor element, std::initializer_list<Part> required, std::initializer_list<Part> optional = {}) {

@@ -3,6 +3,7 @@
 #include "cert/der/asn1_node.h"
 #include "cert/der/asn1_time.h"
 #include "cert/x509/name.h"
+#include "framework/hex.h"
 
 namespace tamble {
 namespace {
@@ -20,7 +21,7 @@ Status ReadRevoked(const BerElement& element, CrlRecord& crl) {
     ByteBuffer serial;
     ByteBuffer date;
     TRY(entry.Parse(item, 2));
-    TRY(serial.AppendHex(entry.Child(0).Content()));
+    TRY(AppendHex(serial, entry.Child(0).Content()));
     TRY(ReadTime(entry.Child(1), date));
     TRY(crl.revokedSerials.AppendBytes(serial));
     TRY(crl.revocationDates.AppendBytes(date));

@@ -5,6 +5,7 @@
 #include "cert/verify/ocsp.h"
 #include "cert/x509/name.h"
 #include "cert/x509/name_compare.h"
+#include "framework/hex.h"
 #include "framework/tokenizer.h"
 
 namespace tamble {
@@ -67,7 +68,7 @@ Status ReadResponderId(OcspExchange& exchange, const BerElement& element) {
   BerElement id;
   TRY(ReadInnerElement(element, id));
   ByteBuffer& text = exchange.response.responderId;
-  return element.Tag() == kResponderNameTag ? NameDerToText(id.Bytes(), text) : text.AppendHex(id.Content());
+  return element.Tag() == kResponderNameTag ? NameDerToText(id.Bytes(), text) : AppendHex(text, id.Content());
 }
 
 Status ReadResponseData(OcspExchange& exchange, const BerElement& element) {
@@ -91,7 +92,7 @@ Status ReadResponseData(OcspExchange& exchange, const BerElement& element) {
 bool IsNamedResponder(const X509Certificate& certificate, std::string_view responderId) {
   ByteBuffer hash;
   return NamesEqualIgnoreCase(certificate.tbs.subject.Text(), responderId) ||
-         (HashPublicKey("SHA1", certificate, hash).Ok() && hash.HexEncodeInPlace(true).Ok() &&
+         (HashPublicKey("SHA1", certificate, hash).Ok() && HexEncodeInPlace(hash, true).Ok() &&
           hash.Equals(responderId));
 }
 

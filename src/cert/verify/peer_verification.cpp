@@ -2,6 +2,7 @@
 
 #include "cert/keys/pem.h"
 #include "cert/verify/chain_builder.h"
+#include "framework/base64.h"
 
 namespace tamble {
 namespace {
@@ -20,7 +21,7 @@ bool IsAcceptedCertificate(ByteView der, ByteView accepted) {
   ByteBuffer decoded;
   return !der.empty() &&
          (EqualBytes(der, accepted) || (Contains(AsText(accepted), kPemMark) &&
-                                        decoded.AssignDecodedPem(kPemMark, accepted).Ok() && decoded.Equals(der)));
+                                        AssignDecodedPem(decoded, kPemMark, accepted).Ok() && decoded.Equals(der)));
 }
 
 Status VerifyPeerChain(Certificate& peer, const PackedStringList& received, const PeerPolicy& policy,

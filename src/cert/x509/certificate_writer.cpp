@@ -4,6 +4,7 @@
 #include "cert/keys/key_writers.h"
 #include "cert/keys/pem.h"
 #include "cert/x509/name.h"
+#include "framework/hex.h"
 
 namespace tamble {
 namespace {
@@ -11,7 +12,7 @@ namespace {
 Status WriteSerial(const TbsCertificate& tbs, DerWriter& writer) {
   if (!tbs.serialDer.IsEmpty()) return writer.output.Append(tbs.serialDer);
   ByteBuffer number;
-  TRY(number.AppendFromHex(tbs.serialHex.Text()));
+  TRY(AppendFromHex(number, tbs.serialHex.Text()));
   return DerAppendIntegerBytes(writer, number);
 }
 

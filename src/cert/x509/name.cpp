@@ -2,6 +2,7 @@
 
 #include "cert/der/oid_codec.h"
 #include "cert/der/oid_names.h"
+#include "framework/unicode.h"
 
 namespace tamble {
 namespace {
@@ -20,7 +21,7 @@ Status NarrowBmpString(ByteBuffer& value) {
   if (value.Length() % 2 != 0) return kDerBadContent;
   const size_t count = value.Length() / 2;
   for (size_t i = 0; i < count; ++i) {
-    if (value.ByteAt(2 * i) != 0) return value.Utf16BeToUtf8();
+    if (value.ByteAt(2 * i) != 0) return Utf16BeToUtf8(value);
   }
   for (size_t i = 0; i < count; ++i) value.SetByteAt(i, value.ByteAt(2 * i + 1));
   value.Truncate(count);
@@ -88,7 +89,7 @@ Status WriteValue(const Attribute& attribute, DerWriter& writer) {
     const bool ia5 = std::count(std::begin(kIa5Attributes), std::end(kIa5Attributes), attribute.oid.Text()) != 0;
     return DerAppendElement(writer, value, ia5 ? tag::kIa5String : tag::kPrintableString);
   }
-  if (value.IsUtf8RoundTrip()) return DerAppendElement(writer, value, tag::kUtf8String);
+  if (IsUtf8(value)) return DerAppendElement(writer, value, tag::kUtf8String);
   TRY(DerAppendHeader(writer, tag::kBmpString, 2 * value.Length()));
   for (const char c : value.Text()) TRY(writer.output.AppendAll({'\0', c}));
   return kOk;

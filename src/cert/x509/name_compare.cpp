@@ -2,6 +2,7 @@
 
 #include "cert/der/oid_codec.h"
 #include "cert/der/oid_names.h"
+#include "framework/code_page.h"
 
 namespace tamble {
 namespace {
@@ -97,7 +98,7 @@ size_t FindNameInList(const PackedStringList& names, std::string_view name) {
   ByteBuffer storage[2];
   const std::string_view wanted = Normalised(name, storage[0]);
   ByteBuffer wantedUtf8;
-  wantedUtf8.AssignAnsiAsUtf8(wanted).Ignore();  // It is only one more spelling to try.
+  AssignAnsiAsUtf8(wantedUtf8, wanted).Ignore();  // It is only one more spelling to try.
 
   size_t firstContaining = kNotFound;
   for (size_t i = 0; i < names.Count(); ++i) {

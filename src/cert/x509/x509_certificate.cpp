@@ -3,6 +3,7 @@
 #include "cert/der/asn1_time.h"
 #include "cert/x509/name.h"
 #include "crypto/crypto_component.h"
+#include "framework/hex.h"
 
 namespace tamble {
 namespace {
@@ -34,7 +35,7 @@ Status ReadSerial(const BerElement& serial, TbsCertificate& tbs) {
   TRY(serial.ReadWhole(tbs.serialDer));
   TRY(serial.ReadIntegerBytes(number));
   tbs.serialHex.Clear();
-  return tbs.serialHex.AppendHex(number);
+  return AppendHex(tbs.serialHex, number);
 }
 
 Status ReadName(const BerElement& name, ByteBuffer& der, ByteBuffer& text) {
@@ -100,7 +101,7 @@ Status ParseTbs(ByteView der, TbsCertificate& tbs, ByteView& signatureAlgorithm)
 Status AppendDigestHex(ByteView der, EngineId hash, ByteBuffer& hex) {
   ByteBuffer digest;
   TRY(HashOneShot(hash, der, digest));
-  return hex.AppendHex(digest);
+  return AppendHex(hex, digest);
 }
 
 }  // namespace
@@ -143,7 +144,7 @@ Status X509Certificate::SerialNumberHex(ByteBufferBase& hex) const {
   hex.Clear();
   ByteReader in(tbs.serialDer);
   BerElement serial;
-  return ScanBerElement(in, serial) ? hex.AppendHex(serial.Content()) : kOk;
+  return ScanBerElement(in, serial) ? AppendHex(hex, serial.Content()) : kOk;
 }
 
 ByteBuffer X509Certificate::Thumbprint(std::string_view hashName) const {

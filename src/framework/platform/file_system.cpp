@@ -1,5 +1,6 @@
 #include "framework/platform/file_system.h"
 
+#include "framework/code_page.h"
 #include "framework/platform/windows.h"
 
 namespace tamble::file_system {
@@ -87,7 +88,7 @@ Status Find(const FileName& pattern, uint32_t codePage, PackedStringList& names)
   do {
     ByteBuffer name;
     const ByteView wide(reinterpret_cast<const uint8_t*>(found.cFileName), wcslen(found.cFileName) * sizeof(wchar_t));
-    TRY(name.AssignFromWide(wide, codePage));
+    TRY(AssignFromWide(name, wide, codePage));
     TRY(names.AppendBytes(name));
   } while (FindNextFileW(handle, &found));
   return kOk;

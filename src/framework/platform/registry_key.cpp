@@ -1,5 +1,7 @@
 #include "framework/platform/registry_key.h"
 
+#include "framework/code_page.h"
+#include "framework/unicode.h"
 #include "framework/wide_text.h"
 
 namespace tamble {
@@ -61,7 +63,7 @@ Status RegistryKey::ReadText(std::string_view name, RegistryText& text) const {
   TRY(status);
   if (read.type != REG_SZ && read.type != REG_EXPAND_SZ) return kRegistryValueNotText;
   read.utf8.Truncate(size);
-  TRY(read.utf8.Utf16LeToUtf8());
+  TRY(Utf16LeToUtf8(read.utf8));
   read.utf8.TrimTrailing('\0');
   text = std::move(read);
   return kOk;

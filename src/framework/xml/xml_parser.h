@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/code_page.h"
 #include "framework/xml/xml_input.h"
 #include "framework/xml/xml_selection.h"
 

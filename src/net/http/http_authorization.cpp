@@ -1,6 +1,7 @@
 // The values of Authorization and Proxy-Authorization, and the challenges that they answer.
 
 #include "auth/negotiate_token.h"
+#include "framework/base64.h"
 #include "net/http/http.h"
 #include "net/http/log_masking.h"
 
@@ -15,7 +16,7 @@ Status AssignBasic(const ByteBuffer& user, const ByteBuffer& password, ByteBuffe
   SecureByteBuffer login;
   TRY(login.AssignAll({user, ':', password}));
   TRY(out.AssignString("Basic "));
-  return out.AppendBase64(login);
+  return AppendBase64(out, login);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Turning the component to a new URL, the caller's or a redirect's.
 
+#include "framework/idna.h"
 #include "net/http/http.h"
 
 namespace tamble {
@@ -47,7 +48,7 @@ Status HTTP::ResolveTarget(std::string_view text, bool isRedirect, ResolvedUrl& 
   TRY(ResolveURL(text, *this, options, out));
   if (!UseIDNs || out.URLServer.IsAscii()) return kOk;
   const ByteBuffer20 international = std::exchange(out.URLServer, {});
-  return out.URLServer.AppendIdnHost(international.Text());
+  return AppendIdnHost(out.URLServer, international.Text());
 }
 
 Status HTTP::TurnTo(ResolvedUrl& target, bool isRedirect) {

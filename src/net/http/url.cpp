@@ -3,6 +3,8 @@
 #include <charconv>
 #include <limits>
 
+#include "framework/percent_encoding.h"
+
 namespace tamble {
 namespace {
 
@@ -78,9 +80,9 @@ Status MergePath(std::string_view base, std::string_view reference, ByteBuffer& 
 Status EncodeTarget(ByteBuffer& target, bool encodeQuery) {
   const auto [path, query, hasMark] = SplitAtChar(target.Text(), '?');
   ByteBuffer encoded;
-  TRY(encoded.AppendUrlEncoded(path, kKeptInPath));
+  TRY(AppendUrlEncoded(encoded, path, kKeptInPath));
   if (!query.empty()) TRY(encoded.AppendByte('?'));
-  TRY(encodeQuery ? encoded.AppendUrlEncoded(query, kKeptInQuery) : encoded.AppendString(query));
+  TRY(encodeQuery ? AppendUrlEncoded(encoded, query, kKeptInQuery) : encoded.AppendString(query));
   target = std::move(encoded);
   return kOk;
 }
@@ -88,7 +90,7 @@ Status EncodeTarget(ByteBuffer& target, bool encodeQuery) {
 Status AssignSendableTarget(std::string_view target, ByteBuffer& out) {
   out.Clear();
   for (const char c : SplitAtChar(target, '#').before) {
-    TRY(IsBlankOrControl(c) ? out.AppendUrlEncoded({&c, 1}, {}) : out.AppendByte(c));
+    TRY(IsBlankOrControl(c) ? AppendUrlEncoded(out, {&c, 1}, {}) : out.AppendByte(c));
   }
   return kOk;
 }

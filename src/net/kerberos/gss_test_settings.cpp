@@ -1,5 +1,6 @@
 #include "net/kerberos/gss_test_settings.h"
 
+#include "framework/hex.h"
 #include "net/kerberos/kerberos.h"
 
 namespace tamble {
@@ -14,7 +15,7 @@ class Fields {
   bool Flag() { return EqualsIgnoreCase(Next(), "True"); }
   Status Bytes(ByteBufferBase& out) {
     out.Clear();
-    return out.AppendFromHex(Next());
+    return AppendFromHex(out, Next());
   }
   /// An encryption type and a key.
   Status Key(GssContext& context, ByteBufferBase& key) {
@@ -41,16 +42,16 @@ Status TestParseApRep(Kerberos& kerberos, const ConfigRequest& request, ByteBuff
   TRY(fields.Bytes(token));
   TRY(kerberos.ParseApRepToken(token));
   TRY(result.AssignAll({static_cast<int32_t>(context.apRepSubkeyType), "\r\n"}));
-  TRY(result.AppendHex(context.gssKey));
+  TRY(AppendHex(result, context.gssKey));
   return result.AppendAll({"\r\n", context.apRepSequenceNumber});
 }
 
 Status TestParseApReq(Kerberos& kerberos, const ConfigRequest& request, ByteBuffer& result) {
   ByteBuffer token;
   kerberos.acceptChecks = false;  // So that a recorded token can be used.
-  TRY(token.AppendFromHex(request.value.Text()));
+  TRY(AppendFromHex(token, request.value.Text()));
   TRY(kerberos.AcceptApReq(token, true, result));
-  return result.HexEncodeInPlace(true);
+  return HexEncodeInPlace(result, true);
 }
 
 enum class Operation { kGetMic, kVerifyMic, kWrap, kUnwrap };
@@ -81,7 +82,7 @@ Status TestToken(Kerberos& kerberos, Operation operation, bool inPieces, Fields 
   result.Clear();
   TRY(RunOperation(kerberos.tokens, operation, input, mic, inPieces ? std::optional(fields.Flag()) : std::nullopt,
                    result));
-  return result.HexEncodeInPlace(true);
+  return HexEncodeInPlace(result, true);
 }
 
 template <Operation kOperation, bool kInPieces = false>

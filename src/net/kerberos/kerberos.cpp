@@ -3,6 +3,8 @@
 #include "auth/kerberos/ap_acceptor.h"
 #include "auth/kerberos/ap_reply.h"
 #include "auth/sspi_auth.h"
+#include "framework/base64.h"
+#include "framework/hex.h"
 #include "net/net_status.h"
 
 namespace tamble {
@@ -131,7 +133,7 @@ bool Kerberos::IsKdc(std::string_view host, int32_t port) {
 
 Status Kerberos::GetAuthToken(std::string_view& token) {
   tokenText.Clear();
-  TRY(encodeAuthToken ? tokenText.AppendBase64(authToken) : tokenText.Assign(authToken));
+  TRY(encodeAuthToken ? AppendBase64(tokenText, authToken) : tokenText.Assign(authToken));
   token = tokenText.Text();
   return kOk;
 }
@@ -184,7 +186,7 @@ void Kerberos::LogPacket(PacketDirection direction, std::string_view description
   const bool debugging = LogLevel >= kDebugLevel;
   ByteBuffer text;
   text.AssignString(description).Ignore();
-  if ((logKerberosPackets || debugging) && text.AppendString("\r\n").Ok()) text.AppendHexDump(message).Ignore();
+  if ((logKerberosPackets || debugging) && text.AppendString("\r\n").Ok()) AppendHexDump(text, message).Ignore();
   TracePacket(direction, text.Text());
   LogPieces(LogLevel, {direction == PacketDirection::kSent ? "Sent " : "Received ", text},
             debugging ? "Debug" : "Info");

@@ -1,5 +1,6 @@
 #include "net/proxy/connect_tunnel.h"
 
+#include "framework/base64.h"
 #include "net/http/response_reader.h"
 
 namespace tamble {
@@ -29,7 +30,7 @@ Status ConnectTunnel::MakeFirstRequest() {
     SecureByteBuffer login;
     TRY(login.AssignAll({target.user, ':', target.password}));
     TRY(header.AssignString("Proxy-Authorization: Basic "));
-    TRY(header.AppendBase64(login));
+    TRY(AppendBase64(header, login));
     TRY(header.AppendString("\r\n"));
   }
   return MakeConnectRequest(target, header.Text(), request);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "framework/code_page.h"
 #include "framework/wide_text.h"
 #include "net/proxy/winhttp_proxy_api.h"
 
@@ -22,7 +23,7 @@ using WinHttpHandle = std::unique_ptr<void, CloseWinHttpHandle>;
 ByteBuffer ToUtf8(const wchar_t* text) {
   ByteBuffer out;
   if (text == nullptr) return out;
-  out.AssignFromWide({reinterpret_cast<const uint8_t*>(text), wcslen(text) * sizeof(wchar_t)}, kUtf8CodePage).Ignore();
+  AssignFromWide(out, {reinterpret_cast<const uint8_t*>(text), wcslen(text) * sizeof(wchar_t)}, kUtf8CodePage).Ignore();
   return out;
 }
 

@@ -1,5 +1,6 @@
 // A SchannelProvider's handshake, from the hello to the verdict on the server.
 
+#include "framework/base64.h"
 #include "net/revocation_fetch.h"
 #include "net/schannel/server_flight.h"
 #include "net/schannel/trace_texts.h"
@@ -34,7 +35,7 @@ Status DescribeUnchecked(ByteView der, PlatformVerdict& verdict) {
       Crypt32Api::CertCreateCertificateContext(X509_ASN_ENCODING, der.data(), der.size()));
   if (!certificate) return kNoServerCertificate;
   TRY(DescribeCertificateNames(certificate.Get(), verdict));
-  TRY(verdict.certificateText.AppendBase64(der, {.lineLength = kLineLength}));
+  TRY(AppendBase64(verdict.certificateText, der, {.lineLength = kLineLength}));
   return verdict.statusText.AssignString("Parsed");
 }
 

@@ -10,6 +10,8 @@
 #include <cwctype>
 #include <string>
 
+#include "framework/code_page.h"
+
 namespace tamble {
 namespace {
 

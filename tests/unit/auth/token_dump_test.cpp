@@ -1,6 +1,7 @@
 #include "auth/token_dump.h"
 
 #include "auth/negotiate_token.h"
+#include "framework/base64.h"
 #include "support/test.h"
 
 namespace tamble {
@@ -26,7 +27,7 @@ std::string Dump(ByteView token, TokenOrigin origin = TokenOrigin::kOwn) {
 
 TEST_CASE("token dump: SPNEGO with a Kerberos ticket") {
   ByteBuffer token = BufferOf(kSpnegoToken);
-  REQUIRE_OK(token.Base64DecodeInPlace());
+  REQUIRE_OK(Base64DecodeInPlace(token));
   CHECK(Dump(token) ==
         "Found GSS-API token:\r\n\tOID: 1.3.6.1.5.5.2\r\n\tFound SPNEGO token. Init token (NegTokenInit):\r\n"
         "\t\tFound mech types: \r\n\t\t\t1.2.840.113554.1.2.2\r\n"

@@ -3,6 +3,7 @@
 
 #include "cert/keys/pem.h"
 #include "fixtures.h"
+#include "framework/base64.h"
 #include "framework/byte_stream.h"
 #include "pk/ec/ec_status.h"
 #include "pk/key_component.h"
@@ -32,7 +33,7 @@ Pem PemOf(const std::string& text) {
 
 std::string Armoured(const Pem& pem) {
   ByteBuffer body;
-  REQUIRE_OK(body.AppendBase64(AsBytes(pem.body), {.lineLength = 64}));
+  REQUIRE_OK(AppendBase64(body, AsBytes(pem.body), {.lineLength = 64}));
   const std::string headers = pem.headers.empty() ? "" : pem.headers + "\r\n\r\n";
   return "-----BEGIN " + pem.label + "-----\r\n" + headers + std::string(body.Text()) + "\r\n-----END " + pem.label +
          "-----\r\n";

@@ -3,6 +3,7 @@
 // The files that make_fixtures.sh wrote.
 
 #include "cert/store/cert_store.h"
+#include "framework/base64.h"
 #include "framework/file_handle.h"
 #include "support/test.h"
 
@@ -21,7 +22,7 @@ inline std::string Fixture(const std::string& name) {
 
 inline std::string Base64Of(std::string_view bytes) {
   ByteBuffer text;
-  REQUIRE_OK(text.AppendBase64(AsBytes(bytes), {.lineLength = 76}));
+  REQUIRE_OK(AppendBase64(text, AsBytes(bytes), {.lineLength = 76}));
   return std::string(text.Text());
 }
 

@@ -1,6 +1,10 @@
 // The lenient and the strict corners. tests/system/test_framework.py compares the main paths with Python's codecs.
 
 #include "framework/base64.h"
+#include "framework/code_page.h"
+#include "framework/hex.h"
+#include "framework/idna.h"
+#include "framework/unicode.h"
 #include "framework/wide_text.h"
 #include "support/test.h"
 
@@ -12,13 +16,13 @@ TEST_CASE("Base64 gives the vectors of RFC 4648, and wraps between lines only") 
   for (size_t n = 0; n < std::size(kEncodings); ++n) {
     const std::string_view plain("foobar", n);
     ByteBuffer text;
-    REQUIRE_OK(text.AppendBase64(AsBytes(plain)));
+    REQUIRE_OK(AppendBase64(text, AsBytes(plain)));
     CHECK(text.Text() == kEncodings[n]);
-    REQUIRE_OK(text.Base64DecodeInPlace({.strict = true}));
+    REQUIRE_OK(Base64DecodeInPlace(text, {.strict = true}));
     CHECK(text.Text() == plain);
   }
   ByteBuffer text;
-  REQUIRE_OK(text.AppendBase64(std::vector<uint8_t>(96), {.lineLength = 64}));
+  REQUIRE_OK(AppendBase64(text, std::vector<uint8_t>(96), {.lineLength = 64}));
   CHECK(text.Text() == std::string(64, 'A') + "\r\n" + std::string(64, 'A'));
 }
 
@@ -41,7 +45,7 @@ TEST_CASE("Base64 decoding is lenient unless asked") {
   for (const auto& c : kCases) {
     CAPTURE(c.text);
     ByteBuffer buffer = BufferOf(c.text);
-    CHECK(buffer.Base64DecodeInPlace(c.options) == (c.decoded != nullptr ? kOk : kFailed));
+    CHECK(Base64DecodeInPlace(buffer, c.options) == (c.decoded != nullptr ? kOk : kFailed));
     if (c.decoded != nullptr) CHECK(buffer.Text() == c.decoded);
   }
 }
@@ -54,18 +58,18 @@ TEST_CASE("Base64 text is told from other data") {
   bool isText = true;
   CHECK_OK(Base64DecodeIfText(AsBytes("YW\tJj"), isText, out));
   CHECK((!isText && out.Text() == "before"));
-  CHECK_OK(out.AssignDecodedPem("BEGIN X", AsBytes("note\n-----BEGIN X-----\rYW\r\nJj\n-----END X-----")));
+  CHECK_OK(AssignDecodedPem(out, "BEGIN X", AsBytes("note\n-----BEGIN X-----\rYW\r\nJj\n-----END X-----")));
   CHECK(out.Text() == "abc");
 }
 
 TEST_CASE("Hexadecimal text and dumps") {
   ByteBuffer buffer;
-  REQUIRE_OK(buffer.AppendFromHex("0a1Bx1abc"));
-  REQUIRE_OK(buffer.HexEncodeInPlace(false));
+  REQUIRE_OK(AppendFromHex(buffer, "0a1Bx1abc"));
+  REQUIRE_OK(HexEncodeInPlace(buffer, false));
   CHECK(buffer.Text() == "0A1BFFABFF");
 
   buffer.Clear();
-  REQUIRE_OK(buffer.AppendHexDump(AsBytes("0123456789abcde\x7F~"), "> "));
+  REQUIRE_OK(AppendHexDump(buffer, AsBytes("0123456789abcde\x7F~"), "> "));
   CHECK(buffer.Text() ==
         "> 00000000  30 31 32 33 34 35 36 37 38 39 61 62 63 64 65 7F    0123456789abcde.\r\n"
         "> 00000010  7E                                                 ~               ");
@@ -73,17 +77,17 @@ TEST_CASE("Hexadecimal text and dumps") {
 
 TEST_CASE("A failed conversion leaves the buffer as it was") {
   ByteBuffer buffer = BufferOf("\xE9t");
-  CHECK(buffer.Utf8ToUtf16Le() == kCharsetConversionFailed);
-  CHECK(buffer.AppendIdnHost("a\xC0\x8D\xC0\x8A") == kCharsetConversionFailed);
+  CHECK(Utf8ToUtf16Le(buffer) == kCharsetConversionFailed);
+  CHECK(AppendIdnHost(buffer, "a\xC0\x8D\xC0\x8A") == kCharsetConversionFailed);
   CHECK(buffer.Text() == "\xE9t");
   buffer = BufferOf(FromHex("0041 dc00"));
-  CHECK(buffer.Utf16BeToUtf8() == kCharsetConversionFailed);
+  CHECK(Utf16BeToUtf8(buffer) == kCharsetConversionFailed);
   CHECK(ToHex(buffer) == "0041dc00");
 }
 
 TEST_CASE("Code pages convert through the system") {
   ByteBuffer buffer;
-  REQUIRE_OK(buffer.AssignAnsiAsUtf8("\x80 M\xFCller"));
+  REQUIRE_OK(AssignAnsiAsUtf8(buffer, "\x80 M\xFCller"));
   CHECK(buffer.Text() == "€ Müller");
   WideText wide;
   REQUIRE_OK(wide.SetAndWiden("\xC0z", 1251));
@@ -102,7 +106,7 @@ TEST_CASE("International host names are written as in RFC 3492") {
   };
   for (const auto& [host, ascii] : kCases) {
     ByteBuffer20 out;
-    REQUIRE_OK(out.AppendIdnHost(host));
+    REQUIRE_OK(AppendIdnHost(out, host));
     CHECK(out.Text() == ascii);
   }
 }

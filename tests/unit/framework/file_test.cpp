@@ -1,3 +1,4 @@
+#include "framework/code_page.h"
 #include "framework/compression/archive.h"
 #include "framework/date_format.h"
 #include "framework/file_or_stream.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/hex.h"
 #include "pk/dh_groups.h"
 #include "pk/diffie_hellman.h"
 #include "pk/key_component.h"
@@ -41,7 +42,7 @@ int32_t Small() { return ParseInt(Word()); }
 
 ByteBuffer Bytes() {
   ByteBuffer bytes;
-  bytes.AppendFromHex(Word()).Ignore();
+  AppendFromHex(bytes, Word()).Ignore();
   return bytes;
 }
 
@@ -53,7 +54,7 @@ BigInt Number() {
 
 Status Put(ByteView bytes) {
   ByteBuffer hex;
-  TRY(hex.AppendHex(bytes));
+  TRY(AppendHex(hex, bytes));
   results << ' ' << (hex.IsEmpty() ? "-" : hex.Text());
   return kOk;
 }

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "framework/hex.h"
 #include "pk/ec/soft_ec_provider.h"
 
 #ifdef _WIN32
@@ -18,7 +19,7 @@ namespace {
 Status Read(ByteBuffer& bytes) {
   std::string hex;
   std::cin >> hex;
-  return bytes.AppendFromHex(hex);
+  return AppendFromHex(bytes, hex);
 }
 
 Status Exchange(const std::string& oid) {
@@ -41,7 +42,7 @@ Status Exchange(const std::string& oid) {
   TRY(engine.SignHash(hash, signature));
   TRY(engine.DeriveSecret(peer, Derivation::kRaw, secret));
   for (const ByteView field : {own.d.View(), point.View(), compressed.View(), signature.View(), secret.View()}) {
-    TRY(line.AppendHex(field));
+    TRY(AppendHex(line, field));
     TRY(line.AppendByte(' '));
   }
   std::cout << line.Text() << (valid ? "01" : "00") << '\n';

@@ -1,6 +1,7 @@
 #include "crypto/hash/internal_hmac.h"
 #include "crypto/kdf/tls_prf.h"
 #include "ec_test_keys.h"
+#include "framework/hex.h"
 #include "pk/ec/ecdh.h"
 #include "pk/pk_status.h"
 #include "support/crypto.h"
@@ -169,8 +170,8 @@ TEST_CASE("EC keys: the concatenation KDF") {
   const auto engine = EngineOf(
       EcKeyOfPrivate(CurveId::kSecp256r1, FromHex("d3f3716913d4310a0026de741b3f18893afc8114f0c84682ba677e313a13988a")));
   EcKeyParts peer;
-  REQUIRE_OK(peer.Qx.AppendFromHex("c1e349cb61ec70248ce801034c3834e1b88ebe1161cb25af38741f785fcfc4c4"));
-  REQUIRE_OK(peer.Qy.AppendFromHex("7bc96708ef80952b53f8d2555fe72b841ed04588628b1d378a594939500ec9c9"));
+  REQUIRE_OK(AppendFromHex(peer.Qx, "c1e349cb61ec70248ce801034c3834e1b88ebe1161cb25af38741f785fcfc4c4"));
+  REQUIRE_OK(AppendFromHex(peer.Qy, "7bc96708ef80952b53f8d2555fe72b841ed04588628b1d378a594939500ec9c9"));
   const auto algorithm = FromHex("00000007 4131323847434d"), u = FromHex("00000005 416c696365");
   const auto v = FromHex("00000003 426f62"), bits = FromHex("00000080");
   ByteBuffer out;
