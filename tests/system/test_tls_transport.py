@@ -187,7 +187,9 @@ def test_a_handler_may_connect_again_from_inside_the_disconnected_event(tcp, con
 
 @only(ENGINE, ENGINE_13)  # Wine's Schannel waits for more of a record that it cannot read.
 @pytest.mark.parametrize("event, codes", [("connected", [b"276", b"0"]), ("disconnected", [b"276", b"276", b"0"])])
-def test_a_handler_may_try_another_server_when_the_handshake_fails(tcp, context, peer, event, codes):
+@pytest.mark.parametrize("messages", [True, False])
+def test_a_handler_may_try_another_server_when_the_handshake_fails(tcp, context, peer, event, codes, messages):
+    tcp.config(f"UseWindowsMessages={messages}")
     second = peer(over_tls(context, read_all))
     for reaction in [("off", event), ("set_port", second.port), ("start_connecting",)]:
         tcp.on(event, *reaction)
