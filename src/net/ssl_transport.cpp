@@ -198,7 +198,12 @@ Status SslTransport::Abort(Status reason) {
   StopTls();
   if (wasConnecting) {
     OnConnectionStatus("SSL handshake failed.", reason);
+    // The handler may try another server at once, which drops this connection without a further report.
+    const uint32_t serial = SocketSerial();
+    session.reportingFailure = true;
     NotifyConnected(reason);
+    if (SocketSerial() != serial) return kOk;
+    session.reportingFailure = false;
   }
   return CloseConnection(reason);
 }

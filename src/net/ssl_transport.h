@@ -95,6 +95,8 @@ class SslTransport : public TcpTransport, private SchannelOwner {
     bool endedByCloseNotify = false;
     /// The application has failed a delivery.
     bool deliveryStopped = false;
+    /// A handshake that failed is being reported, and the connection is to close after it.
+    bool reportingFailure = false;
     size_t lastSendCount = 0;
     /// Decrypted data that comes after that of `tlsLines`, which had no room for it.
     ByteBuffer tlsOverflow;
@@ -140,6 +142,7 @@ class SslTransport : public TcpTransport, private SchannelOwner {
   Status CloseInOrder();
   void FailTls(Status code);
   Status Abort(Status reason);
+  bool IsReportingClose() const override { return session.reportingFailure || TcpTransport::IsReportingClose(); }
   void StopTls(bool byPeer = false);
   void OnHandshakeCut(Status reason);
   ByteBuffer Describe(Status code);

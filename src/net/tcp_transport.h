@@ -152,8 +152,9 @@ class TcpTransport : public SocketBase, public TcpSettings {
   /// Fails as RefuseWhileConnected, and drops a socket whose close is being reported, so that the handler of the
   /// report may connect again at once.
   Status MakeWayForConnection();
-  /// Inside the report of a close: the socket is still there, for a last read, but the connection is over.
-  bool IsReportingClose() const { return link.closing && !link.connected; }
+  /// Inside the report of a close, or of a failure that ends the connection: the socket is still there, but the
+  /// connection is over.
+  virtual bool IsReportingClose() const { return link.closing && !link.connected; }
 
   LineBuffer receiveBuffer;
   bool sslEnabled = false;

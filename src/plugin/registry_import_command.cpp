@@ -79,10 +79,9 @@ Status ImportRegistryText(std::string_view text) {
 
   Importer importer;
   while (const auto line = lines.ReadLine()) TRY(importer.ImportLine(AsText(*line)));
-  if (const auto unendedLine = lines.TakeData()) {
-    if (MayHaveBeenCut(text.size(), kImportTextSize)) return kFailed;  // The rest of the line may be missing.
-    TRY(importer.ImportLine(AsText(*unendedLine)));
-  }
+  // A text cut just after a line break looks whole, but the lines after the cut are missing all the same.
+  if (MayHaveBeenCut(text.size(), kImportTextSize)) return kFailed;
+  if (const auto unendedLine = lines.TakeData()) TRY(importer.ImportLine(AsText(*unendedLine)));
   return importer.HasSeenHeader() ? kOk : kFailed;
 }
 

@@ -172,9 +172,10 @@ def test_import_leaves_out_a_last_line_that_the_installer_may_have_cut(installer
     installer.check([
         ("RegImport", [text(1022, '"Whole"="1"')], ["OK"]),
         ("RegImport", [text(1023, '"Cut"="1"')], ["error"]),
-        ("RegImport", [text(1023, '"Ended"="1"\r\n')], ["OK"]),
+        ("RegImport", [text(1023, '"Ended"="1"\r\n')], ["error"]),  # Maybe cut after the line break.
+        ("RegImport", [text(1022, '"Short"="1"\r\n')], ["OK"]),
     ])
-    assert registry.read(HKCU) == {"": {"Whole": "1", "Ended": "1"}}
+    assert registry.read(HKCU) == {"": {"Whole": "1", "Ended": "1", "Short": "1"}}
 
 
 def test_delphi_paths_are_added_and_removed_whole(installer, registry):

@@ -185,6 +185,25 @@ def test_a_handler_may_connect_again_from_inside_the_disconnected_event(tcp, con
     second.outcome()
 
 
+@only(ENGINE, ENGINE_13)  # Wine's Schannel waits for more of a record that it cannot read.
+@pytest.mark.parametrize("event, codes", [("connected", [b"276", b"0"]), ("disconnected", [b"276", b"276", b"0"])])
+@pytest.mark.parametrize("messages", [True, False])
+def test_a_handler_may_try_another_server_when_the_handshake_fails(tcp, context, peer, event, codes, messages):
+    tcp.config(f"UseWindowsMessages={messages}")
+    second = peer(over_tls(context, read_all))
+    for reaction in [("off", event), ("set_port", second.port), ("start_connecting",)]:
+        tcp.on(event, *reaction)
+    aim(tcp, peer(lambda connection: connection.recv(1) and connection.sendall(b"HTTP/1.1 400 No\r\n\r\n") or read_all(connection)).port)
+    tcp.start_connecting()
+    end = time.monotonic() + 5
+    while len(tcp.events("connected")) < 2 and time.monotonic() < end:
+        tcp.pump(20)
+    assert [event.values[0] for event in tcp.events("connected", "disconnected")] == codes
+    assert {reaction.values[1] for reaction in tcp.events("reaction")} == {b"0"}
+    tcp.disconnect()
+    second.outcome()
+
+
 @only(SCHANNEL, ENGINE)
 def test_the_traffic_record_and_the_trace(tcp, context, peer):
     tcp.config("RecordToString=On")

@@ -62,7 +62,8 @@ TEST_CASE_FIXTURE(ScratchKey, "a list that cannot be read is not overwritten") {
 }
 
 TEST_CASE_FIXTURE(ScratchKey, "RegImport leaves out a last line that may have been cut") {
-  // The installer cuts a text to its string size, and the command to its own buffer of 4096 bytes.
+  // The installer cuts a text to its string size, and the command to its own buffer of 4096 bytes. Neither cut can be
+  // told from a text that ends there, so a text of that length is taken as possibly cut, even after a line break.
   const struct {
     int stringSize;
     std::string lastLines;
@@ -71,11 +72,14 @@ TEST_CASE_FIXTURE(ScratchKey, "RegImport leaves out a last line that may have be
     std::wstring stored;
   } kCases[] = {
       {8192, "Search Path=new", 4094, {"OK"}, L"new\0"s},
-      {8192, "Search Path=new\r\n", 4095, {"OK"}, L"new\0"s},
+      {8192, "Search Path=new\r\n", 4094, {"OK"}, L"new\0"s},
       {8192, "Search Path=new\nSearch Path=cut off\n", 4100, {"error"}, L"new\0"s},
+      // Cut just after a line break: the lines that came are written, but those after the cut are missing.
+      {8192, "Search Path=new\r\nSearch Path=lost\n", 4095 + 17, {"error"}, L"new\0"s},
       {1024, "Search Path=new", 1022, {"OK"}, L"new\0"s},
       {1024, "Search Path=cut off", 1023, {"error"}, L"old"},
-      {1024, "Search Path=new\n", 1023, {"OK"}, L"new\0"s},
+      {1024, "Search Path=new\n", 1022, {"OK"}, L"new\0"s},
+      {1024, "Search Path=new\nSearch Path=lost\n", 1023 + 17, {"error"}, L"new\0"s},
       {4096, "Search Path=cut off", 4095, {"error"}, L"old"},
   };
   for (const auto& c : kCases) {
@@ -84,7 +88,8 @@ TEST_CASE_FIXTURE(ScratchKey, "RegImport leaves out a last line that may have be
     Store(L"old");
     std::string text = "REGEDIT4\n[HKEY_CURRENT_USER\\"s + kPath + "]";
     text.resize(c.length - c.lastLines.size(), '\n');
-    CHECK(FakeInstaller{c.stringSize}.Call("RegImport", {text + c.lastLines}) == c.result);
+    const std::string pushed = (text + c.lastLines).substr(0, c.stringSize - 1);  // As the installer pushes it.
+    CHECK(FakeInstaller{c.stringSize}.Call("RegImport", {pushed}) == c.result);
     CHECK(Stored() == c.stored);
   }
 }
