@@ -60,9 +60,13 @@ def test_download_gives_the_body_or_the_reason(installer):
             fails("http://no..such..host/", Matches(r"\[1100\d\] .+")),
             fails("", "No server specified in URL"),
             fails("ftp://127.0.0.1/", "Specified URLScheme (ftp) is invalid."),
+            fails(f"127.0.0.1:{script.port}/chunked", "Specified URLScheme (127.0.0.1) is invalid."),
             fails(script.url("/cut"), Matches("Connection was closed before all data was received.*")),
             fails(script.url("/silent"), "Connection closed."),
             fails(script.url("/endless-head"), "HTTP protocol error. The response headers are too large."),
             fails(script.url("/blank-before-colon"),
                   "HTTP protocol error. The response has a coding that cannot be decoded."),
         ])
+        asked = script.requests[0]
+        assert (asked.method, asked.version, asked.header("Accept-Encoding")) == ("GET", "HTTP/1.1", "gzip, deflate")
+        assert asked.header("User-Agent") == "Netvane HTTP Component - https://example.com/"
