@@ -92,8 +92,10 @@ def test_download_gives_the_exact_body(pki, installer, running, site):
     for name in ("text", "chunked", "until-close"):
         (web.root / name).write_bytes(TEXT)
     site.script["/"] = redirect(web.url("/text", host="localhost"))
+    site.script["/plain"] = answer(TEXT)
+    down = running(scripted_http({"*": redirect(site.url("/plain"))}, tls=pki.server.context()))
     urls = [web.url(path, host=host) for path in ("/text", "/chunked", "/until-close", "/gzip/text") for host in ("localhost", "127.0.0.1")]
-    installer.check([("Download", [url], ["OK", TEXT]) for url in [*urls, site.url()]])
+    installer.check([("Download", [url], ["OK", TEXT]) for url in [*urls, site.url(), down.url()]])
 
 
 def test_download_refuses_a_false_server_at_once_and_tampering_always(pki, installer, running, impostors, site):
