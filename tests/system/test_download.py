@@ -45,6 +45,9 @@ def test_download_gives_the_body_or_the_reason(installer):
             "/silent": b"",
             "/endless-head": endless_head,
             "/blank-before-colon": head("200 OK", "Transfer-Encoding : chunked") + b"4\r\nmine\r\n0\r\n\r\n",
+            **{f"/hop{n}": redirect(f"/hop{n + 1}") for n in range(21)},
+            "/hop21": answer(TEXT),
+            "/itself": redirect("/itself"),
         }
         installer.check([
             succeeds(site.url("/text"), TEXT),
@@ -52,7 +55,9 @@ def test_download_gives_the_body_or_the_reason(installer):
             succeeds(site.url("/empty"), ""),
             succeeds(site.url("/long"), files["long"][:1023]),
             succeeds(site.url("/zero"), "0123456789"),
-            *[succeeds(script.url(path), TEXT) for path in ("/chunked", "/until-close", "/gzip", "/away")],
+            *[succeeds(script.url(path), TEXT) for path in ("/chunked", "/until-close", "/gzip", "/away", "/hop1")],
+            fails(script.url("/hop0"), "There were too many redirects."),
+            fails(script.url("/itself"), "Attempting to redirect to identical URL.  Aborting connection."),
             succeeds(guarded.url("/text", host="ann:s3:cret@127.0.0.1"), TEXT),
             fails(guarded.url("/text", host="ann:wrong@127.0.0.1"), "HTTP protocol error. 401 Unauthorized."),
             fails(site.url("/missing"), "HTTP protocol error. 404 Not Found."),
@@ -60,9 +65,13 @@ def test_download_gives_the_body_or_the_reason(installer):
             fails("http://no..such..host/", Matches(r"\[1100\d\] .+")),
             fails("", "No server specified in URL"),
             fails("ftp://127.0.0.1/", "Specified URLScheme (ftp) is invalid."),
+            fails(f"127.0.0.1:{script.port}/chunked", "Specified URLScheme (127.0.0.1) is invalid."),
             fails(script.url("/cut"), Matches("Connection was closed before all data was received.*")),
             fails(script.url("/silent"), "Connection closed."),
             fails(script.url("/endless-head"), "HTTP protocol error. The response headers are too large."),
             fails(script.url("/blank-before-colon"),
                   "HTTP protocol error. The response has a coding that cannot be decoded."),
         ])
+        asked = script.requests[0]
+        assert (asked.method, asked.version, asked.header("Accept-Encoding")) == ("GET", "HTTP/1.1", "gzip, deflate")
+        assert asked.header("User-Agent") == "Netvane HTTP Component - https://example.com/"

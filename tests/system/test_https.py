@@ -92,24 +92,28 @@ def test_download_gives_the_exact_body(pki, installer, running, site):
     for name in ("text", "chunked", "until-close"):
         (web.root / name).write_bytes(TEXT)
     site.script["/"] = redirect(web.url("/text", host="localhost"))
+    site.script["/plain"] = answer(TEXT)
+    down = running(scripted_http({"*": redirect(site.url("/plain"))}, tls=pki.server.context()))
     urls = [web.url(path, host=host) for path in ("/text", "/chunked", "/until-close", "/gzip/text") for host in ("localhost", "127.0.0.1")]
-    installer.check([("Download", [url], ["OK", TEXT]) for url in [*urls, site.url()]])
+    installer.check([("Download", [url], ["OK", TEXT]) for url in [*urls, site.url(), down.url()]])
 
 
 def test_download_refuses_a_false_server_at_once_and_tampering_always(pki, installer, running, impostors, site):
     sites = [running(scripted_http({"*": answer(TEXT)}, tls=identity.context())) for identity in impostors.values()]
+    newer = running(scripted_http({"*": answer(TEXT)}, tls=pki.server.context(ssl.TLSVersion.TLSv1_3)))
     plain = running(contextlib.closing(TcpPeer(lambda peer: peer.recv(65536) and peer.sendall(answer(status="400 Bad")))))
     started = time.monotonic()
     results = installer.check([
         *[("Download", [impostor.url()], ["error", REFUSED]) for impostor in sites],
         ("Download", [f"https://127.0.0.1:{running(closed_port())}/"], ["error", "[10061] Connection refused"]),
         ("Download", [f"https://127.0.0.1:{plain.port}/"], ["error", Matches(".*handshake.*")]),
+        ("Download", [newer.url()], ["error", "error during handshake[2]: 0x80090304"]),
         ("Download", [behind_relay(running, pki, SCHANNEL, FLIPS_A_BYTE)], ["error", Matches("error decrypting data.*")]),
         ("Download", [behind_relay(running, pki, SCHANNEL, APPENDS_TEXT)], [Matches("OK|error"), Matches(".*")]),
     ])
     assert time.monotonic() - started < 55  # One wait for the time-out would take 60 seconds.
     assert b"plain" not in results[-1][1]
-    assert [impostor.requests for impostor in sites] == [[]] * len(sites)
+    assert [impostor.requests for impostor in [*sites, newer]] == [[]] * (len(sites) + 1)
 
 
 @each_provider

@@ -19,6 +19,7 @@ def test_values_are_written_and_read_in_the_64_bit_view(installer, registry):
         ("WriteKeyHKLM64Bit", [KEY + r"\New", "", "default"], ["ok"]),
         ("WriteKeyHKLM64BitDWORD", [KEY + r"\New", "Minus", "-1"], ["ok"]),
         ("WriteKeyHKLM64BitDWORD", [KEY + r"\New", "Prefix", "12abc"], ["ok"]),
+        ("WriteKeyHKLM64BitDWORD", [KEY + r"\New", "Wrapped", "4294967296"], ["ok"]),
         ("WriteKeyHKCU64Bit", [KEY, "Name", "user"], ["ok"]),
         ("WriteKeyHKCU64BitDWORD", [KEY, "Empty", ""], ["ok"]),
         ("WriteKeyHKLM64Bit", [BAD_KEY, "a", "b"], ["error - can't open subkey"]),
@@ -35,7 +36,7 @@ def test_values_are_written_and_read_in_the_64_bit_view(installer, registry):
         ("ReadKeyHKLM64Bit", [KEY, "Absent"], ["error - coulnd't read from key."]),
         ("ReadKeyHKLM64Bit", [KEY + r"\Only32", "Name"], ["error - can't open key"]),
     ])
-    assert registry.read(HKLM)["New"] == {"": "default", "Name": "Müller", "Minus": 0xFFFFFFFF, "Prefix": 12}
+    assert registry.read(HKLM)["New"] == {"": "default", "Name": "Müller", "Minus": 0xFFFFFFFF, "Prefix": 12, "Wrapped": 0}
     assert registry.read(HKLM, view=32) == {"": {}, "Only32": {"Name": "32"}}
     assert registry.read(HKCU) == {"": {"Name": "user", "Empty": 0}}
 

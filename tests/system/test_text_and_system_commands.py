@@ -88,8 +88,12 @@ def test_jump_to_url_starts_the_handler_of_the_scheme(installer, registry, tmp_p
     opened = tmp_path / "opened"
     handler = f'cmd.exe /c echo %1>"{windows_path(opened)}"'
     registry.fill(r"HKCR\tamble-test", {"": {"URL Protocol": ""}, r"shell\open\command": {"": handler}})
+    (tmp_path / "text.exe").write_text("not a program")
     installer.check([
         ("JumpToURL", ["tamble-test:page"], ["OK"]),
-        ("JumpToURL", ["absent.txt"], ["error", Matches(r"error invoking url \[\d+\]")]),
+        ("JumpToURL", ["absent.txt"], ["error", "error invoking url [2]"]),
+        ("JumpToURL", ["example.com/page"], ["error", "error invoking url [2]"]),
+        ("JumpToURL", ["text.exe"], ["error", "error invoking url [11]"]),
+        ("JumpToURL", ["tamble-unknown-scheme:page"], ["error", "error invoking url [31]"]),
     ])
     wait_until(lambda: opened.exists() and "tamble-test:page" in opened.read_text(), "the handler")
