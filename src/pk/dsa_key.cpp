@@ -10,8 +10,6 @@ namespace tamble {
 namespace {
 
 constexpr size_t kFewestBitsOfQ = 8;
-// Twice what FIPS 186-4 knows. The exponents are as long as q, so a peer's longer one could take minutes to verify.
-constexpr size_t kMostBitsOfQ = 512;
 // A sound key needs a second nonce about once in a hundred signatures.
 constexpr int kMostNonces = 128;
 
@@ -103,7 +101,7 @@ Status DsaKey::SetKeyParts(const DsaKeyParts& source) {
   TRY(domain.Load(source));
   const auto& [p, q, g] = domain;
   if (g.Compare(BigIntOne) <= 0 || g.Compare(p) >= 0 || q.BitLength() < kFewestBitsOfQ) return kDsaBadKey;
-  if (q.BitLength() > kMostBitsOfQ) return kBadKeySize;
+  if (q.BitLength() > kMostBitsOfDsaQ) return kBadKeySize;
 
   TRY(parts.Assign(source));
   parts.spare.Clear();

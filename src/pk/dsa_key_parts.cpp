@@ -2,6 +2,7 @@
 
 #include "pk/big_int.h"
 #include "pk/number_bytes.h"
+#include "pk/pk_status.h"
 
 namespace tamble {
 
@@ -20,6 +21,7 @@ Status DsaKeyParts::Assign(const DsaKeyParts& other, bool includePrivate) {
 Status DsaKeyParts::ComputePublicKey() {
   if (HasPublicKey() || !HasPrivateKey()) return kOk;
   TRY(CheckNumberLengths({p, g, x}));
+  TRY(CheckPrivateKey());
   BigInt modulus;
   BigInt exponent;
   BigInt value;
@@ -28,6 +30,15 @@ Status DsaKeyParts::ComputePublicKey() {
   TRY(value.SetBytes(g));
   TRY(value.ModPow(exponent, modulus, value));
   return value.ToBytes(y);
+}
+
+Status DsaKeyParts::CheckPrivateKey() const {
+  BigInt order;
+  BigInt secret;
+  TRY(order.SetBytes(q));
+  TRY(secret.SetBytes(x));
+  if (order.BitLength() > kMostBitsOfDsaQ) return kBadKeySize;
+  return secret.IsZero() || secret.Compare(order) >= 0 ? kDsaBadKey : kOk;
 }
 
 size_t DsaKeyParts::GroupByteLength() const {

@@ -5,6 +5,9 @@
 
 namespace tamble {
 
+/// Twice what FIPS 186-4 knows. The exponents are as long as q, so a longer one could take minutes to work with.
+inline constexpr size_t kMostBitsOfDsaQ = 512;
+
 /// A DSA key as unsigned big-endian numbers, which may have leading zeros (FIPS 186-4, 4.1).
 struct DsaKeyParts : KeyParts {
   DsaKeyParts() : KeyParts(KeyKind::kDsa) {}
@@ -17,8 +20,11 @@ struct DsaKeyParts : KeyParts {
   bool HasPrivateKey() const { return HasParameters() && !x.IsEmpty(); }
   bool HasPublicKey() const { return HasParameters() && !y.IsEmpty(); }
 
-  /// Fills y when it is missing and the private key is present.
+  /// Fills y when it is missing and the private key is present; kDsaBadKey or kBadKeySize when CheckPrivateKey fails.
   Status ComputePublicKey();
+  /// kDsaBadKey unless 0 < x < q, and kBadKeySize for a q longer than kMostBitsOfDsaQ. Every sound key passes; a key
+  /// that a file makes up with a long x would otherwise cost an exponentiation as long as the file likes.
+  Status CheckPrivateKey() const;
 
   /// The standard lengths in bytes that p and q are taken to have.
   size_t ModulusByteLength() const { return (p.Length() + 1) / 8 * 8; }

@@ -5,6 +5,7 @@
 #include "fixtures.h"
 #include "framework/base64.h"
 #include "framework/byte_stream.h"
+#include "pk/big_int.h"
 #include "pk/ec/ec_status.h"
 #include "pk/key_component.h"
 #include "pk/number_bytes.h"
@@ -196,6 +197,65 @@ TEST_CASE("keys damaged in one bit are refused where they are loaded") {
   for (const ByteView number : {rsa.rsa.qInv.View(), rsa.rsa.dP.View()}) {
     CheckKeyPair(*StoreOf(DamagedPem("rsa.key", number)).CurrentKey(), FixtureKey("rsa.pub"));
   }
+}
+
+/// A DSA key of the fixture's domain whose x is `x`, as PKCS #1 writes it, with y, and as PKCS #8 does, without.
+std::pair<std::string, std::string> DsaKeyFiles(const DsaKeyParts& parts, ByteView x) {
+  DerWriter traditional;
+  REQUIRE_OK(DerOpenConstructed(traditional));
+  REQUIRE_OK(DerAppendInteger(traditional, 0));
+  for (const ByteView number : {parts.p.View(), parts.q.View(), parts.g.View(), parts.y.View(), x}) {
+    REQUIRE_OK(DerAppendIntegerBytes(traditional, number));
+  }
+  REQUIRE_OK(DerCloseConstructed(traditional));
+
+  DerWriter pkcs8;
+  REQUIRE_OK(DerOpenConstructed(pkcs8));
+  REQUIRE_OK(DerAppendInteger(pkcs8, 0));
+  REQUIRE_OK(DerOpenConstructed(pkcs8));
+  REQUIRE_OK(DerAppendOid(pkcs8, "1.2.840.10040.4.1"));
+  REQUIRE_OK(DerOpenConstructed(pkcs8));
+  for (const ByteView number : {parts.p.View(), parts.q.View(), parts.g.View()}) {
+    REQUIRE_OK(DerAppendIntegerBytes(pkcs8, number));
+  }
+  REQUIRE_OK(DerCloseSeveral(pkcs8, 2));
+  DerWriter integer;
+  REQUIRE_OK(DerAppendIntegerBytes(integer, x));
+  REQUIRE_OK(DerAppendElement(pkcs8, integer.output, tag::kOctetString));
+  REQUIRE_OK(DerCloseConstructed(pkcs8));
+  return {Armoured({"DSA PRIVATE KEY", std::string(traditional.output.Text())}),
+          Armoured({"PRIVATE KEY", std::string(pkcs8.output.Text())})};
+}
+
+TEST_CASE("a DSA key whose x is not below q is refused before g^x is worked out") {
+  // g has order q, so x + q and x + q * 2^k give the fixture's y: only x's range shows that the key is not sound, and
+  // a long x would make the load pay for an exponent as long as the file likes.
+  const KeyStore dsa = FixtureKey("dsa.key");
+  BigInt x;
+  BigInt q;
+  REQUIRE_OK(x.SetBytes(dsa.dsa.x));
+  REQUIRE_OK(q.SetBytes(dsa.dsa.q));
+  BigInt plusQ;
+  BigInt longQ;
+  BigInt plusLongQ;
+  REQUIRE_OK(x.Add(q, plusQ));
+  REQUIRE_OK(q.ShiftLeft(4096, longQ));
+  REQUIRE_OK(x.Add(longQ, plusLongQ));
+  ByteBuffer xs[2];
+  REQUIRE_OK(plusQ.ToUnsignedBytes(xs[0]));
+  REQUIRE_OK(plusLongQ.ToUnsignedBytes(xs[1]));
+  for (const ByteBuffer& badX : xs) {
+    CAPTURE(badX.Length());
+    const auto [traditional, pkcs8] = DsaKeyFiles(dsa.dsa, badX);
+    for (const std::string& text : {traditional, pkcs8}) {
+      CertStore store;
+      CHECK(store.Load(AsBytes(text), {.password = kFixturePassword}).Failed());
+      CHECK(store.entries.IsEmpty());
+    }
+  }
+  const auto [traditional, pkcs8] = DsaKeyFiles(dsa.dsa, dsa.dsa.x);
+  CheckKeyPair(*StoreOf(traditional).CurrentKey(), FixtureKey("dsa.pub"));
+  CheckKeyPair(*StoreOf(pkcs8).CurrentKey(), FixtureKey("dsa.pub"));
 }
 
 TEST_CASE("a key whose parts disagree signs nothing") {
