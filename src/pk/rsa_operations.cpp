@@ -30,6 +30,18 @@ Status AppendPower(const BigInt& base, ByteView exponentBytes, const BigInt& n, 
   return power.AppendUnsignedBytes(length, out);
 }
 
+// A key without its primes, or with more than two, is loaded with nothing to compare d with; a damaged d would sign
+// what its own public key refuses. So no result leaves unless it gives the input back.
+Status CheckWithPublicExponent(const RsaKeyParts& parts, const BigInt& input, const BigInt& n, ByteView result) {
+  if (parts.e.IsEmpty()) return kOk;
+  BigInt e;
+  BigInt power;
+  TRY(e.SetBytes(parts.e));
+  TRY(power.SetBytes(result));
+  TRY(power.ModPow(e, n, power));
+  return power.Equals(input) ? kOk : kRsaKeyPartsDisagree;
+}
+
 // The private operation by the Chinese remainder theorem.
 class CrtKey {
  public:
@@ -119,7 +131,11 @@ Status RsaPrivateBlock(const RsaKey& key, ByteView data, ByteBuffer& out) {
   BigInt n;
   TRY(LoadInput(key, data, input, n));
   if (CrtKey crt(parts); crt.Load(n)) return crt.AppendPower(input, key.BlockLength(), out);
-  return parts.d.IsEmpty() ? kRsaNoPrivateKey : AppendPower(input, parts.d, n, key.BlockLength(), out);
+  if (parts.d.IsEmpty()) return kRsaNoPrivateKey;
+  SecureByteBuffer result;
+  TRY(AppendPower(input, parts.d, n, key.BlockLength(), result));
+  TRY(CheckWithPublicExponent(parts, input, n, result));
+  return out.Append(result);
 }
 
 Status RsaPrivateOp(const RsaKey& key, ByteView data, ByteBuffer& out) {

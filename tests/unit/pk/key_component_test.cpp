@@ -26,11 +26,8 @@ TEST_CASE("FIPS mode refuses operations with their codes and texts") {
   KeyComponent rsa;
   KeyComponent dsa;
   KeyComponent ed;
-  RsaKeyParts large = TestRsaKey();
-  SetHex(large.n, RepeatedHex(256, 0xFF));
-  for (auto part : {&RsaKeyParts::p, &RsaKeyParts::q, &RsaKeyParts::dP, &RsaKeyParts::dQ, &RsaKeyParts::qInv}) {
-    (large.*part).Clear();  // They are no factors of that n.
-  }
+  RsaKeyParts large;
+  REQUIRE_OK(SoftRsaProvider().GenerateKey(2048, large));
   const EcKeyParts edKey = NewEcKey(CurveId::kEd25519);
   REQUIRE_OK(smallRsa.SetRsaKey(TestRsaKey()));
   REQUIRE_OK(rsa.SetRsaKey(large));

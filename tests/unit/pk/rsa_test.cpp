@@ -133,6 +133,30 @@ TEST_CASE("a private result that the public exponent does not give back is kept 
   CHECK_OK(RsaPrivateOp(LoadedKey(parts), FromHex("02"), out));
 }
 
+TEST_CASE("an RSA key without its primes whose d is damaged signs nothing") {
+  // Without the primes there is nothing to compare d with when the key is loaded, so each result is checked with e.
+  RsaKeyParts parts = TestRsaKey();
+  for (const auto part : {&RsaKeyParts::p, &RsaKeyParts::q, &RsaKeyParts::dP, &RsaKeyParts::dQ, &RsaKeyParts::qInv}) {
+    (parts.*part).Clear();
+  }
+  const RsaSignatureScheme scheme{.hashName = "SHA1"};
+  ByteBuffer signature;
+  bool valid = false;
+  REQUIRE_OK(LoadedKey(parts).SignHash(kHash, scheme, signature));
+  REQUIRE_OK(LoadedKey().VerifyHash(kHash, signature, scheme, valid));
+  CHECK(valid);
+
+  parts.d.MutableView()[parts.d.Length() / 2] ^= 0x10;
+  signature.Clear();
+  CHECK_EQ(LoadedKey(parts).SignHash(kHash, scheme, signature), kRsaKeyPartsDisagree);
+  CHECK(signature.IsEmpty());
+  KeyComponent holder;
+  REQUIRE_OK(holder.SetRsaKey(parts));
+  CHECK_EQ(holder.RsaSignHash(kHash, scheme, signature), kRsaKeyPartsDisagree);
+  CHECK_EQ(holder.ErrorText(), kRsaKeyPartsDisagreeText);
+  CHECK(signature.IsEmpty());
+}
+
 TEST_CASE("a long RSA modulus takes only a short public exponent") {
   const std::tuple<size_t, size_t, int> cases[] = {{64, 64, 0}, {385, 8, 0}, {385, 9, 1206}, {384, 385, 1206}};
   for (const auto& [modulusLength, exponentLength, code] : cases) {
