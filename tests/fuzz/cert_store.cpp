@@ -69,9 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KeyStore key;
   ReadPrivateKeyInfo(key, input).Ignore();
   PemDecodeBlock(AsText(input), "PRIVATE KEY", text, "secret").Ignore();
-  for (const auto read : {ReadOpenSshPrivateKey, ReadSshComPrivateKey}) {
-    key = {};
-    read(key, input, "secret").Ignore();
-  }
+  key = {};
+  ReadOpenSshPrivateKey(key, input, "secret").Ignore();
+  key = {};
+  ReadSshComPrivateKey(key, input, "secret").Ignore();
   return 0;
 }

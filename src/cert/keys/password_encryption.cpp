@@ -68,7 +68,7 @@ Status DecryptWithPassword(const PemEncryption& encryption, ByteBufferBase& data
 Status DecryptWithPasswordInto(ByteView input, PemEncryption encryption, ByteBufferBase& out) {
   const NamedCipher* cipher = encryption.cipher.empty() ? kCiphers : FindCipher(encryption.cipher);
   if (cipher == nullptr) return kUnknownAlgorithm;
-  if (encryption.iterations > kMostPasswordIterations) return kKdfCostTooHigh;
+  TRY(SpendKdfCost(encryption.budget, encryption.iterations, kMostPasswordIterations));
 
   const bool pbes1 = cipher->ServesPbes1() && !encryption.digest.empty();
   SecureByteBuffer key;

@@ -3,6 +3,7 @@
 // The password-based encryption that PEM, PKCS #8, PKCS #12 and SSH.com keys share. Decrypting does not notice a wrong
 // password, and leaves the block padding in place: the DER readers that follow take only the first element.
 
+#include "crypto/kdf/kdf_costs.h"
 #include "framework/byte_buffer.h"
 
 namespace tamble {
@@ -24,14 +25,16 @@ struct PemEncryption {
   ByteView iv;
   /// The rule of SSH.com keys: an IV of zeros, and the password first in the hash chain.
   bool zeroIv = false;
+  /// The load's, which decrypting spends the iterations of.
+  KdfBudget* budget = nullptr;
 };
 
 /// Triple DES and AES-128: all that SSH.com keys and PemReadBody decrypt.
 bool IsOlderPemCipher(std::string_view name);
 
 Status DecryptWithPassword(const PemEncryption& encryption, ByteBufferBase& data);
-/// Replaces `out`. An empty cipher name stands for triple DES in CBC mode. More than kMostPasswordIterations is
-/// kKdfCostTooHigh.
+/// Replaces `out`. An empty cipher name stands for triple DES in CBC mode. More than kMostPasswordIterations, or more
+/// than the budget has left, is kKdfCostTooHigh.
 Status DecryptWithPasswordInto(ByteView input, PemEncryption encryption, ByteBufferBase& out);
 
 /// Replaces `out` with the padded ciphertext, and `iv` with the IV, which is derived along with the key.

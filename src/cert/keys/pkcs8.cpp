@@ -38,10 +38,10 @@ Status ReadEncryption(const AlgorithmIdentifier& algorithm, PemEncryption& encry
   return kBadKeyFormat;
 }
 
-Status Decrypt(ByteView der, std::string_view password, ByteBufferBase& out) {
+Status Decrypt(ByteView der, std::string_view password, KdfBudget* budget, ByteBufferBase& out) {
   Asn1Node fields;
   AlgorithmIdentifier algorithm;
-  PemEncryption encryption{.password = password};
+  PemEncryption encryption{.password = password, .budget = budget};
   TRY(fields.Parse(der, 2));
   TRY(ReadAlgorithmIdentifier(fields.Child(0).Bytes(), algorithm));
   TRY(ReadEncryption(algorithm, encryption));
@@ -50,8 +50,8 @@ Status Decrypt(ByteView der, std::string_view password, ByteBufferBase& out) {
 
 }  // namespace
 
-Status DecryptPkcs8PrivateKey(ByteBufferBase& out, ByteView der, std::string_view password) {
-  const Status status = Decrypt(der, password, out);
+Status DecryptPkcs8PrivateKey(ByteBufferBase& out, ByteView der, std::string_view password, KdfBudget* budget) {
+  const Status status = Decrypt(der, password, budget, out);
   return status.Ok() || status == kKdfCostTooHigh ? status : kBadKeyFormat;
 }
 
@@ -59,7 +59,7 @@ Status ReadPrivateKeyInfo(KeyStore& key, ByteView bytes, const PrivateKeyWrappin
   SecureByteBuffer der;
   TRY(der.Assign(bytes));
   if (wrapping.base64) TRY(Base64DecodeInPlace(der));
-  if (wrapping.encrypted) TRY(DecryptPkcs8PrivateKey(der, der, wrapping.password));
+  if (wrapping.encrypted) TRY(DecryptPkcs8PrivateKey(der, der, wrapping.password, wrapping.budget));
   KeyEntry entry;
   TRY(DecodePrivateKeyInfo(der, entry));
   key = std::move(entry.key);

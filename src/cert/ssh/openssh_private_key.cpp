@@ -25,9 +25,9 @@ struct Protection {
   }
 
   /// The key deliberately has 256 bits whatever the cipher's name says; a section under a shorter one fails its check.
-  Status Decrypt(std::string_view password, ByteBufferBase& section) const {
+  Status Decrypt(std::string_view password, KdfBudget* budget, ByteBufferBase& section) const {
     if (kdf != "bcrypt") return kOk;
-    if (rounds > kMostBcryptRounds) return kKdfCostTooHigh;
+    TRY(SpendKdfCost(budget, rounds, kMostBcryptRounds));
     SecureByteBuffer key;
     SecureByteBuffer iv;
     TRY(OpenSshBcryptKdf(password, kdf, salt, static_cast<int32_t>(rounds), key, iv));
@@ -84,7 +84,7 @@ Status ReadPrivateSection(ByteView section, KeyStore& key) {
   return key.type == KeyType::kEdDsa ? key.AddAttribute("Comment", comment) : key.CompleteParts();
 }
 
-Status ReadFile(ByteView bytes, std::string_view password, KeyStore& key) {
+Status ReadFile(ByteView bytes, std::string_view password, KdfBudget* budget, KeyStore& key) {
   if (!AsText(bytes).starts_with(kMagic)) return kBadKeyFile;
   ByteReader in(bytes.subspan(kMagic.size()));
   Protection protection;
@@ -93,15 +93,15 @@ Status ReadFile(ByteView bytes, std::string_view password, KeyStore& key) {
   TRY(protection.Read(in));
   TRY(ReadPublicKeys(in, publicKey));
   TRY(in.ReadLengthPrefixed(section));
-  TRY(protection.Decrypt(password, section));
+  TRY(protection.Decrypt(password, budget, section));
   TRY(ReadPrivateSection(section, key));
   return CheckPublicKey(key, publicKey);
 }
 
 }  // namespace
 
-Status ReadOpenSshPrivateKey(KeyStore& key, ByteView bytes, std::string_view password) {
-  const Status status = ReadFile(bytes, password, key);
+Status ReadOpenSshPrivateKey(KeyStore& key, ByteView bytes, std::string_view password, KdfBudget* budget) {
+  const Status status = ReadFile(bytes, password, budget, key);
   return status == kRefusedInFipsMode || status == kKdfCostTooHigh ? status : AsKeyFileStatus(status);
 }
 

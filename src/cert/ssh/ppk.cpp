@@ -124,12 +124,12 @@ Status DeriveVersion2Keys(std::string_view password, FileKeys& keys) {
   return AppendSha1({"putty-private-key-file-mac-key", password}, keys.mac);
 }
 
-Status DeriveVersion3Keys(const PpkFile& file, std::string_view password, FileKeys& keys) {
+Status DeriveVersion3Keys(const PpkFile& file, std::string_view password, KdfBudget* budget, FileKeys& keys) {
   const Argon2Parameters& costs = file.argon2;
-  if (costs.memory > kMostArgon2Memory || costs.passes > kMostArgon2Passes || costs.lanes > kMostArgon2Lanes ||
-      int64_t{costs.memory} * costs.passes > kMostArgon2Work) {
+  if (costs.memory > kMostArgon2Memory || costs.passes > kMostArgon2Passes || costs.lanes > kMostArgon2Lanes) {
     return kKdfCostTooHigh;
   }
+  TRY(SpendKdfCost(budget, int64_t{costs.memory} * costs.passes, kMostArgon2Work));
   ByteBuffer salt;
   TRY(AppendFromHex(salt, file.saltHex));
   Argon2Parameters parameters = file.argon2;
@@ -146,9 +146,9 @@ Status DeriveVersion3Keys(const PpkFile& file, std::string_view password, FileKe
 }
 
 /// A plain file of version 3 has an empty MAC key.
-Status DeriveKeys(const PpkFile& file, std::string_view password, FileKeys& keys) {
+Status DeriveKeys(const PpkFile& file, std::string_view password, KdfBudget* budget, FileKeys& keys) {
   if (!file.isVersion3) return DeriveVersion2Keys(file.IsEncrypted() ? password : "", keys);
-  return file.IsEncrypted() ? DeriveVersion3Keys(file, password, keys) : kOk;
+  return file.IsEncrypted() ? DeriveVersion3Keys(file, password, budget, keys) : kOk;
 }
 
 Status CheckMac(const PpkFile& file, ByteView key, bool& matches) {
@@ -189,7 +189,8 @@ Status ReadBlobs(const PpkFile& file, KeyStore& key) {
 
 }  // namespace
 
-Status ReadPpk(KeyStore& key, std::string_view text, std::string_view password, std::string_view& errorText) {
+Status ReadPpk(KeyStore& key, std::string_view text, std::string_view password, std::string_view& errorText,
+               KdfBudget* budget) {
   const auto fail = [&](Status status, std::string_view why) {
     errorText = why;
     return status;
@@ -200,7 +201,7 @@ Status ReadPpk(KeyStore& key, std::string_view text, std::string_view password, 
 
   FileKeys keys;
   bool macMatches = false;
-  if (const Status status = DeriveKeys(file, password, keys); status.Failed()) {
+  if (const Status status = DeriveKeys(file, password, budget, keys); status.Failed()) {
     return status == kKdfCostTooHigh ? fail(kBadKeyFile, kKdfCostTooHighText) : status;
   }
   if (file.IsEncrypted())

@@ -4,6 +4,7 @@
 // fills a fresh key, which is not to be used after a failure.
 
 #include "cert/keys/key_store.h"
+#include "crypto/kdf/kdf_costs.h"
 
 namespace tamble {
 
@@ -14,8 +15,8 @@ Status ReadSshPublicKey(ByteView bytes, KeyStore& key);
 Status ReadSshComPrivateKey(KeyStore& key, ByteView bytes, std::string_view password);
 
 /// The first key in the body of an "OPENSSH PRIVATE KEY" block. FIPS mode refuses an encrypted one, and more bcrypt
-/// rounds than kMostBcryptRounds are kKdfCostTooHigh. A public key that is not the private one's is kBadKeyFile. An
-/// EdDSA key gets the attribute "Comment".
-Status ReadOpenSshPrivateKey(KeyStore& key, ByteView bytes, std::string_view password);
+/// rounds than kMostBcryptRounds, or than `budget` has left, are kKdfCostTooHigh. A public key that is not the private
+/// one's is kBadKeyFile. An EdDSA key gets the attribute "Comment".
+Status ReadOpenSshPrivateKey(KeyStore& key, ByteView bytes, std::string_view password, KdfBudget* budget = nullptr);
 
 }  // namespace tamble

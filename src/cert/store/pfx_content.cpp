@@ -27,7 +27,8 @@ Status ReadContentInfo(const BerElement& element, TypedValue& content) {
 
 class PfxReader {
  public:
-  PfxReader(PfxContent& pfx, std::string_view password) : pfx(pfx), password(password) {}
+  PfxReader(PfxContent& pfx, std::string_view password, KdfBudget* budget)
+      : pfx(pfx), password(password), budget(budget) {}
 
   Status ReadAuthenticatedSafe(const BerElement& element) {
     TypedValue outer;
@@ -88,6 +89,7 @@ class PfxReader {
     TRY(Require(algorithm.Child(0).ReadOid(pbe.oid).Ok(), "Failed to decode algorithm.algOID"));
     TRY(Require(parameters.Parse(algorithm.Child(1)).Ok(), "Failed to decode algorithm.parameters"));
     pbe.salt = parameters.Bytes();
+    pbe.budget = budget;
     if (pbe.oid.Equals(oid::kPbes2)) return kOk;
     TRY(Require(parameters.Child(0).ReadContent(pbe.salt).Ok(), "Failed to decode algorithm.salt."));
     return Require(parameters.Child(1).ReadInteger(pbe.iterations).Ok(), "Failed to decode algorithm.iteration.");
@@ -164,17 +166,18 @@ class PfxReader {
 
   PfxContent& pfx;
   std::string_view password;
+  KdfBudget* budget;
 };
 
 size_t FindKeyId(const PackedStringList& ids, std::string_view id) { return id.empty() ? kNotFound : ids.IndexOf(id); }
 
 }  // namespace
 
-Status PfxContent::Parse(ByteView der, std::string_view password) {
+Status PfxContent::Parse(ByteView der, std::string_view password, KdfBudget* budget) {
   Asn1Node fields;
   TRY(fields.Parse(der, 2));
   TRY(fields.Child(0).ReadInteger(version));
-  PfxReader reader(*this, password);
+  PfxReader reader(*this, password, budget);
   TRY(reader.ReadAuthenticatedSafe(fields.Child(1)));
   return fields.ChildCount() > 2 ? reader.ReadMacData(fields.Child(2)) : kOk;
 }

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "cert/x509/x509_certificate.h"
+#include "crypto/kdf/kdf_costs.h"
 
 namespace tamble {
 
 /// What a PKCS #12 file (RFC 7292) holds.
 struct PfxContent {
-  /// Fills a fresh record. kWrongPassword when something does not decrypt; what was read before a failure stays.
-  Status Parse(ByteView der, std::string_view password);
+  /// Fills a fresh record. kWrongPassword when something does not decrypt; what was read before a failure stays. The
+  /// derivations spend `budget`, if there is one.
+  Status Parse(ByteView der, std::string_view password, KdfBudget* budget = nullptr);
 
   /// The private key with the certificate's local key id. Without such a pair, the key at the certificate's own index,
   /// unless its id names another certificate; else null.

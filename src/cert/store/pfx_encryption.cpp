@@ -38,14 +38,15 @@ Status RunPkcs12Pbe(const PbeParameters& pbe, std::string_view password, CipherD
   if (ProcessSettings::UseFIPSCompliantAPI) return kRefusedInFipsMode;
   const Pkcs12Scheme* scheme = FindScheme(pbe.oid.Text());
   if (scheme == nullptr) return kStoreNotOpened;
-  if (pbe.iterations > kMostPasswordIterations) return kKdfCostTooHigh;
+  const bool derivesIv = scheme->cipher != EngineId::kRc4;
+  for (int i = derivesIv ? 2 : 1; i > 0; --i) TRY(SpendKdfCost(pbe.budget, pbe.iterations, kMostPasswordIterations));
 
   const Pkcs12Kdf kdf{"SHA1", AsBytes(password), pbe.salt};
   SecureByteBuffer key;
   SecureByteBuffer iv;
   TRY(kdf.DeriveKey(pbe.iterations, scheme->keyLength, key));
   CipherParameters parameters{.key = key, .direction = direction};
-  if (scheme->cipher != EngineId::kRc4) {
+  if (derivesIv) {
     TRY(kdf.DeriveIv(pbe.iterations, kIvLength, iv));
     parameters.iv = iv;
     parameters.mode = CipherMode::kCbc;
@@ -58,9 +59,9 @@ Status RunPkcs12Pbe(const PbeParameters& pbe, std::string_view password, CipherD
   return holder.Cipher()->Encrypt(input, out);
 }
 
-Status DecryptPbes2(ByteView parameters, std::string_view password, ByteView input, ByteBufferBase& out) {
-  PemEncryption encryption{.password = password};
-  TRY(ReadPbes2Parameters(parameters, encryption));
+Status DecryptPbes2(const PbeParameters& pbe, std::string_view password, ByteView input, ByteBufferBase& out) {
+  PemEncryption encryption{.password = password, .budget = pbe.budget};
+  TRY(ReadPbes2Parameters(pbe.salt, encryption));
   return encryption.digest == kPbkdf2Sha256 ? DecryptWithPasswordInto(input, encryption, out) : kStoreNotOpened;
 }
 
@@ -72,7 +73,7 @@ bool IsPaddedSequence(ByteView bytes) {
 
 Status DecryptAndCheck(const PbeParameters& pbe, std::string_view password, ByteView input, ByteBufferBase& out) {
   const Status status = pbe.oid.Equals(oid::kPbes2)
-                            ? DecryptPbes2(pbe.salt, password, input, out)
+                            ? DecryptPbes2(pbe, password, input, out)
                             : RunPkcs12Pbe(pbe, password, CipherDirection::kDecrypt, input, out);
   if (status == kPartialBlock || status == kBadCipherPadding || status == kPlatformBadLength) return kWrongPassword;
   TRY(status);

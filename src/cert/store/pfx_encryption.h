@@ -3,6 +3,7 @@
 // The encryption and the MAC of PKCS #12 files: PBES2 with HMAC-SHA256, or the schemes of RFC 7292, appendix C.
 
 #include "cert/der/der_writer.h"
+#include "crypto/kdf/kdf_costs.h"
 
 namespace tamble {
 
@@ -11,6 +12,8 @@ struct PbeParameters {
   /// For PBES2, the whole parameters element.
   ByteView salt;
   int32_t iterations = 0;
+  /// The load's, which decrypting spends the iterations of.
+  KdfBudget* budget = nullptr;
 };
 
 /// Replaces `out` with one SEQUENCE, perhaps followed by padding; anything else is taken for kWrongPassword.

@@ -119,7 +119,7 @@ class StoreLoader {
     const bool isCertificate = reader.content == StoreContent::kCertificate;
     if (options.certificatesOnly && !isCertificate && reader.content != StoreContent::kCertificates) return kOk;
 
-    StoreInput input{store, bytes, options.password, text};
+    StoreInput input{store, bytes, options.password, text, false, {}, &kdfBudget};
     const size_t firstNew = store.entries.Count();
     Status status = reader.read(input);
     if (status.Ok()) status = CheckNewKeys(firstNew, input);
@@ -175,6 +175,7 @@ class StoreLoader {
   Status firstFailure;
   const X509Certificate* firstCertificate = nullptr;
   const KeyStore* firstPrivateKey = nullptr;
+  KdfBudget kdfBudget;
 };
 
 }  // namespace

@@ -34,7 +34,8 @@ Status RefuseCost(StoreInput& input, Status status, Status formatFailure) {
 
 Status ReadPkcs8(StoreInput& input, bool encrypted) {
   KeyStore key;
-  const Status status = ReadPrivateKeyInfo(key, input.bytes, {.encrypted = encrypted, .password = input.password});
+  const Status status = ReadPrivateKeyInfo(
+      key, input.bytes, {.encrypted = encrypted, .password = input.password, .budget = input.kdfBudget});
   TRY(RefuseCost(input, status, kBadKeyFormat));
   return input.store.AddKey(key);
 }
@@ -88,7 +89,7 @@ Status ReadXml(StoreInput& input) {
 
 Status ReadPuttyKey(StoreInput& input) {
   KeyStore key;
-  const Status status = ReadPpk(key, AsText(input.bytes), input.password, input.errorText);
+  const Status status = ReadPpk(key, AsText(input.bytes), input.password, input.errorText, input.kdfBudget);
   input.endsLoad = !input.errorText.empty() || status == kRefusedInFipsMode;
   return status.Ok() ? input.store.AddKey(key) : status;
 }
@@ -105,10 +106,15 @@ Status ReadSshPublic(StoreInput& input) {
   return input.store.AddKey(key);
 }
 
-template <auto kRead>
-Status ReadSshPrivate(StoreInput& input) {
+Status ReadOpenSshKey(StoreInput& input) {
   KeyStore key;
-  TRY(RefuseCost(input, kRead(key, input.bytes, input.password), kBadKeyFile));
+  TRY(RefuseCost(input, ReadOpenSshPrivateKey(key, input.bytes, input.password, input.kdfBudget), kBadKeyFile));
+  return input.store.AddKey(key);
+}
+
+Status ReadSshComKey(StoreInput& input) {
+  KeyStore key;
+  TRY(ReadSshComPrivateKey(key, input.bytes, input.password));
   return input.store.AddKey(key);
 }
 
@@ -146,11 +152,10 @@ constexpr StoreReader kPemReaders[] = {
     {kPrivateKeyLabel, "PEM(PRIVATE KEY) as KeyStore", kPemFormat, ReadPlainPkcs8, kPrivateKey, true},
     {"ENCRYPTED PRIVATE KEY", "PEM(PRIVATE KEY) as KeyStore", kPemFormat, ReadEncryptedPkcs8, kPrivateKey, true},
     {kPublicKeyLabel, "PEM(PUBLIC KEY) as KeyStore", kPemFormat, ReadPublicKey, kOther, true},
-    {"SSH2 ENCRYPTED PRIVATE KEY", "PEM(SSH2 ENCRYPTED PRIVATE KEY) as KeyStore", kPemFormat,
-     ReadSshPrivate<ReadSshComPrivateKey>, kOther, true},
+    {"SSH2 ENCRYPTED PRIVATE KEY", "PEM(SSH2 ENCRYPTED PRIVATE KEY) as KeyStore", kPemFormat, ReadSshComKey, kOther,
+     true},
     {"SSH2 PUBLIC KEY", "PEM(SSH2 PUBLIC KEY) as KeyStore", kPemFormat, ReadSshPublic, kOther, true},
-    {"OPENSSH PRIVATE KEY", "PEM(OPENSSH PRIVATE KEY) as KeyStore", kPemFormat, ReadSshPrivate<ReadOpenSshPrivateKey>,
-     kOther, true},
+    {"OPENSSH PRIVATE KEY", "PEM(OPENSSH PRIVATE KEY) as KeyStore", kPemFormat, ReadOpenSshKey, kOther, true},
     {"RSA PRIVATE KEY", "PEM(RSA PRIVATE KEY) as KeyStore", kPemFormat, ReadRsaPrivateKey, kPrivateKey},
     {"DSA PRIVATE KEY", "PEM(DSA PRIVATE KEY) as KeyStore", kPemFormat,
      ReadParts<KeyType::kDsa, &KeyStore::dsa, ReadDsaPrivateKey>, kPrivateKey},
@@ -175,7 +180,7 @@ const StoreReader* FindPemStoreReader(std::string_view label) {
 
 Status ReadPfxIntoStore(StoreInput& input) {
   PfxContent pfx;
-  const Status status = pfx.Parse(input.bytes, input.password);
+  const Status status = pfx.Parse(input.bytes, input.password, input.kdfBudget);
   if (status.Ok()) return input.store.AddPfx(pfx, input.bytes);
   if (status == kKdfCostTooHigh) return RefuseCost(input, status, kStoreNotOpened);
   if (status != kWrongPassword && status != kRefusedInFipsMode) return status;

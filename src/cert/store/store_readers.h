@@ -3,6 +3,7 @@
 // The formats that CertStore::LoadAutoDetect tries. A new format is a function and a row in store_readers.cpp.
 
 #include "cert/store/cert_store.h"
+#include "crypto/kdf/kdf_costs.h"
 
 namespace tamble {
 
@@ -17,6 +18,8 @@ struct StoreInput {
   /// Set by a reader that knows the format for its own: its failure then ends the load, with `errorText` if it has one.
   bool endsLoad = false;
   std::string_view errorText;
+  /// What the key derivations of the whole load may still cost.
+  KdfBudget* kdfBudget = nullptr;
 };
 
 struct StoreFormat {

@@ -5,6 +5,7 @@
 // space. Each ceiling is far above what the usual tools write, so that no real key meets it, and costs some seconds of
 // one core at most.
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -28,5 +29,33 @@ inline constexpr int64_t kMostPasswordIterations = 10'000'000;
 inline constexpr Status kKdfCostTooHigh{3003};
 inline constexpr std::string_view kKdfCostTooHighText =
     "The certificate store could not be opened (The key derivation cost is too high).";
+
+/// What the derivations of one load may cost together: as much as kMostCeilingsPerLoad derivations at their ceilings.
+/// Without it a file of many keys, each within its ceiling, would add up what no single one may cost; and the store
+/// loader goes on to the next PEM block when one does not decrypt, so the keys need not even be sound.
+class KdfBudget {
+ public:
+  static constexpr int64_t kMostCeilingsPerLoad = 4;
+
+  /// kKdfCostTooHigh when `cost` is above `ceiling`, or when it would take what the load has spent beyond its budget.
+  /// Each derivation counts as a share of its ceiling, and as some work however small.
+  Status Spend(int64_t cost, int64_t ceiling) {
+    if (cost > ceiling) return kKdfCostTooHigh;
+    const int64_t share = std::max<int64_t>(1, std::max<int64_t>(cost, 0) * kShares / ceiling);
+    if (share > kMostCeilingsPerLoad * kShares - spent) return kKdfCostTooHigh;
+    spent += share;
+    return kOk;
+  }
+
+ private:
+  static constexpr int64_t kShares = 1'000'000;  // Of one ceiling.
+  int64_t spent = 0;
+};
+
+/// The ceiling alone where no load holds a budget.
+inline Status SpendKdfCost(KdfBudget* budget, int64_t cost, int64_t ceiling) {
+  if (budget != nullptr) return budget->Spend(cost, ceiling);
+  return cost > ceiling ? kKdfCostTooHigh : kOk;
+}
 
 }  // namespace tamble

@@ -5,6 +5,9 @@
 #include "cert/keys/pem.h"
 #include "cert/keys/pem_body.h"
 #include "cert/keys/pkcs8.h"
+#include "cert/ssh/ppk.h"
+#include "cert/ssh/ssh_keys.h"
+#include "cert/store/pfx_content.h"
 #include "cert/store/pfx_encryption.h"
 #include "crypto/kdf/kdf_costs.h"
 #include "fixtures.h"
@@ -199,6 +202,53 @@ TEST_CASE("explicit EC parameters are a named curve only when they describe all 
     const std::string algorithm = DerElement(0x30, ecPublicKey + DerElement(0x30, domain));
     KeyStore key;
     CHECK_EQ(ReadPublicKeyInfo(key, AsBytes(DerElement(0x30, algorithm + point))), row.expected);
+  }
+}
+
+TEST_CASE("the key derivations of one load share a budget") {
+  // Each of these files asks for little, but after four derivations at a ceiling the load has nothing left to spend:
+  // else a file of many keys would add up what no one of them may cost.
+  const auto pemBody = [](const std::string& name, std::string_view label) {
+    ByteBuffer der;
+    REQUIRE_OK(PemDecodeBlock(Fixture(name), label, der));
+    return std::string(der.Text());
+  };
+  const struct {
+    const char* what;
+    std::string bytes;
+    Status (*read)(ByteView bytes, KdfBudget* budget);
+  } cases[] = {
+      {"PKCS #8 under PBES2", pemBody("rsa.pbes2-aes256.pem", "ENCRYPTED PRIVATE KEY"),
+       [](ByteView bytes, KdfBudget* budget) {
+         KeyStore key;
+         return ReadPrivateKeyInfo(key, bytes, {.encrypted = true, .password = kFixturePassword, .budget = budget});
+       }},
+      {"OpenSSH under bcrypt", pemBody("rsa.openssh-aes256-ctr", "OPENSSH PRIVATE KEY"),
+       [](ByteView bytes, KdfBudget* budget) {
+         KeyStore key;
+         return ReadOpenSshPrivateKey(key, bytes, kFixturePassword, budget);
+       }},
+      {"PuTTY under Argon2", Fixture("rsa.v3-argon2id.ppk"),
+       [](ByteView bytes, KdfBudget* budget) {
+         KeyStore key;
+         std::string_view why;
+         const Status status = ReadPpk(key, AsText(bytes), kFixturePassword, why, budget);
+         return why == kKdfCostTooHighText ? kKdfCostTooHigh : status;
+       }},
+      {"PKCS #12 with its own derivation", Fixture("rsa.legacy.pfx"),
+       [](ByteView bytes, KdfBudget* budget) { return PfxContent().Parse(bytes, kFixturePassword, budget); }},
+      {"PKCS #12 under PBES2", Fixture("rsa.modern.pfx"),
+       [](ByteView bytes, KdfBudget* budget) { return PfxContent().Parse(bytes, kFixturePassword, budget); }},
+  };
+  for (const auto& row : cases) {
+    INFO(std::string(row.what));
+    KdfBudget budget;
+    CHECK_OK(row.read(AsBytes(row.bytes), &budget));
+    for (int64_t cost = kMostPasswordIterations; cost > 0; cost /= 10) {
+      while (budget.Spend(cost, kMostPasswordIterations).Ok()) continue;
+    }
+    CHECK_EQ(row.read(AsBytes(row.bytes), &budget), kKdfCostTooHigh);
+    CHECK_OK(row.read(AsBytes(row.bytes), nullptr));
   }
 }
 
