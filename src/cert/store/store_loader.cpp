@@ -13,8 +13,6 @@ namespace {
 constexpr size_t kLongestFileName = 1023;
 constexpr std::string_view kUnsupportedAlgorithmText =
     "The certificate store could not be opened (Unsupported Algorithm).";
-constexpr std::string_view kDamagedKeyText =
-    "The certificate store could not be opened (The private key is damaged: its parts do not belong together).";
 
 /// One run of format detection. Its steps fail only when the load is to end; lesser failures are remembered.
 class StoreLoader {
@@ -137,11 +135,9 @@ class StoreLoader {
   Status CheckNewKeys(size_t firstNew, StoreInput& input) {
     for (size_t i = firstNew; i < store.entries.Count(); ++i) {
       for (const KeyStore& key : store.entries[i].keys) {
-        const Status status = key.CheckPrivateParts();
+        const Status status = RefuseDamagedKey(input, key);
         if (status.Ok()) continue;
         store.entries.Truncate(firstNew);
-        input.endsLoad = true;
-        input.errorText = kDamagedKeyText;
         return status;
       }
     }

@@ -24,6 +24,9 @@ Status ReadCertificate(StoreInput& input) {
   return input.store.AddCertificate(certificate);
 }
 
+constexpr std::string_view kDamagedKeyText =
+    "The certificate store could not be opened (The private key is damaged: its parts do not belong together).";
+
 /// A cost above its ceiling ends the load, with the format's own failure.
 Status RefuseCost(StoreInput& input, Status status, Status formatFailure) {
   if (status != kKdfCostTooHigh) return status;
@@ -178,10 +181,23 @@ const StoreReader* FindPemStoreReader(std::string_view label) {
   return FindRow(kPemReaders, &StoreReader::label, label);
 }
 
+Status RefuseDamagedKey(StoreInput& input, const KeyStore& key) {
+  const Status status = key.CheckPrivateParts();
+  if (status.Ok()) return kOk;
+  input.endsLoad = true;
+  input.errorText = kDamagedKeyText;
+  return status;
+}
+
 Status ReadPfxIntoStore(StoreInput& input) {
   PfxContent pfx;
   const Status status = pfx.Parse(input.bytes, input.password, input.kdfBudget);
-  if (status.Ok()) return input.store.AddPfx(pfx, input.bytes);
+  if (status.Ok()) {
+    // The store keeps only the keys of the certificates, but Windows imports the file as it is, and may tie a
+    // certificate to another of its keys.
+    for (const KeyEntry& entry : pfx.keys) TRY(RefuseDamagedKey(input, entry.key));
+    return input.store.AddPfx(pfx, input.bytes);
+  }
   if (status == kKdfCostTooHigh) return RefuseCost(input, status, kStoreNotOpened);
   if (status != kWrongPassword && status != kRefusedInFipsMode) return status;
 

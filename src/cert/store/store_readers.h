@@ -22,6 +22,9 @@ struct StoreInput {
   KdfBudget* kdfBudget = nullptr;
 };
 
+/// kOk, or what KeyStore::CheckPrivateParts finds, which ends the load with a text that says that the key is damaged.
+Status RefuseDamagedKey(StoreInput& input, const KeyStore& key);
+
 struct StoreFormat {
   StoreType data;
   StoreType file;

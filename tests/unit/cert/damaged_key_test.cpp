@@ -1,6 +1,7 @@
 // Keys from openssl, ssh-keygen and puttygen with one bit changed. Each is refused when it is loaded or used, with a
 // status and a text that say so, and none of them signs: a signature that fails its own key gives the key away.
 
+#include "cert/der/oids.h"
 #include "cert/keys/pem.h"
 #include "fixtures.h"
 #include "framework/base64.h"
@@ -256,6 +257,53 @@ TEST_CASE("a DSA key whose x is not below q is refused before g^x is worked out"
   const auto [traditional, pkcs8] = DsaKeyFiles(dsa.dsa, dsa.dsa.x);
   CheckKeyPair(*StoreOf(traditional).CurrentKey(), FixtureKey("dsa.pub"));
   CheckKeyPair(*StoreOf(pkcs8).CurrentKey(), FixtureKey("dsa.pub"));
+}
+
+std::string Oid(std::string_view dotted) {
+  DerWriter writer;
+  REQUIRE_OK(DerAppendOid(writer, dotted));
+  return std::string(writer.output.Text());
+}
+
+/// A SafeBag of `type`, its value under [0], and the local key id 1.
+std::string SafeBag(std::string_view type, const std::string& value) {
+  const std::string keyId =
+      DerElement(tag::kSequence, Oid(oid::kLocalKeyId) + DerElement(tag::kSet, DerElement(tag::kOctetString, "\x01")));
+  return DerElement(tag::kSequence, Oid(type) + DerElement(0xA0, value) + DerElement(tag::kSet, keyId));
+}
+
+/// A PKCS #12 file of plain bags, without encryption or MAC.
+std::string PlainPfx(const std::string& bags) {
+  const auto data = [](const std::string& content) {
+    return DerElement(tag::kSequence, Oid(oid::kData) + DerElement(0xA0, DerElement(tag::kOctetString, content)));
+  };
+  const std::string safe = DerElement(tag::kSequence, data(DerElement(tag::kSequence, bags)));
+  return DerElement(tag::kSequence, "\x02\x01\x03" + data(safe));
+}
+
+TEST_CASE("a PKCS #12 file is refused when any of its keys is damaged, not only the one of its certificate") {
+  // Windows imports the file as it is, and may tie the certificate to another of its keys than the one we read.
+  const KeyStore rsa = FixtureKey("rsa.key");
+  const std::string sound = Fixture("rsa.key.der");
+  std::string damaged = sound;
+  FlipNumber(damaged, rsa.rsa.d);
+  const std::string certificate =
+      SafeBag(oid::kCertBag,
+              DerElement(tag::kSequence, Oid(oid::kX509Certificate) +
+                                             DerElement(0xA0, DerElement(tag::kOctetString, Fixture("rsa.der")))));
+  const std::string keyBag = SafeBag(oid::kKeyBag, sound);
+  const std::string damagedBag = SafeBag(oid::kKeyBag, damaged);
+
+  CheckKeyPair(*StoreOf(PlainPfx(keyBag + certificate)).CurrentKey(), FixtureKey("rsa.pub"));
+  for (const std::string& bags :
+       {damagedBag + certificate, keyBag + damagedBag + certificate, keyBag + certificate + damagedBag}) {
+    CertStore store;
+    ByteBuffer why;
+    CHECK_EQ(store.Load(AsBytes(PlainPfx(bags)), {.password = kFixturePassword, .errorText = &why}),
+             kRsaKeyPartsDisagree);
+    CHECK_EQ(why.Text(), kDamagedText);
+    CHECK(store.entries.IsEmpty());
+  }
 }
 
 TEST_CASE("a key whose parts disagree signs nothing") {
