@@ -37,10 +37,13 @@ class HeaderReader {
     return line.starts_with(name) ? kOk : kBadKeyFile;
   }
 
+  /// A number beyond 32 bits is as high as any: what is left of it would name another cost than the file asks for.
   Status ReadNumber(std::string_view name, int32_t& number) {
     std::string_view digits;
     TRY(ReadText(name, digits));
-    number = ParseInt(digits);
+    const std::optional<int64_t> exact = ParseDecimal(digits);
+    const bool beyond = exact ? *exact > INT32_MAX : !digits.empty() && ConsistsOf(digits, IsDigit);
+    number = beyond ? INT32_MAX : ParseInt(digits);
     return kOk;
   }
 

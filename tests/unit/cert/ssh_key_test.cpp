@@ -68,6 +68,10 @@ TEST_CASE("a PuTTY key that does not load") {
       {Replaced(Replaced(encrypted, "Memory: 32", "Memory: 131072"), "Passes: 2", "Passes: 33"), kBadKeyFile,
        kKdfCostTooHighText},
       {Replaced(encrypted, "Parallelism: 2", "Parallelism: 65"), kBadKeyFile, kKdfCostTooHighText},
+      // Numbers beyond 32 bits are too high, not what is left of them.
+      {Replaced(encrypted, "Memory: 32", "Memory: 4294967328"), kBadKeyFile, kKdfCostTooHighText},
+      {Replaced(encrypted, "Passes: 2", "Passes: 4294967298"), kBadKeyFile, kKdfCostTooHighText},
+      {Replaced(encrypted, "Parallelism: 2", "Parallelism: 18446744073709551618"), kBadKeyFile, kKdfCostTooHighText},
   };
   for (const auto& row : cases) {
     CAPTURE(&row - cases);
