@@ -13,19 +13,31 @@ bool LooksLikeAddress(std::string_view host) { return Contains(host, ':') || IsN
 
 /// The host as certificates name it. An absolute name's final dot adds no label (RFC 6125, 6.4.1). A number that is
 /// not an address in the one form that the resolver takes too becomes empty, and so matches nothing.
+/// Only one final dot goes: with a second, the name has an empty label and names nothing.
 std::string_view ReferenceName(std::string_view host) {
   if (IsNumericHost(host)) return IsIpv4Address(host) ? host : std::string_view();
-  return host.ends_with('.') && !Contains(host, ':') ? host.substr(0, host.size() - 1) : host;
+  if (!host.ends_with('.') || Contains(host, ':')) return host;
+  host.remove_suffix(1);
+  return host.ends_with('.') ? std::string_view() : host;
 }
 
-bool MayHoldDnsName(ByteView generalNames) {
+/// Whether the names hold an entry of this kind; names that cannot be read might.
+bool MayHoldName(ByteView generalNames, uint8_t kind) {
   if (generalNames.empty()) return false;
   Asn1Node names;
   if (names.Parse(generalNames).Failed()) return true;
   for (const BerElement& name : names) {
-    if (name.Tag() == kDnsNameTag) return true;
+    if (name.Tag() == kind) return true;
   }
   return false;
+}
+
+/// The common name stands in only where the alternative names hold none of the kind that the host would be matched
+/// against: for an address also no iPAddress, which says what address the certificate is for.
+bool MayUseCommonName(ByteView generalNames, std::string_view host) {
+  ByteBuffer address;
+  const bool isAddress = ParseIpLiteral(ReferenceName(host), address).Ok();
+  return !MayHoldName(generalNames, kDnsNameTag) && !(isAddress && MayHoldName(generalNames, kIpAddressTag));
 }
 
 }  // namespace
@@ -61,7 +73,7 @@ bool MatchHostToSubjectAltNames(ByteView generalNames, std::string_view host) {
 
 bool MatchHostToNames(ByteView subject, ByteView generalNames, std::string_view host) {
   return MatchHostToSubjectAltNames(generalNames, host) ||
-         (!MayHoldDnsName(generalNames) && MatchHostToCommonName(subject, host));
+         (MayUseCommonName(generalNames, host) && MatchHostToCommonName(subject, host));
 }
 
 }  // namespace tamble

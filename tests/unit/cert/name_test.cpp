@@ -145,6 +145,7 @@ TEST_CASE("host names") {
       {"", ip("0a000001"), "10.0.0.1", true},
       {"", ip("0a000001"), "10.0.0.2", false},
       {"CN=10.0.0.1", "", "10.0.0.1", true},
+      {"CN=10.0.0.1", ip("0a000002"), "10.0.0.1", false},
       {"CN=*.0.0.1", "", "10.0.0.1", false},
       {"", dns("*.0.0.1") + dns("10.0.0.1"), "10.0.0.1", false},
       {"", ip("612e6263"), "a.bc", false},
@@ -159,6 +160,9 @@ TEST_CASE("host names") {
       {"CN=exact.test", "", "exact.test.", true},
       {"", dns("*.exact.test"), "a.exact.test.", true},
       {"", dns("exact.test"), "exact.test..", false},
+      {"", dns("exact.test."), "exact.test..", false},
+      {"", dns("*.exact.test."), "a.exact.test..", false},
+      {"CN=exact.test.", "", "exact.test..", false},
       {"", dns("exact.test"), ".", false},
 
       {"", ip("7f00000a"), "127.0.0.10", true},
