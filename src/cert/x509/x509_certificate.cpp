@@ -25,7 +25,8 @@ Status ReadVersion(Asn1Node::Iterator& fields, int32_t& version) {
   if (!wrapper.IsPresent()) return kOk;
   BerElement number;
   TRY(ReadOnlyInner(wrapper, number));
-  if (number.Tag() != tag::kInteger) return kDerBadContent;
+  // Each version that there is takes one byte.
+  if (number.Tag() != tag::kInteger || number.Content().size() != 1) return kDerBadContent;
   TRY(number.ReadInteger(version));
   return version >= 0 && version <= kLastVersion ? kOk : kDerBadContent;
 }
@@ -34,6 +35,8 @@ Status ReadSerial(const BerElement& serial, TbsCertificate& tbs) {
   ByteBuffer number;
   TRY(serial.ReadWhole(tbs.serialDer));
   TRY(serial.ReadIntegerBytes(number));
+  // An INTEGER has at least one byte; needless leading zeros stay readable, as CAs have issued them.
+  if (serial.Content().empty()) return kDerBadContent;
   tbs.serialHex.Clear();
   return AppendHex(tbs.serialHex, number);
 }
