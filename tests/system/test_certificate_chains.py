@@ -6,6 +6,7 @@ import datetime
 import functools
 import json
 import secrets
+import ssl
 import time
 
 import pytest
@@ -274,3 +275,28 @@ def test_own_chain(verify, pki):
     assert chain(lonely.pem) == (32, [lonely.der])
     assert chain(lonely.pem, ALLOW_UNKNOWN_CA) == (0, [lonely.der])
     assert verify.subject.attempt.own_chain("", 0).status == 272
+
+
+def test_a_certificate_trusted_twice_still_issues_only_as_a_ca(wine, pki, keys):
+    """Configured and in Windows' roots too: neither trust lets it issue what a CA could not."""
+    lonely = pki.issue("localhost", self_signed=True)
+    shallow = pki.issue("Shallow twice", ca=True, self_signed=True, key=keys[0], path_length=0)
+    below_shallow = pki.issue("Below shallow twice", issuer=shallow, ca=True, key=keys[1])
+    # A CA whose key may sign CRLs but not certificates.
+    crl_only = x509.KeyUsage(False, False, False, False, False, False, True, False, False)
+    signs_crls = pki.issue("CRLs only twice", ca=True, self_signed=True, key=keys[2], extensions=[crl_only])
+    cases = {
+        "issued by a trusted leaf": (lonely, pki.issue("localhost", issuer=lonely)),
+        "below a trusted root's path length": (shallow, pki.issue("localhost", issuer=below_shallow)),
+        "issued by a trusted root without keyCertSign": (signs_crls, pki.issue("localhost", issuer=signs_crls)),
+    }
+    verdicts = {}
+    with contextlib.ExitStack() as stores:
+        for trusted, _ in cases.values():
+            stores.enter_context(stored(wine, "Root", trusted))
+        with contextlib.closing(Driver(wine.command(windows_program("test_driver")))) as driver:
+            verify = Verifier(driver.new("verifier"), "internal", pki.root, pki.intermediate)
+            for name, (trusted, leaf) in cases.items():
+                sent = [leaf, below_shallow] if trusted is shallow else [leaf]
+                verdicts[name] = verify(*sent, trusted=ssl.DER_cert_to_PEM_cert(trusted.der)).status
+    assert verdicts == dict.fromkeys(cases, UNTRUSTED)
