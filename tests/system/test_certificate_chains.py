@@ -152,6 +152,11 @@ def test_host_names(verify, pki):
     judged |= dict.fromkeys(["host.test.", "a.wild.test.", "127.0.0.1."], sent)
     hosts = {"a.test": mismatch, "127.0.0.1": mismatch, "host.test.": 0, "a.wild.test.": 0, "127.0.0.1.": mismatch}
     assert {host: verify(*chain, host=host).status for host, chain in judged.items()} == hosts
+    # The common name stands in for no address where an iPAddress names another.
+    named = x509.Name([x509.NameAttribute(x509.NameOID.COMMON_NAME, "127.0.0.1")]).public_bytes()
+    other = der.resigned(pki.issue("127.0.0.2", issuer=verify.intermediate), verify.intermediate,
+                         lambda fields: fields[:5] + der.elements(named) + fields[6:])
+    assert verify(other, verify.intermediate, host="127.0.0.1").status == mismatch
     assert verify(*sent, host="other.test").text == {
         "platform": "[0x800b010f] The certificate's CN name does not match the passed value.",
         "platform, configured": "The certificate's CN name does not match the passed value.",
