@@ -82,6 +82,8 @@ def test_failures_have_their_codes(driver, site, tmp_path):
         ([], "ftp://host/", 153, "Specified URLScheme is invalid."),
         ([], "", 152, "No server specified in URL"),
         ([], f"http://127.0.0.1:{free_port()}/", 12029, "Internet Cannot Connect."),
+        # WinINet would read it as octal, where a certificate is matched as decimal.
+        ([], f"http://127.0.0.010:{free_port()}/", 102, "The host address is invalid: a number must be four"),
         ([], site.url("/cut"), 165, "Connection was closed before all data was received."),
         ([f"LocalFile={nowhere}"], site.url(), 302, "Can't open local file for writing."),
     ]:

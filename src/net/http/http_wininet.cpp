@@ -6,6 +6,7 @@
 #include "net/http/kept_error.h"
 #include "net/http/wininet_texts.h"
 #include "net/http/wininet_transfer.h"
+#include "net/resolver.h"
 
 namespace tamble {
 
@@ -46,6 +47,8 @@ Status HTTP::RunWinInetAction(std::string_view verb) {
     return SetError(kHttpNoServer, "No server specified in URL");
   }
   TRY(CheckPort(URLPort));
+  // WinINet resolves the name itself, and would read "127.0.0.010" as octal.
+  if (const Status status = CheckNumericHost(URLServer.Text()); status.Failed()) return CheckSocketCall(status);
   const Status outcome = WinInetAction(*this).Run(verb);
   output.Close();
   return outcome;
