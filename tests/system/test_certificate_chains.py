@@ -16,7 +16,7 @@ from cryptography.hazmat.primitives.asymmetric import ed25519, rsa
 from cryptography.hazmat.primitives.serialization import pkcs12
 from harness import der
 from harness.driver import Driver
-from harness.pki import new_key, stored
+from harness.pki import Identity, new_key, stored
 from harness.programs import run, tool, windows_path, windows_program
 from harness.verifiers import GOOD, WAYS, Verifier
 
@@ -137,6 +137,41 @@ def test_malformed_certificates_are_refused_however_they_are_judged(verify, pki)
         assert verify(kept, verify.intermediate) == GOOD
 
 
+def made_critical(oid):
+    """An edit of the extensions that marks the one of this OID, in its DER content, critical."""
+
+    def change(listed):
+        for index, (_, body) in enumerate(der.elements(b"".join(listed))):
+            fields = der.elements(body)
+            if fields[0][1] == oid:
+                listed[index] = der.element(der.SEQUENCE, der.encode([fields[0], (der.BOOLEAN, b"\xff"), fields[-1]]))
+        return listed
+
+    return der.with_extensions(change)
+
+
+@every_way
+def test_a_critical_extension_that_we_do_not_follow_refuses_the_certificate(verify, pki, keys):
+    """RFC 5280, 4.2: Windows follows a CA's name constraints, and we would not, so neither of us uses it."""
+    fields = [(der.OID, b"\x2a\x03\x04"), (der.BOOLEAN, b"\xff"), (der.OCTET_STRING, der.element(der.NULL, b""))]
+    unknown = der.element(der.SEQUENCE, der.encode(fields))
+    leaf = pki.issue("localhost", issuer=verify.intermediate)
+    constraints = x509.NameConstraints([x509.DNSName("corp.test")], None)
+    bound = pki.issue("Bound", issuer=verify.intermediate, ca=True, key=keys[0], extensions=[constraints])
+    edited = der.resigned(bound, verify.intermediate, made_critical(b"\x55\x1d\x1e"))
+    bound = Identity(x509.load_der_x509_certificate(edited), bound.key, bound.chain[1:], bound.file)
+    sent = {
+        "an unknown extension": [
+            der.resigned(leaf, verify.intermediate, der.with_extensions(lambda listed: listed + [unknown])),
+            verify.intermediate,
+        ],
+        "name constraints": [pki.issue("localhost", issuer=bound), bound, verify.intermediate],
+    }
+    assert {name: verify(*chain).status != 0 for name, chain in sent.items()} == dict.fromkeys(sent, True)
+    # Its basic constraints are critical already.
+    assert verify(leaf, verify.intermediate) == GOOD
+
+
 @every_way
 def test_host_names(verify, pki):
     sent = pki.issue("host.test", "*.wild.test", "127.0.0.1", issuer=verify.intermediate), verify.intermediate
@@ -154,8 +189,8 @@ def test_host_names(verify, pki):
     assert {host: verify(*chain, host=host).status for host, chain in judged.items()} == hosts
     # The common name stands in for no address where an iPAddress names another.
     named = x509.Name([x509.NameAttribute(x509.NameOID.COMMON_NAME, "127.0.0.1")]).public_bytes()
-    other = der.resigned(pki.issue("127.0.0.2", issuer=verify.intermediate), verify.intermediate,
-                         lambda fields: fields[:5] + der.elements(named) + fields[6:])
+    other = pki.issue("127.0.0.2", issuer=verify.intermediate)
+    other = der.resigned(other, verify.intermediate, lambda fields: fields[:5] + der.elements(named) + fields[6:])
     assert verify(other, verify.intermediate, host="127.0.0.1").status == mismatch
     assert verify(*sent, host="other.test").text == {
         "platform": "[0x800b010f] The certificate's CN name does not match the passed value.",

@@ -63,7 +63,20 @@ bool FitsPathLength(const BasicConstraints& constraints, const X509CertificateLi
 bool MayIssue(const X509Certificate& issuer, const X509CertificateList& below) {
   BasicConstraints constraints;
   return ReadBasicConstraints(issuer, constraints).Ok() && constraints.isCa && FitsPathLength(constraints, below) &&
-         UsageAllowsSigningCertificates(issuer);
+         UsageAllowsSigningCertificates(issuer) && FollowsCriticalExtensions(issuer);
+}
+
+bool FollowsCriticalExtensions(const X509Certificate& certificate) {
+  constexpr std::string_view kFollowed[] = {oid::kBasicConstraints,       oid::kKeyUsage,
+                                            oid::kSubjectAltName,         oid::kExtendedKeyUsage,
+                                            oid::kSubjectKeyIdentifier,   oid::kAuthorityKeyIdentifier,
+                                            oid::kCertificatePolicies};
+  return std::all_of(certificate.tbs.extensions.begin(), certificate.tbs.extensions.end(),
+                     [&](const X509Extension& extension) {
+                       return !extension.critical ||
+                              std::any_of(std::begin(kFollowed), std::end(kFollowed),
+                                          [&](std::string_view oid) { return extension.oid.Equals(oid); });
+                     });
 }
 
 bool KeepsPathLength(const X509Certificate& issuer, const X509CertificateList& below) {

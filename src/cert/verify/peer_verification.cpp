@@ -2,6 +2,7 @@
 
 #include "cert/keys/pem.h"
 #include "cert/verify/chain_builder.h"
+#include "cert/verify/issuer_constraints.h"
 #include "framework/base64.h"
 
 namespace tamble {
@@ -30,6 +31,7 @@ Status VerifyPeerChain(Certificate& peer, const PackedStringList& received, cons
   const X509Certificate* leaf = peer.Decoded();
   if (leaf == nullptr) return Refuse(kUntrustedRoot, text);
   if ((policy.securityFlags & kIgnoreValidity) == 0 && !IsValidNow(*leaf)) return Refuse(kCertificateExpired, text);
+  if (!FollowsCriticalExtensions(*leaf)) return Refuse(kUntrustedRoot, text);
 
   X509CertificateList chain;
   uint32_t chainStatus = 0;

@@ -8,7 +8,7 @@ The fields of the signed part are (tag, content) pairs. Lengths of up to 2**32 -
 from cryptography.hazmat.primitives import hashes
 from cryptography.hazmat.primitives.asymmetric import padding
 
-INTEGER, BIT_STRING, OCTET_STRING, NULL, OID, UTC_TIME, GENERALIZED_TIME, SEQUENCE = 2, 3, 4, 5, 6, 23, 24, 0x30
+BOOLEAN, INTEGER, BIT_STRING, OCTET_STRING, NULL, OID, UTC_TIME, GENERALIZED_TIME, SEQUENCE = 1, 2, 3, 4, 5, 6, 23, 24, 0x30
 EXTENSIONS = 0xA3
 
 
