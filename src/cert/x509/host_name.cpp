@@ -13,12 +13,13 @@ bool LooksLikeAddress(std::string_view host) { return Contains(host, ':') || IsN
 
 /// The host as certificates name it. An absolute name's final dot adds no label (RFC 6125, 6.4.1). A number that is
 /// not an address in the one form that the resolver takes too becomes empty, and so matches nothing.
-/// Only one final dot goes: with a second, the name has an empty label and names nothing.
+/// Only one final dot goes: a name with an empty label besides names nothing.
 std::string_view ReferenceName(std::string_view host) {
   if (IsNumericHost(host)) return IsIpv4Address(host) ? host : std::string_view();
-  if (!host.ends_with('.') || Contains(host, ':')) return host;
-  host.remove_suffix(1);
-  return host.ends_with('.') ? std::string_view() : host;
+  if (Contains(host, ':')) return host;
+  if (host.ends_with('.')) host.remove_suffix(1);
+  const bool hasEmptyLabel = host.starts_with('.') || host.ends_with('.') || Contains(host, "..");
+  return hasEmptyLabel ? std::string_view() : host;
 }
 
 /// Whether the names hold an entry of this kind; names that cannot be read might.

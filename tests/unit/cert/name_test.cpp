@@ -163,9 +163,12 @@ TEST_CASE("host names") {
       {"", dns("exact.test."), "exact.test..", false},
       {"", dns("*.exact.test."), "a.exact.test..", false},
       {"CN=exact.test.", "", "exact.test..", false},
+      {"", dns("a..exact.test") + dns("*.a..exact.test"), "a..exact.test", false},
+      {"", dns("*.a..exact.test"), "b.a..exact.test", false},
       {"", dns("exact.test"), ".", false},
 
       {"", ip("7f00000a"), "127.0.0.10", true},
+      {"", ip("7f00000a00") + ip("00000000000000000000ffff7f00000a"), "127.0.0.10", false},
       {"", ip("7f00000a"), "127.0.0.010", false},
       {"", ip("7f000008"), "127.0.0.010", false},
       {"", ip("7f000001"), "127.1", false},
