@@ -317,6 +317,18 @@ def test_own_chain(verify, pki):
     assert verify.subject.attempt.own_chain("", 0).status == 272
 
 
+def test_name_constraints_of_a_root_in_windows_stores_are_not_passed_over(wine, pki, keys):
+    """Windows completes the chain from what we built, and so sees the constraints but never the leaf's name."""
+    constraints = x509.NameConstraints([x509.DNSName("corp.test")], None)
+    bound = pki.issue("Bound root", ca=True, self_signed=True, key=keys[0], extensions=[constraints])
+    edited = der.resigned(bound, bound, made_critical(b"\x55\x1d\x1e"))
+    bound = Identity(x509.load_der_x509_certificate(edited), bound.key, [], bound.file)
+    middle = pki.issue("Below the bound root", issuer=bound, ca=True, key=keys[1])
+    with stored(wine, "Root", bound), contextlib.closing(Driver(wine.command(windows_program("test_driver")))) as driver:
+        verify = Verifier(driver.new("verifier"), "internal", pki.root, pki.intermediate)
+        assert verify(pki.issue("localhost", issuer=middle), middle).status == UNTRUSTED
+
+
 def test_a_certificate_trusted_twice_still_issues_only_as_a_ca(wine, pki, keys):
     """Configured and in Windows' roots too: neither trust lets it issue what a CA could not."""
     lonely = pki.issue("localhost", self_signed=True)

@@ -67,9 +67,9 @@ bool CompleteWithPlatform(X509CertificateList& chain) {
       found.certificates.RemoveAt(0).Failed() || AppendDecodedCertificates(found.certificates, rest).Failed()) {
     return false;
   }
-  // Windows took the last element for a leaf, so it has not counted what lies below.
+  // Windows took the last element for a leaf, so it has neither counted what lies below nor held it to constraints.
   return std::all_of(rest.begin(), rest.end(), [&](const X509Certificate& issuer) {
-    return KeepsPathLength(issuer, chain) && chain.AppendCopy(issuer).Ok();
+    return KeepsPathLength(issuer, chain) && FollowsCriticalExtensions(issuer) && chain.AppendCopy(issuer).Ok();
   });
 }
 
