@@ -67,16 +67,15 @@ bool MayIssue(const X509Certificate& issuer, const X509CertificateList& below) {
 }
 
 bool FollowsCriticalExtensions(const X509Certificate& certificate) {
-  constexpr std::string_view kFollowed[] = {oid::kBasicConstraints,       oid::kKeyUsage,
-                                            oid::kSubjectAltName,         oid::kExtendedKeyUsage,
-                                            oid::kSubjectKeyIdentifier,   oid::kAuthorityKeyIdentifier,
+  constexpr std::string_view kFollowed[] = {oid::kBasicConstraints,     oid::kKeyUsage,
+                                            oid::kSubjectAltName,       oid::kExtendedKeyUsage,
+                                            oid::kSubjectKeyIdentifier, oid::kAuthorityKeyIdentifier,
                                             oid::kCertificatePolicies};
-  return std::all_of(certificate.tbs.extensions.begin(), certificate.tbs.extensions.end(),
-                     [&](const X509Extension& extension) {
-                       return !extension.critical ||
-                              std::any_of(std::begin(kFollowed), std::end(kFollowed),
-                                          [&](std::string_view oid) { return extension.oid.Equals(oid); });
-                     });
+  for (const X509Extension& extension : certificate.tbs.extensions) {
+    const auto isFollowed = [&](std::string_view oid) { return extension.oid.Equals(oid); };
+    if (extension.critical && std::none_of(std::begin(kFollowed), std::end(kFollowed), isFollowed)) return false;
+  }
+  return true;
 }
 
 bool KeepsPathLength(const X509Certificate& issuer, const X509CertificateList& below) {
