@@ -11,9 +11,9 @@ namespace {
 /// No top-level domain is a number, so this also covers other spellings of addresses such as "127.0.1".
 bool LooksLikeAddress(std::string_view host) { return Contains(host, ':') || IsNumericHost(host); }
 
-/// The host as certificates name it. An absolute name's final dot adds no label (RFC 6125, 6.4.1). A number that is
-/// not an address in the one form that the resolver takes too becomes empty, and so matches nothing.
-/// Only one final dot goes: a name with an empty label besides names nothing.
+/// The host as certificates name it. An absolute name's final dot adds no label (RFC 6125, 6.4.1), but any other empty
+/// label makes no name. Such a name, or a number that is not an address in the one form that the resolver takes too,
+/// becomes empty, and so matches nothing.
 std::string_view ReferenceName(std::string_view host) {
   if (IsNumericHost(host)) return IsIpv4Address(host) ? host : std::string_view();
   if (Contains(host, ':')) return host;
