@@ -1,7 +1,7 @@
 #include "crypto/provider_policy.h"
 
+#include "crypto/cipher/cipher_settings.h"
 #include "crypto/platform/platform_provider.h"
-#include "framework/text.h"
 
 namespace tamble {
 
@@ -16,17 +16,15 @@ bool PlatformHashPreferred(EngineId id) {
 
 bool PlatformCipherPreferred(EngineId id, const CipherParameters& parameters) {
   if (!HasPlatformCiphers()) return false;
-  if (id == EngineId::kAesGcm) {
-    // The setting only picks the own engine, which checks the tag all the same.
-    return parameters.iv.size() == kPlatformGcmIvLength &&
-           !Contains(parameters.settings, "AESGCMSkipVerifyAuthTag=true");
-  }
+  CipherSettings settings;
+  settings.Read(parameters.settings);
+  if (id == EngineId::kAesGcm) return parameters.iv.size() == kPlatformGcmIvLength && !settings.KeepsGcmOwn();
   if (id != EngineId::kAes && id != EngineId::kTripleDes) return false;
   switch (parameters.mode) {
     case CipherMode::kEcb:
     case CipherMode::kCbc:
     case CipherMode::kCtr: return true;
-    case CipherMode::kCfb: return Contains(parameters.settings, "FeedbackSize=8") || CfbFullBlockSupported();
+    case CipherMode::kCfb: return settings.FeedsBackBytes() || CfbFullBlockSupported();
     default: return false;
   }
 }

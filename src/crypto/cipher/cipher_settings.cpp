@@ -6,10 +6,12 @@
 namespace tamble {
 namespace {
 
+enum class Kind { kNumber, kNumber64, kFlag };
+
 struct Keyword {
   std::string_view name;
   int64_t CipherSettings::*value;
-  bool has64Bits = false;
+  Kind kind = Kind::kNumber;
 };
 
 constexpr Keyword kKeywords[] = {
@@ -17,24 +19,32 @@ constexpr Keyword kKeywords[] = {
     {"XTEAAlgorithm", &CipherSettings::XTEAAlgorithm},
     {"Salsa20Algorithm", &CipherSettings::Salsa20Algorithm},
     {"SalsaRounds", &CipherSettings::SalsaRounds},
-    {"ChaChaInitialCounter", &CipherSettings::ChaChaInitialCounter, true},
+    {"ChaChaInitialCounter", &CipherSettings::ChaChaInitialCounter, Kind::kNumber64},
     {"BlockSize", &CipherSettings::BlockSize},
     {"FeedbackSize", &CipherSettings::FeedbackSize},
-    {"AESXTSInitialTweak", &CipherSettings::AESXTSInitialTweak, true},
+    {"AESXTSInitialTweak", &CipherSettings::AESXTSInitialTweak, Kind::kNumber64},
     {"AESXTSDataUnitLength", &CipherSettings::AESXTSDataUnitLength},
+    {"AESGCMSkipVerifyAuthTag", &CipherSettings::AESGCMSkipVerifyAuthTag, Kind::kFlag},
 };
+
+int64_t ValueOf(std::string_view text, Kind kind) {
+  switch (kind) {
+    case Kind::kNumber64: return ParseInt64(text);
+    case Kind::kFlag: return EqualsIgnoreCase(text, "true") || EqualsIgnoreCase(text, "yes") || text == "1";
+    default: return ParseInt(text);
+  }
+}
 
 }  // namespace
 
 void CipherSettings::Read(std::string_view text) {
   BlockSize = FeedbackSize = AESXTSInitialTweak = AESXTSDataUnitLength = kNotGiven;
+  AESGCMSkipVerifyAuthTag = 0;
   for (Tokenizer pieces(text, ","); const auto piece = pieces.Next();) {
     const SplitText pair = SplitAtChar(*piece, '=');
     if (!pair.found || Contains(pair.after, '=')) continue;
-    const std::string_view number = Trimmed(pair.after);
-    for (const auto& [name, value, has64Bits] : kKeywords) {
-      if (EqualsIgnoreCase(Trimmed(pair.before), name))
-        this->*value = has64Bits ? ParseInt64(number) : ParseInt(number);
+    for (const auto& [name, value, kind] : kKeywords) {
+      if (EqualsIgnoreCase(Trimmed(pair.before), name)) this->*value = ValueOf(Trimmed(pair.after), kind);
     }
   }
 }

@@ -12,6 +12,9 @@ struct CipherSettings {
   /// Whether CFB and OFB feed back single bytes.
   bool FeedsBackBytes() const { return FeedbackSize == 8; }
 
+  /// Whether GCM is to stay on our own engine, which checks the tag all the same.
+  bool KeepsGcmOwn() const { return AESGCMSkipVerifyAuthTag != 0; }
+
   /// Applies the XTS settings. False when a data unit would not hold one block.
   bool ApplyDataUnits(MessageSetup& message) const;
 
@@ -26,6 +29,7 @@ struct CipherSettings {
   int64_t FeedbackSize = kNotGiven;
   int64_t AESXTSInitialTweak = kNotGiven;
   int64_t AESXTSDataUnitLength = kNotGiven;
+  int64_t AESGCMSkipVerifyAuthTag = 0;  // A flag.
 };
 
 }  // namespace tamble
