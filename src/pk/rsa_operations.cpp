@@ -3,18 +3,10 @@
 #include "pk/big_int.h"
 #include "pk/montgomery.h"
 #include "pk/number_bytes.h"
+#include "pk/power_cost.h"
 
 namespace tamble {
 namespace {
-
-// A peer chooses both numbers before it has proved anything. With both long, one verification would take a minute.
-Status CheckPublicWork(const RsaKey& key) {
-  constexpr size_t kLongestModulusForAnyExponent = 3072;
-  constexpr size_t kLongestUsualExponent = 64;
-  const size_t longestExponent =
-      key.ModulusBits() <= kLongestModulusForAnyExponent ? kLongestModulusForAnyExponent : kLongestUsualExponent;
-  return SignificantBits(key.Parts().e) <= longestExponent ? kOk : kBadKeySize;
-}
 
 Status LoadInput(const RsaKey& key, ByteView data, BigInt& input, BigInt& n) {
   TRY(n.SetBytes(key.Parts().n));
@@ -117,7 +109,7 @@ class CrtKey {
 
 Status RsaPublicOp(const RsaKey& key, ByteView data, ByteBuffer& out) {
   if (!key.IsLoaded() || key.Parts().e.IsEmpty()) return kRsaNoPublicKey;
-  TRY(CheckPublicWork(key));
+  if (!IsAffordablePower(key.Parts().n, key.Parts().e)) return kBadKeySize;
   BigInt input;
   BigInt n;
   TRY(LoadInput(key, data, input, n));

@@ -3,7 +3,7 @@
 #include "cert/verify/issuer_constraints.h"
 #include "cert/x509/name_compare.h"
 #include "framework/date_time.h"
-#include "pk/number_bytes.h"
+#include "pk/power_cost.h"
 
 namespace tamble {
 namespace {
@@ -11,15 +11,7 @@ namespace {
 /// A peer chooses the pool, and could otherwise ask for a check of every pair in it.
 constexpr int kMostSignatureChecks = 100;
 
-/// A peer also chooses the keys, and one power with 16384 bits in both numbers takes most of a minute. The work grows
-/// as the modulus squared times the exponent. This much allows any exponent with 2048 bits, and 65537 with any size.
-constexpr uint64_t kMostPowerWork = uint64_t{256} * 256 * 256;
-
-bool IsAffordablePower(ByteView modulus, ByteView exponent) {
-  const uint64_t size = SignificantBytes(modulus).size();
-  return size == 0 || SignificantBytes(exponent).size() <= kMostPowerWork / (size * size);
-}
-
+/// A peer also chooses the keys: one whose power would cost too much is passed over before it is used.
 bool IsUsableIssuerKey(const KeyStore& key) {
   return key.type != KeyType::kNone && IsAffordablePower(key.rsa.n, key.rsa.e) &&
          IsAffordablePower(key.dsa.p, key.dsa.q);

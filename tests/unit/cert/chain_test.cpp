@@ -93,5 +93,28 @@ TEST_CASE("a path length beyond 32 bits is no limit, and a negative one allows n
   }
 }
 
+TEST_CASE("an issuer's RSA key may cost what any RSA public key may, and no more") {
+  // No key made this signature, so a key that is used fails it: what tells the rows apart is where each stops.
+  const struct {
+    size_t modulusLength;
+    size_t exponentLength;
+    Status verdict;
+  } cases[] = {
+      {512, 64, kFailed},
+      {512, 65, kUnsupportedIssuerKey},
+      {384, 114, kUnsupportedIssuerKey},
+  };
+  for (const auto& row : cases) {
+    CAPTURE(row.modulusLength);
+    CAPTURE(row.exponentLength);
+    X509Certificate certificate = FixtureCertificate("rsa.der");
+    REQUIRE_OK(certificate.signature.Assign(std::vector<uint8_t>(row.modulusLength, 1)));
+    X509Certificate issuer = FixtureCertificate("rsa.der");
+    REQUIRE_OK(issuer.tbs.publicKey.key.rsa.n.Assign(std::vector<uint8_t>(row.modulusLength, 0xFF)));
+    REQUIRE_OK(issuer.tbs.publicKey.key.rsa.e.Assign(std::vector<uint8_t>(row.exponentLength, 0xFD)));
+    CHECK_EQ(VerifyIssuedSignature(certificate, issuer), row.verdict);
+  }
+}
+
 }  // namespace
 }  // namespace tamble

@@ -158,7 +158,12 @@ TEST_CASE("an RSA key without its primes whose d is damaged signs nothing") {
 }
 
 TEST_CASE("a long RSA modulus takes only a short public exponent") {
-  const std::tuple<size_t, size_t, int> cases[] = {{64, 64, 0}, {385, 8, 0}, {385, 9, 1206}, {384, 385, 1206}};
+  // In bytes. The length of the modulus squared times the exponent's may be 256 cubed: any exponent at 2048 bits,
+  // 904 bits at 3072, 512 at 4096 and 32 at 16384.
+  const std::tuple<size_t, size_t, int> cases[] = {
+      {64, 64, 0},     {256, 256, 0}, {384, 113, 0},   {384, 114, 1206}, {512, 64, 0},
+      {512, 65, 1206}, {2048, 4, 0},  {2048, 5, 1206}, {384, 385, 1206},
+  };
   for (const auto& [modulusLength, exponentLength, code] : cases) {
     RsaKeyParts parts;
     SetHex(parts.n, RepeatedHex(modulusLength, 0xFF));
