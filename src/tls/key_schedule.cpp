@@ -23,6 +23,13 @@ Status HkdfExpandLabel(TlsHash hash, ByteView secret, std::string_view label, By
   return kOk;
 }
 
+/// A Finished body or a binder: the MAC of a transcript's hash under a key of its own (RFC 8446, 4.4.4).
+Status FinishedMac(TlsHash hash, ByteView baseKey, ByteView transcriptHash, ByteBuffer& out) {
+  SecureByteBuffer finishedKey;
+  TRY(HkdfExpandLabel(hash, baseKey, "finished", {}, HashLength(hash), finishedKey));
+  return ComputeHmac(hash, finishedKey, {transcriptHash}, out);
+}
+
 }  // namespace
 
 Status Tls13KeySchedule::Start(TlsHash suiteHash, ByteView psk) {
@@ -55,11 +62,9 @@ Status Tls13TrafficKeys(const CipherSuite& suite, ByteView trafficSecret, Traffi
 }
 
 Status Tls13VerifyData(TlsHash hash, ByteView trafficSecret, ByteView transcript, ByteBuffer& out) {
-  SecureByteBuffer finishedKey;
   ByteBuffer transcriptHash;
-  TRY(HkdfExpandLabel(hash, trafficSecret, "finished", {}, HashLength(hash), finishedKey));
   TRY(Digest(hash, {transcript}, transcriptHash));
-  return ComputeHmac(hash, finishedKey, {transcriptHash}, out);
+  return FinishedMac(hash, trafficSecret, transcriptHash, out);
 }
 
 Status Tls13ResumptionPsk(TlsHash hash, ByteView resumptionSecret, ByteView ticketNonce, ByteBuffer& psk) {
@@ -67,11 +72,17 @@ Status Tls13ResumptionPsk(TlsHash hash, ByteView resumptionSecret, ByteView tick
 }
 
 Status Tls13PskBinder(TlsHash hash, ByteView psk, ByteView transcript, ByteBuffer& binder) {
+  ByteBuffer transcriptHash;
+  TRY(Digest(hash, {transcript}, transcriptHash));
+  return Tls13PskBinderFromHash(hash, psk, transcriptHash, binder);
+}
+
+Status Tls13PskBinderFromHash(TlsHash hash, ByteView psk, ByteView transcriptHash, ByteBuffer& binder) {
   Tls13KeySchedule schedule;
   SecureByteBuffer binderKey;
   TRY(schedule.Start(hash, psk));
   TRY(schedule.DeriveSecret("res binder", {}, binderKey));
-  return Tls13VerifyData(hash, binderKey, transcript, binder);
+  return FinishedMac(hash, binderKey, transcriptHash, binder);
 }
 
 Status ReplaceFirstHelloByHash(TlsHash hash, size_t helloLength, ByteBuffer& transcript) {

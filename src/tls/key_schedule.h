@@ -32,6 +32,8 @@ Status Tls13ResumptionPsk(TlsHash hash, ByteView resumptionSecret, ByteView tick
 
 /// `transcript` is everything so far, and ends inside the ClientHello, just before its binders (RFC 8446, 4.2.11.2).
 Status Tls13PskBinder(TlsHash hash, ByteView psk, ByteView transcript, ByteBuffer& binder);
+/// The same from the hash of that transcript, so that a server hashes a hello with many binders only once.
+Status Tls13PskBinderFromHash(TlsHash hash, ByteView psk, ByteView transcriptHash, ByteBuffer& binder);
 
 /// What a HelloRetryRequest does to the start of the transcript (RFC 8446, 4.4.1).
 Status ReplaceFirstHelloByHash(TlsHash hash, size_t helloLength, ByteBuffer& transcript);

@@ -2,6 +2,8 @@
 
 #include "crypto/constant_time.h"
 #include "crypto/random.h"
+#include "tls/digest.h"
+#include "tls/key_schedule.h"
 #include "tls/signature_scheme.h"
 #include "tls/ticket.h"
 #include "tls/tls_engine.h"
@@ -113,6 +115,9 @@ Status TlsEngine::ProcessPreSharedKey(ByteView extensions, bool sendsEarlyData) 
 
   const TlsHash hash = pending.PrfHash();
   const ByteView covered = handshake.transcript.View().first(handshake.transcript.Length() - offer.binderBytes.size());
+  // Every binder covers the same bytes, so they are hashed once, when the first ticket opens: a hello may carry as
+  // many identities as its length allows.
+  ByteBuffer coveredHash;
   for (size_t i = 0; i < offer.identities.Count(); ++i) {
     TicketState ticket;
     // A session belongs to the server that the client named when it was made (RFC 6066, 3).
@@ -123,7 +128,8 @@ Status TlsEngine::ProcessPreSharedKey(ByteView extensions, bool sendsEarlyData) 
     SecureByteBuffer psk;
     ByteBuffer binder;
     TRY(Tls13ResumptionPsk(hash, ticket.resumptionSecret, {}, psk));
-    TRY(Tls13PskBinder(hash, psk, covered, binder));
+    if (coveredHash.IsEmpty()) TRY(Digest(hash, {covered}, coveredHash));
+    TRY(Tls13PskBinderFromHash(hash, psk, coveredHash, binder));
     if (!ConstantTimeEquals(offer.binders[i], binder)) continue;
 
     handshake.resuming = true;

@@ -34,6 +34,27 @@ struct ScopedEmptyCngApi {
   }
 };
 
+/// Counts the bytes that the platform hashes, those of its HMACs included, until the end of the scope.
+class ScopedHashedBytes {
+ public:
+  ScopedHashedBytes() {
+    real = std::exchange(CngApi::BCryptHashData, &HashData);
+    bytes = 0;
+  }
+  ScopedHashedBytes(const ScopedHashedBytes&) = delete;
+  ~ScopedHashedBytes() { CngApi::BCryptHashData = real; }
+  uint64_t Count() const { return bytes; }
+
+ private:
+  static NTSTATUS WINAPI HashData(BCRYPT_HASH_HANDLE hash, PUCHAR input, ULONG length, ULONG flags) {
+    bytes += length;
+    return real(hash, input, length, flags);
+  }
+
+  static inline decltype(CngApi::BCryptHashData) real;
+  static inline uint64_t bytes = 0;
+};
+
 #else
 
 inline constexpr bool kHasPlatformProvider = false;
@@ -46,6 +67,11 @@ struct ScopedRandomFailure {
 
 struct ScopedEmptyCngApi {
   ScopedEmptyCngApi() {}
+};
+
+/// Without a platform provider nothing is counted.
+struct ScopedHashedBytes {
+  uint64_t Count() const { return 0; }
 };
 
 #endif

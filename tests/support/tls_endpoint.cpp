@@ -94,4 +94,24 @@ void Exchange(TlsEndpoint& a, TlsEndpoint& b, size_t pieceSize) {
   }
 }
 
+ByteBuffer RepeatedTicketOffer(ByteView ticket, size_t copies, size_t binderLength) {
+  ByteStream offer;
+  ByteBuffer zeros;
+  Must(zeros.ResizeZeroed(binderLength));
+  Must(offer.WriteNested(2, [&] {
+    for (size_t i = 0; i < copies; ++i) {
+      TRY(offer.WriteVector16(ticket));
+      TRY(offer.WriteUInt32(0));
+    }
+    return kOk;
+  }));
+  Must(offer.WriteNested(2, [&] {
+    for (size_t i = 0; i < copies; ++i) TRY(offer.WriteVector8(zeros));
+    return kOk;
+  }));
+  ByteBuffer body;
+  Must(body.Assign(offer.View()));
+  return body;
+}
+
 }  // namespace tamble

@@ -64,4 +64,7 @@ class TlsEndpoint : public TlsOwner {
 /// Carries bytes both ways, in pieces of that size, until neither side has more to say.
 void Exchange(TlsEndpoint& a, TlsEndpoint& b, size_t pieceSize = SIZE_MAX);
 
+/// The body of a pre_shared_key extension that offers one ticket again and again, each time with a binder of zeros.
+ByteBuffer RepeatedTicketOffer(ByteView ticket, size_t copies, size_t binderLength);
+
 }  // namespace tamble

@@ -1,5 +1,6 @@
 // One side is honest, and the relay plays a peer who breaks the rules.
 
+#include "support/crypto.h"
 #include "support/test.h"
 #include "support/tls_relay.h"
 #include "tls/key_derivation.h"
@@ -156,15 +157,22 @@ std::string ReplacedExtension(ByteView block, ExtensionType type, const char* bo
   return std::string(AsText(out.View()));
 }
 
-/// Gives a TLS 1.3 ClientHello whose bytes have been changed the binder that they now need for the session's ticket.
-void Rebind(TlsMessage& hello, const TlsSession& session) {
-  constexpr size_t kBinderLength = 48;
+/// That of the session's suite.
+constexpr size_t kBinderLength = 48;
+
+/// The binder for the session's ticket that a TLS 1.3 ClientHello needs, when it ends in that many binders.
+std::string BinderFor(const TlsMessage& hello, const TlsSession& session, size_t binders = 1) {
   ByteBuffer psk;
   ByteBuffer binder;
   Must(Tls13ResumptionPsk(TlsHash::kSha384, session.masterSecret, {}, psk));
-  const ByteView covered = AsBytes(hello.bytes).first(hello.bytes.size() - SingleBinderListLength(kBinderLength));
-  Must(Tls13PskBinder(TlsHash::kSha384, psk, covered, binder));
-  hello.bytes.replace(hello.bytes.size() - kBinderLength, kBinderLength, binder.Text());
+  const size_t listLength = SingleBinderListLength(kBinderLength) + (binders - 1) * (1 + kBinderLength);
+  Must(Tls13PskBinder(TlsHash::kSha384, psk, AsBytes(hello.bytes).first(hello.bytes.size() - listLength), binder));
+  return std::string(binder.Text());
+}
+
+/// Gives a TLS 1.3 ClientHello whose bytes have been changed the binder that they now need for the session's ticket.
+void Rebind(TlsMessage& hello, const TlsSession& session) {
+  hello.bytes.replace(hello.bytes.size() - kBinderLength, kBinderLength, BinderFor(hello, session));
 }
 
 Attack LegacyVersion(uint16_t version) {
@@ -1018,6 +1026,39 @@ TEST_CASE("a server resumes only under the same server_name, and in TLS 1.3 only
     });
     CHECK(relay.server.status.Ok());
     CHECK(relay.server.engine.IsResumed() == row.resumed);
+  }
+}
+
+TEST_CASE("a server hashes the hello once for all the binders that it checks, and resumes with the first that fits") {
+  constexpr size_t kCopies = 64;
+  TlsRelay relay;
+  Prepare(relay, k13Resumed);
+  const TlsSession& session = relay.client.engine.session;
+  // All but the last two copies of the ticket keep their binder of zeros.
+  const std::string offerHex = ToHex(RepeatedTicketOffer(session.ticket, kCopies, kBinderLength));
+
+  size_t helloLength = 0;
+  const ScopedHashedBytes hashed;
+  const Flight answer = ServerAnswer(relay, [&](TlsMessage m) {
+    m = SetExtension(ExtensionType::kPreSharedKey, offerHex.c_str())(m)[0];
+    const std::string binder = BinderFor(m, session, kCopies);
+    for (const size_t fromEnd : {kBinderLength, 2 * kBinderLength + 1}) {
+      m.bytes.replace(m.bytes.size() - fromEnd, kBinderLength, binder);
+    }
+    helloLength = m.bytes.size();
+    return Flight{m};
+  });
+  ServerHelloMessage hello;
+  REQUIRE_OK(ReadServerHello(answer.at(0).Body(), hello));
+  ByteReader selected(FindExtension(hello.extensions, ExtensionType::kPreSharedKey).value());
+  uint16_t index = 0;
+  REQUIRE_OK(selected.ReadUInt16(index));
+  CHECK(index == kCopies - 2);
+  CHECK(relay.server.engine.IsResumed());
+  // The key schedule goes over the transcript a few times for its secrets; once for each binder would be 64 times.
+  if (kHasPlatformProvider) {
+    CHECK(hashed.Count() > helloLength);
+    CHECK(hashed.Count() < helloLength * kCopies / 4);
   }
 }
 
