@@ -2,8 +2,8 @@
 
 #include "auth/digest_auth.h"
 #include "framework/table_lookup.h"
-#include "net/http/kept_error.h"
-#include "net/http/log_masking.h"
+#include "net/kept_error.h"
+#include "net/log_masking.h"
 #include "net/proxy/challenge_tunnel.h"
 #include "net/proxy/connect_tunnel.h"
 #include "net/proxy/internet_settings.h"

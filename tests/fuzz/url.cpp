@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "net/http/log_masking.h"
-#include "net/http/url.h"
+#include "net/log_masking.h"
+#include "net/url.h"
 
 namespace tamble {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "net/http/content_decoder.h"
-#include "net/http/response_reader.h"
+#include "net/response_reader.h"
 
 namespace tamble {
 

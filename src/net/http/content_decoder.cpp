@@ -1,7 +1,7 @@
 #include "net/http/content_decoder.h"
 
-#include "net/http/http_status.h"
-#include "net/http/response_reader.h"
+#include "net/http_status.h"
+#include "net/response_reader.h"
 
 namespace tamble {
 

@@ -1,7 +1,7 @@
 #include "net/http/cookie_list.h"
 
 #include "crypto/random.h"
-#include "net/http/http_status.h"
+#include "net/http_status.h"
 
 namespace tamble {
 namespace {

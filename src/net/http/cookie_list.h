@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/vector.h"
-#include "net/http/url.h"
+#include "net/url.h"
 
 namespace tamble {
 

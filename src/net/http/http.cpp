@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "net/http/kept_error.h"
-#include "net/http/log_masking.h"
+#include "net/kept_error.h"
+#include "net/log_masking.h"
 #include "net/socket_library.h"
 
 namespace tamble {

@@ -4,12 +4,12 @@
 #include "net/http/content_decoder.h"
 #include "net/http/http_base.h"
 #include "net/http/http_settings.h"
-#include "net/http/http_status.h"
 #include "net/http/request_body.h"
-#include "net/http/response_reader.h"
 #include "net/http2/http2_connection.h"
+#include "net/http_status.h"
 #include "net/kerberos/embedded_kerberos.h"
 #include "net/net_status.h"
+#include "net/response_reader.h"
 
 namespace tamble {
 

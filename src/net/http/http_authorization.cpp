@@ -3,7 +3,7 @@
 #include "auth/negotiate_token.h"
 #include "framework/base64.h"
 #include "net/http/http.h"
-#include "net/http/log_masking.h"
+#include "net/log_masking.h"
 
 namespace tamble {
 namespace {

@@ -1,6 +1,6 @@
 #include "net/http/http_base.h"
 
-#include "net/http/log_masking.h"
+#include "net/log_masking.h"
 
 namespace tamble {
 

@@ -1,8 +1,8 @@
 // Opening, reusing and closing the connection: directly, to a proxy, or through a proxy's tunnel.
 
 #include "net/http/http.h"
-#include "net/http/kept_error.h"
-#include "net/http/log_masking.h"
+#include "net/kept_error.h"
+#include "net/log_masking.h"
 #include "net/proxy/internet_settings.h"
 #include "net/proxy_exceptions.h"
 

@@ -1,9 +1,9 @@
 // Choosing HTTP/2 for a connection, and sending a request over it.
 
 #include "framework/tokenizer.h"
-#include "net/http/header_lines.h"
+#include "net/header_lines.h"
 #include "net/http/http.h"
-#include "net/http/kept_error.h"
+#include "net/kept_error.h"
 
 namespace tamble {
 namespace {

@@ -1,9 +1,9 @@
 // One request from connecting to the end of its answer.
 
 #include "framework/tokenizer.h"
-#include "net/http/header_lines.h"
+#include "net/header_lines.h"
 #include "net/http/http.h"
-#include "net/http/kept_error.h"
+#include "net/kept_error.h"
 
 namespace tamble {
 namespace {

@@ -1,6 +1,6 @@
 // The request line and the header lines.
 
-#include "net/http/header_lines.h"
+#include "net/header_lines.h"
 #include "net/http/http.h"
 
 namespace tamble {

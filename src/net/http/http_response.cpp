@@ -1,7 +1,7 @@
 // Taking in an answer: its events, its body and its end.
 
 #include "net/http/http.h"
-#include "net/http/kept_error.h"
+#include "net/kept_error.h"
 
 namespace tamble {
 

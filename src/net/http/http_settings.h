@@ -1,8 +1,8 @@
 #pragma once
 
 #include "framework/file_or_stream.h"
-#include "net/http/url.h"
 #include "net/http2/http2_settings.h"
+#include "net/url.h"
 
 namespace tamble {
 

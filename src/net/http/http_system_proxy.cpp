@@ -1,7 +1,7 @@
 // Taking the proxy from the user's system settings.
 
 #include "net/http/http.h"
-#include "net/http/log_masking.h"
+#include "net/log_masking.h"
 #include "net/proxy/internet_settings.h"
 #include "net/proxy/proxy_script.h"
 

@@ -3,9 +3,9 @@
 
 #include "framework/tokenizer.h"
 #include "net/http/http.h"
-#include "net/http/kept_error.h"
 #include "net/http/wininet_texts.h"
 #include "net/http/wininet_transfer.h"
+#include "net/kept_error.h"
 #include "net/resolver.h"
 
 namespace tamble {

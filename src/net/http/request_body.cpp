@@ -1,7 +1,7 @@
 #include "net/http/request_body.h"
 
 #include "framework/compression/stream_compressor.h"
-#include "net/http/http_status.h"
+#include "net/http_status.h"
 
 namespace tamble {
 namespace {

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "framework/platform/windows.h"
-#include "net/http/url.h"
+#include "net/url.h"
 
 namespace tamble {
 

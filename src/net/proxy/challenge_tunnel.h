@@ -1,7 +1,7 @@
 #pragma once
 
-#include "net/http/response_reader.h"
 #include "net/proxy/tunnel.h"
+#include "net/response_reader.h"
 
 namespace tamble {
 

@@ -1,7 +1,7 @@
 #include "net/proxy/connect_tunnel.h"
 
 #include "framework/base64.h"
-#include "net/http/response_reader.h"
+#include "net/response_reader.h"
 
 namespace tamble {
 

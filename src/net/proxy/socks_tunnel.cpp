@@ -1,7 +1,7 @@
 #include "net/proxy/socks_tunnel.h"
 
 #include "framework/byte_reader.h"
-#include "net/http/log_masking.h"
+#include "net/log_masking.h"
 
 namespace tamble {
 namespace {

@@ -1,9 +1,9 @@
 #include "net/proxy/tunnel.h"
 
-#include "net/http/url.h"
 #include "net/proxy/challenge_tunnel.h"
 #include "net/proxy/connect_tunnel.h"
 #include "net/proxy/socks_tunnel.h"
+#include "net/url.h"
 
 namespace tamble {
 

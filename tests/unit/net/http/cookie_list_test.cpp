@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "net/http/http_status.h"
+#include "net/http_status.h"
 #include "support/test.h"
 
 namespace tamble {

@@ -1,7 +1,7 @@
-#include "net/http/log_masking.h"
+#include "net/log_masking.h"
 
-#include "net/http/header_lines.h"
-#include "net/http/url.h"
+#include "net/header_lines.h"
+#include "net/url.h"
 
 namespace tamble {
 namespace {

@@ -1,4 +1,4 @@
-#include "net/http/url.h"
+#include "net/url.h"
 
 #include <charconv>
 #include <limits>

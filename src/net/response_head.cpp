@@ -1,9 +1,9 @@
-#include "net/http/response_head.h"
+#include "net/response_head.h"
 
 #include <algorithm>
 
 #include "framework/table_lookup.h"
-#include "net/http/status_reason.h"
+#include "net/status_reason.h"
 
 namespace tamble {
 namespace {

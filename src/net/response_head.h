@@ -3,7 +3,7 @@
 #include <array>
 #include <span>
 
-#include "net/http/header_list.h"
+#include "net/header_list.h"
 
 namespace tamble {
 

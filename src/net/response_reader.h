@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/component.h"
-#include "net/http/response_head.h"
+#include "net/response_head.h"
 
 namespace tamble {
 

@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "net/http/http_status.h"
+#include "net/http_status.h"
 #include "support/response_collector.h"
 #include "support/test.h"
 

@@ -1,4 +1,4 @@
-#include "net/http/status_reason.h"
+#include "net/status_reason.h"
 
 #include "framework/table_lookup.h"
 

@@ -1,10 +1,10 @@
-#include "net/http/response_reader.h"
+#include "net/response_reader.h"
 
 #include <algorithm>
 #include <charconv>
 #include <utility>
 
-#include "net/http/http_status.h"
+#include "net/http_status.h"
 
 namespace tamble {
 namespace {

@@ -1,4 +1,4 @@
-#include "net/http/log_masking.h"
+#include "net/log_masking.h"
 
 #include "support/test.h"
 

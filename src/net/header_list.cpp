@@ -1,4 +1,4 @@
-#include "net/http/header_list.h"
+#include "net/header_list.h"
 
 namespace tamble {
 
