@@ -1,8 +1,8 @@
 #pragma once
 
 #include "net/http/http_event_sink.h"
-#include "net/quillpost.h"
 #include "net/response_head.h"
+#include "net/transport/quillpost.h"
 
 namespace tamble {
 

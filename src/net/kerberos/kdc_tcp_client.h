@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/kdc_tcp_transport.h"
+#include "net/transport/kdc_tcp_transport.h"
 
 namespace tamble {
 

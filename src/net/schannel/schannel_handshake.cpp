@@ -5,7 +5,7 @@
 #include "net/schannel/server_flight.h"
 #include "net/schannel/trace_texts.h"
 #include "net/socket_library.h"
-#include "net/ssl_transport.h"
+#include "net/transport/ssl_transport.h"
 #include "tls/hello_messages.h"
 #include "tls/name_list.h"
 

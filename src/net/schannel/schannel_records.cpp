@@ -2,7 +2,7 @@
 
 #include "net/net_status.h"
 #include "net/schannel/schannel_provider.h"
-#include "net/ssl_transport.h"
+#include "net/transport/ssl_transport.h"
 
 namespace tamble {
 namespace {

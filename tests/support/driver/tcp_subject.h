@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/quillpost.h"
+#include "net/transport/quillpost.h"
 #include "support/driver/driver.h"
 
 namespace tamble::driver {

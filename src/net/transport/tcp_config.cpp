@@ -1,7 +1,7 @@
 // The Config keywords of TcpTransport.
 
 #include "framework/setting.h"
-#include "net/tcp_transport.h"
+#include "net/transport/tcp_transport.h"
 #include "tls/cipher_suite.h"
 
 namespace tamble {

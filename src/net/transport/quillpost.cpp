@@ -1,4 +1,4 @@
-#include "net/quillpost.h"
+#include "net/transport/quillpost.h"
 
 #include "framework/setting.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/quillpost.h"
+#include "net/transport/quillpost.h"
 
 namespace tamble {
 

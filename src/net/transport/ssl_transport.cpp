@@ -1,6 +1,6 @@
 // How an SslTransport starts and ends TLS, and tells of it.
 
-#include "net/ssl_transport.h"
+#include "net/transport/ssl_transport.h"
 
 #include "framework/setting.h"
 #include "net/schannel/algorithms.h"

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "framework/date_time.h"
-#include "net/tcp_transport.h"
+#include "net/transport/tcp_transport.h"
 
 namespace tamble {
 

@@ -3,7 +3,7 @@
 #include "net/proxy/internet_settings.h"
 #include "net/proxy_exceptions.h"
 #include "net/resolver.h"
-#include "net/tcp_transport.h"
+#include "net/transport/tcp_transport.h"
 
 namespace tamble {
 namespace {

@@ -1,7 +1,7 @@
-#include "net/engine_provider.h"
+#include "net/transport/engine_provider.h"
 
 #include "net/revocation_fetch.h"
-#include "net/ssl_transport.h"
+#include "net/transport/ssl_transport.h"
 
 namespace tamble {
 

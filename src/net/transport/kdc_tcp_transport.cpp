@@ -1,4 +1,4 @@
-#include "net/kdc_tcp_transport.h"
+#include "net/transport/kdc_tcp_transport.h"
 
 namespace tamble {
 

@@ -1,6 +1,6 @@
 // TcpTransport's life cycle, its two ends, and the dispatch of its socket's events.
 
-#include "net/tcp_transport.h"
+#include "net/transport/tcp_transport.h"
 
 #include "net/resolver.h"
 #include "net/socket_library.h"

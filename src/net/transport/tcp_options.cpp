@@ -1,6 +1,6 @@
 // The socket options of TcpTransport.
 
-#include "net/tcp_transport.h"
+#include "net/transport/tcp_transport.h"
 
 namespace tamble {
 namespace {

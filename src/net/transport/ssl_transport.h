@@ -1,9 +1,9 @@
 #pragma once
 
 #include "cert/certificate.h"
-#include "net/engine_provider.h"
 #include "net/schannel/schannel_provider.h"
-#include "net/tcp_transport.h"
+#include "net/transport/engine_provider.h"
+#include "net/transport/tcp_transport.h"
 
 namespace tamble {
 

@@ -1,6 +1,6 @@
 // How application data passes through an SslTransport.
 
-#include "net/ssl_transport.h"
+#include "net/transport/ssl_transport.h"
 
 namespace tamble {
 namespace {

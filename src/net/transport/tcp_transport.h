@@ -1,10 +1,10 @@
 #pragma once
 
 #include "framework/line_buffer.h"
-#include "net/firewall_state.h"
 #include "net/happy_eyeballs.h"
 #include "net/socket_base.h"
 #include "net/transfer_rate.h"
+#include "net/transport/firewall_state.h"
 
 namespace tamble {
 

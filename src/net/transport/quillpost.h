@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/ssl_transport.h"
+#include "net/transport/ssl_transport.h"
 
 namespace tamble {
 

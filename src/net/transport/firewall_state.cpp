@@ -1,4 +1,4 @@
-#include "net/firewall_state.h"
+#include "net/transport/firewall_state.h"
 
 #include "auth/digest_auth.h"
 #include "framework/table_lookup.h"
@@ -9,7 +9,7 @@
 #include "net/proxy/internet_settings.h"
 #include "net/proxy/socks_tunnel.h"
 #include "net/resolver.h"
-#include "net/tcp_transport.h"
+#include "net/transport/tcp_transport.h"
 
 namespace tamble {
 namespace {
