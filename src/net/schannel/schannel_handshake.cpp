@@ -1,11 +1,13 @@
 // A SchannelProvider's handshake, from the hello to the verdict on the server.
 
+#include "cert/platform/cert_handles.h"
 #include "framework/base64.h"
+#include "net/net_status.h"
 #include "net/revocation_fetch.h"
+#include "net/schannel/schannel_provider.h"
 #include "net/schannel/server_flight.h"
 #include "net/schannel/trace_texts.h"
 #include "net/socket_library.h"
-#include "net/transport/ssl_transport.h"
 #include "tls/hello_messages.h"
 #include "tls/name_list.h"
 
@@ -40,23 +42,23 @@ Status DescribeUnchecked(ByteView der, PlatformVerdict& verdict) {
 }
 
 /// What OfferApplicationProtocols puts into the hello, as a list setting.
-std::string_view OfferedProtocols(const SslTransport& transport) {
-  return SocketLibrary::HasPlatformAlpn ? transport.ALPNExtension.Text() : std::string_view();
+std::string_view OfferedProtocols(const TlsTransportView& transport) {
+  return SocketLibrary::HasPlatformAlpn ? transport.TlsApplicationProtocols() : std::string_view();
 }
 
-PeerPolicy PolicyOf(const SslTransport& transport) {
-  return {.serverName = transport.ServerName(),
-          .securityFlags = static_cast<uint32_t>(transport.sslProvider.SSLSecurityFlags),
-          .revocationFlags = transport.ssl.RevocationFlags(),
+PeerPolicy PolicyOf(const TlsTransportView& transport) {
+  return {.serverName = transport.TlsServerName(),
+          .securityFlags = static_cast<uint32_t>(transport.TlsProviderSettings().SSLSecurityFlags),
+          .revocationFlags = transport.TlsConnectionSettings().RevocationFlags(),
           .fetch = FetchRevocationData,
-          .trusted = transport.ssl.serverCaCerts.Text(),
-          .excluded = transport.ssl.excludedCaCerts.Text()};
+          .trusted = transport.TlsConnectionSettings().serverCaCerts.Text(),
+          .excluded = transport.TlsConnectionSettings().excludedCaCerts.Text()};
 }
 
 }  // namespace
 
 Status SchannelProvider::StartSchannelHandshake() {
-  connection = {.awaitsCertificate = transport.ParseSSLServerCert};
+  connection = {.awaitsCertificate = transport.ShowsCertificateUnchecked()};
   phase = Phase::kHandshaking;
   Log({"Using platform security API."});
   Log({"Socket connection established."});
@@ -64,7 +66,7 @@ Status SchannelProvider::StartSchannelHandshake() {
 
   ByteBuffer offer, target, text;
   TRY(OfferApplicationProtocols(offer));
-  TRY(target.AssignString(transport.ServerName()));
+  TRY(target.AssignString(transport.TlsServerName()));
   if (!IsOpen()) return kOk;
   const SchannelOutcome hello = context.Create(target.CString(), offer.MutableView());
   if (ProtocolMaskText(credentials.ProtocolMask(), text).Ok()) Log({text});
@@ -76,7 +78,7 @@ Status SchannelProvider::StartSchannelHandshake() {
 }
 
 Status SchannelProvider::OfferApplicationProtocols(ByteBuffer& offer) {
-  TRY(WriteApplicationProtocols(transport.ALPNExtension.Text(), offer));
+  TRY(WriteApplicationProtocols(transport.TlsApplicationProtocols(), offer));
   if (offer.IsEmpty() || !OfferedProtocols(transport).empty()) return kOk;
   offer.Clear();
   Log(
@@ -169,11 +171,11 @@ Status SchannelProvider::CheckServerCertificate() {
     return RefuseServer();
   }
   const ByteView der = EncodingOf(certificate.Get());
-  if (IsAcceptedCertificate(der, transport.ssl.acceptedServerCertificate)) return kOk;
+  if (IsAcceptedCertificate(der, transport.TlsConnectionSettings().acceptedServerCertificate)) return kOk;
 
   const PeerPolicy policy = PolicyOf(transport);
-  PlatformVerdict verdict{.includeChain = transport.sslProvider.SSLIncludeCertChain};
-  const Status status = VerifyServerCertificate(transport, certificate.Get(), policy, verdict);
+  PlatformVerdict verdict{.includeChain = transport.TlsProviderSettings().SSLIncludeCertChain};
+  const Status status = VerifyServerCertificate(transport.TlsErrorHolder(), certificate.Get(), policy, verdict);
   bool accept = status.Ok();
   if (policy.revocationFlags != 0) Log({accept ? "OCSP/CRL check OK." : verdict.statusText.Text()});
   if (!accept) NotifyOwner(kServerNotVerified, {"Error verifying server certificate: ", Hex(status.Code())});

@@ -2,7 +2,7 @@
 
 #include "net/schannel/schannel_provider.h"
 
-#include "net/transport/ssl_transport.h"
+#include "net/net_status.h"
 
 namespace tamble {
 namespace {
@@ -18,25 +18,26 @@ bool IsSecurityLibraryLoaded() {
 
 Status SchannelProvider::AcquireSchannelCredentials() {
   if (!IsSecurityLibraryLoaded())
-    return transport.SetError(kNoSecurityLibrary, "The security library could not be loaded");
+    return transport.TlsErrorHolder().SetError(kNoSecurityLibrary, "The security library could not be loaded");
 
-  Certificate& local = transport.localCertificate;
+  Certificate& local = transport.TlsLocalCertificate();
   const void* localContext = nullptr;
   if (local.Decoded() != nullptr) {
     if (const Status status = local.GetPlatformContext(localContext); status.Failed()) {
-      return transport.SetError(status, local.ErrorText());
+      return transport.TlsErrorHolder().SetError(status, local.ErrorText());
     }
   }
   const auto* certificate = static_cast<PCCERT_CONTEXT>(localContext);
 
-  const SslProviderSettings& settings = transport.sslProvider;
+  const SslProviderSettings& settings = transport.TlsProviderSettings();
   if (settings.ReuseSSLSession && credentials.Matches(settings, certificate)) {
     owner.OnTlsLog("Resuming previous SSL session.");
     return kOk;
   }
   const SECURITY_STATUS result = credentials.Acquire(settings, certificate);
   if (result == SEC_E_OK) return kOk;
-  return transport.SetError(kNoCredentials, {"Could not acquire security credentials: error ", Hex(result), '.'});
+  return transport.TlsErrorHolder().SetError(kNoCredentials,
+                                             {"Could not acquire security credentials: error ", Hex(result), '.'});
 }
 
 void SchannelProvider::Stop(bool /*byPeer*/) {

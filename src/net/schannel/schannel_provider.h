@@ -3,10 +3,9 @@
 #include "cert/platform/platform_verification.h"
 #include "net/schannel/security_context.h"
 #include "net/tls_provider.h"
+#include "net/tls_transport_view.h"
 
 namespace tamble {
-
-class SslTransport;
 
 /// A TlsOwner who also hears of certificates in the words of Windows.
 class SchannelOwner : public TlsOwner {
@@ -24,7 +23,7 @@ class SchannelOwner : public TlsOwner {
 /// through `context`, which refuses once it is deleted.
 class SchannelProvider final : public TlsProvider {
  public:
-  SchannelProvider(SslTransport& transport, SchannelOwner& owner) : transport(transport), owner(owner) {}
+  SchannelProvider(TlsTransportView& transport, SchannelOwner& owner) : transport(transport), owner(owner) {}
 
   /// Must come before Start. A failure is the transport's error.
   Status AcquireSchannelCredentials();
@@ -100,7 +99,7 @@ class SchannelProvider final : public TlsProvider {
   Status SendSchannelAlert(AlertLevel level, Alert alert);
   Status SendToken(const SchannelOutcome& outcome);
 
-  SslTransport& transport;
+  TlsTransportView& transport;
   SchannelOwner& owner;
   SchannelCredentials credentials;
   SecurityContext context{credentials};

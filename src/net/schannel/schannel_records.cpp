@@ -2,7 +2,6 @@
 
 #include "net/net_status.h"
 #include "net/schannel/schannel_provider.h"
-#include "net/transport/ssl_transport.h"
 
 namespace tamble {
 namespace {
@@ -24,7 +23,8 @@ Status SchannelProvider::Send(ByteView data, size_t& sent) {
         data.subspan(sent, std::min<size_t>(data.size() - sent, connection.streamSizes.cbMaximumMessage));
     const SECURITY_STATUS result = context.Encrypt(piece, connection.streamSizes,
                                                    connection.encryptionRoom.MutableView(), connection.pendingOutput);
-    if (result != SEC_E_OK) return transport.SetError(kEncryptionFailed, {"error encrypting data ", Hex(result), '.'});
+    if (result != SEC_E_OK)
+      return transport.TlsErrorHolder().SetError(kEncryptionFailed, {"error encrypting data ", Hex(result), '.'});
     sent += piece.size();
     TRY(Flush());
   }
@@ -47,7 +47,7 @@ Status SchannelProvider::DecryptSchannel(bool& again) {
 
   // In TLS 1.3 this result announces no renegotiation but a session ticket or new keys, which cannot be refused.
   const bool asked = record.result == SEC_I_RENEGOTIATE;
-  const bool renegotiates = asked && (transport.sslProvider.SSLEnableRenegotiation || connection.isTls13);
+  const bool renegotiates = asked && (transport.TlsProviderSettings().SSLEnableRenegotiation || connection.isTls13);
   const bool consumed = ConsumeInput(record.extra);
   if ((record.result != SEC_E_OK && !asked) || (!consumed && !renegotiates)) {
     return ReportError(kDecryptionFailed, {"error decrypting data (error ", Hex(record.result), ')'});

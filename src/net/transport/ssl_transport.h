@@ -12,7 +12,7 @@ namespace tamble {
 ///
 /// While TLS is enabled, no byte of the application crosses the socket unprotected, in either direction. A failure of
 /// TLS closes the connection with its code and leaves its text as the component's error.
-class SslTransport : public TcpTransport, private SchannelOwner {
+class SslTransport : public TcpTransport, private SchannelOwner, private TlsTransportView {
  public:
   Status Reset();
   Status Config(const ConfigRequest& request, ByteBuffer& result) override;
@@ -130,6 +130,16 @@ class SslTransport : public TcpTransport, private SchannelOwner {
   void OnPeerCertificate(ByteView encoded, Certificate& certificate, uint32_t code, std::string_view text,
                          bool& accept) final;
   void OnPlatformPeerCertificate(ByteView der, const PlatformVerdict& verdict, bool& accept) final;
+
+  // What the providers read of this transport.
+
+  Component& TlsErrorHolder() final { return *this; }
+  std::string_view TlsServerName() const final { return ServerName(); }
+  std::string_view TlsApplicationProtocols() const final { return ALPNExtension.Text(); }
+  bool ShowsCertificateUnchecked() const final { return ParseSSLServerCert; }
+  const SslProviderSettings& TlsProviderSettings() const final { return sslProvider; }
+  const SslConnectionSettings& TlsConnectionSettings() const final { return ssl; }
+  Certificate& TlsLocalCertificate() final { return localCertificate; }
 
   // ssl_transport.cpp
   bool UsesOwnEngine() const { return provider == &engine; }
