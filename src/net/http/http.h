@@ -26,7 +26,8 @@ class HTTP : public HttpBase,
              public HttpSettings,
              public UrlParts,
              private ResponseReader::Listener,
-             private Http2Owner {
+             private Http2Owner,
+             private EmbeddedKerberos::Owner {
  public:
   HTTP() = default;
   ~HTTP() override { output.Close(); }
@@ -281,6 +282,14 @@ class HTTP : public HttpBase,
   Status ReadServerChallenge(std::string_view value);
   Status ReadProxyChallenge(std::string_view value);
   void LogAuthorization(std::string_view value);
+
+  // What the Kerberos client borrows.
+  int32_t KerberosTimeout() const override { return GetTimeout(); }
+  bool IsKerberosTimeoutInMilliseconds() const override { return IsTimeoutInMilliseconds(); }
+  int32_t KerberosCodePage() const override { return GetCodePage(); }
+  void LogKerberos(int32_t level, TextPieces message, std::string_view type) override {
+    LogAtLevel(level, message, type);
+  }
 
   // http_system_proxy.cpp
   Status SettleProxyForUrl();
