@@ -6,11 +6,11 @@
 
 namespace tamble {
 
-inline constexpr Status kDigestRefused{1};
-inline constexpr Status kSecurityLibraryMissing{270};
-inline constexpr Status kCredentialsNotAcquired{880};
-inline constexpr Status kTokenNotConsumed{881};
-inline constexpr Status kContextNotInitialized{882};
-inline constexpr Status kTokenTooLarge{883};
+inline constexpr Status kDigestRefused{StatusArea::kAuth, 1};
+inline constexpr Status kSecurityLibraryMissing{StatusArea::kAuth, 270};
+inline constexpr Status kCredentialsNotAcquired{StatusArea::kAuth, 880};
+inline constexpr Status kTokenNotConsumed{StatusArea::kAuth, 881};
+inline constexpr Status kContextNotInitialized{StatusArea::kAuth, 882};
+inline constexpr Status kTokenTooLarge{StatusArea::kAuth, 883};
 
 }  // namespace tamble

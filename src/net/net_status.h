@@ -6,34 +6,34 @@
 
 namespace tamble {
 
-inline constexpr Status kRemotePortInUse{100};
-inline constexpr Status kRemoteHostInUse{101};
-inline constexpr Status kInvalidAddress{102};
-inline constexpr Status kAlreadyConnected{104};
-inline constexpr Status kLocalPortInUse{106};
-inline constexpr Status kLocalHostInUse{107};
-inline constexpr Status kNotActive{109};
-inline constexpr Status kReceiveBufferInUse{112};
-inline constexpr Status kUdpRemoteHostInUse{114};
-inline constexpr Status kUdpRemotePortInUse{115};
-inline constexpr Status kInvalidPort{116};
-inline constexpr Status kUseConnectionInUse{117};
-inline constexpr Status kFirewallError{118};
-inline constexpr Status kRawFrameFailed{118};
-inline constexpr Status kInvalidSocketSetting{202};
-inline constexpr Status kNoSecurityLibrary{270};
-inline constexpr Status kNoCredentials{273};
-inline constexpr Status kPeerDisconnected{276};
-inline constexpr Status kServerNotVerified{280};
-inline constexpr Status kNoServerCertificate{281};
-inline constexpr Status kEncryptionFailed{283};
-inline constexpr Status kDecryptionFailed{284};
-inline constexpr Status kEventModeInUse{287};
+inline constexpr Status kRemotePortInUse{StatusArea::kNetwork, 100};
+inline constexpr Status kRemoteHostInUse{StatusArea::kNetwork, 101};
+inline constexpr Status kInvalidAddress{StatusArea::kNetwork, 102};
+inline constexpr Status kAlreadyConnected{StatusArea::kNetwork, 104};
+inline constexpr Status kLocalPortInUse{StatusArea::kNetwork, 106};
+inline constexpr Status kLocalHostInUse{StatusArea::kNetwork, 107};
+inline constexpr Status kNotActive{StatusArea::kNetwork, 109};
+inline constexpr Status kReceiveBufferInUse{StatusArea::kNetwork, 112};
+inline constexpr Status kUdpRemoteHostInUse{StatusArea::kNetwork, 114};
+inline constexpr Status kUdpRemotePortInUse{StatusArea::kNetwork, 115};
+inline constexpr Status kInvalidPort{StatusArea::kNetwork, 116};
+inline constexpr Status kUseConnectionInUse{StatusArea::kNetwork, 117};
+inline constexpr Status kFirewallError{StatusArea::kNetwork, 118};
+inline constexpr Status kRawFrameFailed{StatusArea::kNetwork, 118};
+inline constexpr Status kInvalidSocketSetting{StatusArea::kNetwork, 202};
+inline constexpr Status kNoSecurityLibrary{StatusArea::kNetwork, 270};
+inline constexpr Status kNoCredentials{StatusArea::kNetwork, 273};
+inline constexpr Status kPeerDisconnected{StatusArea::kNetwork, 276};
+inline constexpr Status kServerNotVerified{StatusArea::kNetwork, 280};
+inline constexpr Status kNoServerCertificate{StatusArea::kNetwork, 281};
+inline constexpr Status kEncryptionFailed{StatusArea::kNetwork, 283};
+inline constexpr Status kDecryptionFailed{StatusArea::kNetwork, 284};
+inline constexpr Status kEventModeInUse{StatusArea::kNetwork, 287};
 /// A wait cycle ended the operation; the error text says why.
-inline constexpr Status kWaitFailed{301};
-inline constexpr Status kRecordFileError{302};
-inline constexpr Status kQosUnavailable{307};
-inline constexpr Status kQosRefused{308};
+inline constexpr Status kWaitFailed{StatusArea::kNetwork, 301};
+inline constexpr Status kRecordFileError{StatusArea::kNetwork, 302};
+inline constexpr Status kQosUnavailable{StatusArea::kNetwork, 307};
+inline constexpr Status kQosRefused{StatusArea::kNetwork, 308};
 
 inline constexpr Status kWouldBlock{10035};
 inline constexpr Status kNotASocket{10038};

@@ -129,13 +129,13 @@ Status RsaPkcs1Decrypt(const RsaKey& key, ByteView data, size_t expectedLength, 
   code = ct::Select(ct::IsZero(separatorAt), kRsaNoSeparator.Code(), code);
   code = ct::Select(ct::IsZero(block[0]) & ct::IsEqual(block[1], kEncryptionBlock), code, kRsaBadBlockType.Code());
   if (expectedLength == 0) {
-    TRY(Status(static_cast<int32_t>(code)));
+    TRY(Status(StatusArea::kPublicKey, static_cast<int32_t>(code)));
     return out.Append(block.subspan(separatorAt + 1));
   }
   code = ct::Select(ct::IsEqual(separatorAt + 1 + expectedLength, block.size()), code, kRsaNoSeparator.Code());
   TRY(out.AppendRepeated(expectedLength, 0));
   ct::CopyIf(ct::IsZero(code), out.MutableView().last(expectedLength), block.last(expectedLength));
-  return Status(static_cast<int32_t>(code));
+  return Status(StatusArea::kPublicKey, static_cast<int32_t>(code));
 }
 
 }  // namespace tamble

@@ -8,7 +8,7 @@
 namespace tamble {
 namespace {
 
-constexpr Status kCertificateNotAccepted{280};
+constexpr Status kCertificateNotAccepted{StatusArea::kTls, 280};
 
 /// A certificate's signature algorithm, by each of its names, as a pair of TLS12SignatureAlgorithms.
 struct CertificateSignature {

@@ -5,17 +5,17 @@
 namespace tamble {
 
 /// The peer has been told why the connection ends.
-inline constexpr Status kTlsFatalAlertSent{-1};
-inline constexpr Status kTlsInvalidSetting{202};
-inline constexpr Status kTlsCertificateRefused{275};
+inline constexpr Status kTlsFatalAlertSent{StatusArea::kTls, -1};
+inline constexpr Status kTlsInvalidSetting{StatusArea::kTls, 202};
+inline constexpr Status kTlsCertificateRefused{StatusArea::kTls, 275};
 /// The peer did something that the handshake does not allow.
-inline constexpr Status kTlsHandshakeFailed{276};
+inline constexpr Status kTlsHandshakeFailed{StatusArea::kTls, 276};
 /// A parameter that we do not support, or have switched off.
-inline constexpr Status kTlsUnsupported{278};
+inline constexpr Status kTlsUnsupported{StatusArea::kTls, 278};
 /// Only a notice: our certificate is sent without its chain.
-inline constexpr Status kTlsNoLocalChain{279};
+inline constexpr Status kTlsNoLocalChain{StatusArea::kTls, 279};
 /// A record or Finished message that does not verify, or a fatal alert from the peer.
-inline constexpr Status kTlsBadRecord{286};
+inline constexpr Status kTlsBadRecord{StatusArea::kTls, 286};
 
 // These two have the values of their Windows Sockets counterparts, so a transport passes them on as they are.
 inline constexpr Status kTlsWouldBlock{10035};

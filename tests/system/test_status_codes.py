@@ -5,7 +5,7 @@ import re
 from harness.programs import ROOT
 
 DEFINITION = re.compile(
-    r"constexpr (?:Status|uint32_t) (k\w+)\s*(?:\{|=\s*(?:\w+\()?)(?:static_cast<int32_t>\()?(-?(?:0x[0-9A-Fa-f]+|\d+))[)};]"
+    r"constexpr (?:Status|uint32_t) (k\w+)\s*(?:\{(?:StatusArea::\w+, )?|=\s*(?:\w+\()?)(?:static_cast<int32_t>\()?(-?(?:0x[0-9A-Fa-f]+|\d+))[)};]"
 )
 
 

@@ -8,13 +8,13 @@
 
 namespace tamble {
 
-inline constexpr Status kPlatformChainFailed{274};
+inline constexpr Status kPlatformChainFailed{StatusArea::kVerify, 274};
 /// A chain that cannot be built or checked, a wrong host name, or an OCSP answer other than "good".
-inline constexpr Status kCertificateRefused{275};
+inline constexpr Status kCertificateRefused{StatusArea::kVerify, 275};
 /// A certificate that a CRL revokes, or whose revocation had to be checked and could not be.
-inline constexpr Status kRevocationCheckFailed{280};
-inline constexpr Status kBadServerName{285};
-inline constexpr Status kUnsupportedIssuerKey{508};
+inline constexpr Status kRevocationCheckFailed{StatusArea::kVerify, 280};
+inline constexpr Status kBadServerName{StatusArea::kVerify, 285};
+inline constexpr Status kUnsupportedIssuerKey{StatusArea::kVerify, 508};
 
 constexpr Status PolicyStatus(uint32_t code) { return Status(static_cast<int32_t>(code)); }
 

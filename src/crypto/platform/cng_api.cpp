@@ -29,7 +29,7 @@ Status Open(SharedAlgorithm& shared, BCRYPT_ALG_HANDLE& handle) {
   handle = shared.handle;
   if (handle != nullptr) return kOk;
   BCryptAlgorithm opened;
-  TRY(Status(CngApi::BCryptOpenAlgorithmProvider(opened.Receive(), shared.name.data(), nullptr, shared.flags)));
+  TRY(CngStatus(CngApi::BCryptOpenAlgorithmProvider(opened.Receive(), shared.name.data(), nullptr, shared.flags)));
   // When another thread was quicker, `handle` becomes its handle and ours is closed.
   if (shared.handle.compare_exchange_strong(handle, opened.Get())) handle = opened.Detach();
   return kOk;
@@ -81,16 +81,16 @@ bool CngApi::CfbFullBlockSupported() {
 
 Status SetCngProperty(BCRYPT_HANDLE object, const wchar_t* name, std::wstring_view text) {
   auto* value = reinterpret_cast<PUCHAR>(const_cast<wchar_t*>(text.data()));
-  return Status(CngApi::BCryptSetProperty(object, name, value, (text.size() + 1) * sizeof(wchar_t), 0));
+  return CngStatus(CngApi::BCryptSetProperty(object, name, value, (text.size() + 1) * sizeof(wchar_t), 0));
 }
 
 Status SetCngProperty(BCRYPT_HANDLE object, const wchar_t* name, ULONG number) {
-  return Status(CngApi::BCryptSetProperty(object, name, reinterpret_cast<PUCHAR>(&number), sizeof number, 0));
+  return CngStatus(CngApi::BCryptSetProperty(object, name, reinterpret_cast<PUCHAR>(&number), sizeof number, 0));
 }
 
 Status AcquireKeyStorageProvider(NCRYPT_PROV_HANDLE& provider) {
   if (provider != 0) return kOk;
-  return Status(CngApi::NCryptOpenStorageProvider(&provider, L"Microsoft Software Key Storage Provider", 0));
+  return CngStatus(CngApi::NCryptOpenStorageProvider(&provider, L"Microsoft Software Key Storage Provider", 0));
 }
 
 Status FreeNCryptObject(NCRYPT_HANDLE& object) {

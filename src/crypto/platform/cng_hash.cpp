@@ -34,11 +34,11 @@ Status CngHash::SetKeyAndInit(HashId newHash, ByteView newKey) {
 Status CngHash::Update(ByteView data, bool final) {
   if (phase == Phase::kSpent) TRY(CreateObject());
   phase = Phase::kHashing;
-  if (!data.empty()) TRY(Status(CngApi::BCryptHashData(object.Get(), InputPointer(data), data.size(), 0)));
+  if (!data.empty()) TRY(CngStatus(CngApi::BCryptHashData(object.Get(), InputPointer(data), data.size(), 0)));
   if (!final) return kOk;
 
   TRY(digest.Resize(HashDigestLength(hash)));
-  TRY(Status(CngApi::BCryptFinishHash(object.Get(), digest.Data(), digest.Length(), 0)));
+  TRY(CngStatus(CngApi::BCryptFinishHash(object.Get(), digest.Data(), digest.Length(), 0)));
   phase = reusable ? Phase::kFresh : Phase::kSpent;
   return kOk;
 }
@@ -63,7 +63,7 @@ std::unique_ptr<HashEngine> CngHash::Clone() const {
 Status CngHash::CreateObject() {
   if (algorithm == nullptr) return kPlatformUnavailable;
   const auto create = [this](ULONG flags) {
-    return Status(CngApi::BCryptCreateHash(algorithm, object.Receive(), nullptr, 0, keyed ? key.Data() : nullptr,
+    return CngStatus(CngApi::BCryptCreateHash(algorithm, object.Receive(), nullptr, 0, keyed ? key.Data() : nullptr,
                                            key.Length(), flags));
   };
   phase = Phase::kSpent;

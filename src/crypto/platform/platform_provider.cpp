@@ -30,7 +30,7 @@ Status CngPbkdf2Derive(std::string_view prfName, ByteView password, ByteView sal
                        MutableByteView key) {
   BCRYPT_ALG_HANDLE prf = nullptr;
   TRY(CngApi::OpenShared(CngPrfHashName(prfName), BCRYPT_ALG_HANDLE_HMAC_FLAG, prf));
-  return Status(CngApi::BCryptDeriveKeyPBKDF2(prf, InputPointer(password), password.size(), InputPointer(salt),
+  return CngStatus(CngApi::BCryptDeriveKeyPBKDF2(prf, InputPointer(password), password.size(), InputPointer(salt),
                                               salt.size(), iterations, key.data(), key.size(), 0));
 }
 

@@ -33,10 +33,10 @@ struct ArchiveSettings {
 /// The base of the compression components: their settings, their busy state and the checks on an output file.
 class Archive : public Component, public ArchiveSettings {
  public:
-  static constexpr Status kCannotWriteFile{112};
-  static constexpr Status kCannotCreateDirectory{113};
-  static constexpr Status kNoOutput{119};
-  static constexpr Status kArchiveBusy{125};
+  static constexpr Status kCannotWriteFile{StatusArea::kFramework, 112};
+  static constexpr Status kCannotCreateDirectory{StatusArea::kFramework, 113};
+  static constexpr Status kNoOutput{StatusArea::kFramework, 119};
+  static constexpr Status kArchiveBusy{StatusArea::kFramework, 125};
 
   Archive() { ResetSettings(); }
 

@@ -6,7 +6,7 @@
 
 namespace tamble {
 
-inline constexpr Status kInvalidGzipHeader{102};
+inline constexpr Status kInvalidGzipHeader{StatusArea::kFramework, 102};
 inline constexpr std::string_view kInvalidGzipHeaderText = "The GZIP header is invalid.";
 
 /// Steps over a header byte by byte, keeping none of it.

@@ -8,9 +8,9 @@
 
 namespace tamble {
 
-inline constexpr Status kNoJsonValue{207};
-inline constexpr Status kInvalidJsonPath{10233};
-inline constexpr Status kNoJsonTree{10234};
+inline constexpr Status kNoJsonValue{StatusArea::kXmlJson, 207};
+inline constexpr Status kInvalidJsonPath{StatusArea::kXmlJson, 10233};
+inline constexpr Status kNoJsonTree{StatusArea::kXmlJson, 10234};
 
 /// The options of JsonDocument, with the values that a reset gives them. Set them before parsing.
 struct JsonOptions {

@@ -4,8 +4,8 @@
 
 namespace tamble {
 
-inline constexpr Status kJsonTooDeep{10000};
-inline constexpr Status kInvalidJson{10232};
+inline constexpr Status kJsonTooDeep{StatusArea::kXmlJson, 10000};
+inline constexpr Status kInvalidJson{StatusArea::kXmlJson, 10232};
 
 /// Reads JSON as it arrives and reports its structure. Deliberately lenient: comments, parentheses around the document
 /// and trailing commas pass, and numbers are checked only by their characters.

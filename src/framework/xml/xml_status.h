@@ -8,20 +8,20 @@
 
 namespace tamble {
 
-inline constexpr Status kXmlUnbalancedTag{201};
-inline constexpr Status kXmlUnknownElementPrefix{202};
-inline constexpr Status kXmlUnknownAttributePrefix{203};
-inline constexpr Status kXmlInvalidMarkup{204};
-inline constexpr Status kXmlEndsInMarkup{205};
-inline constexpr Status kXmlUnclosedElements{206};
-inline constexpr Status kXmlInvalidPath{207};
-inline constexpr Status kXmlNoSuchChild{208};
-inline constexpr Status kXmlWrongTopElement{209};
-inline constexpr Status kXmlNoTree{210};
-inline constexpr Status kXmlSeveralRoots{211};
-inline constexpr Status kXmlTextOutsideRoot{212};
-inline constexpr Status kXmlNoOriginalText{214};
-inline constexpr Status kXmlUtf16Unsupported{306};
+inline constexpr Status kXmlUnbalancedTag{StatusArea::kXmlJson, 201};
+inline constexpr Status kXmlUnknownElementPrefix{StatusArea::kXmlJson, 202};
+inline constexpr Status kXmlUnknownAttributePrefix{StatusArea::kXmlJson, 203};
+inline constexpr Status kXmlInvalidMarkup{StatusArea::kXmlJson, 204};
+inline constexpr Status kXmlEndsInMarkup{StatusArea::kXmlJson, 205};
+inline constexpr Status kXmlUnclosedElements{StatusArea::kXmlJson, 206};
+inline constexpr Status kXmlInvalidPath{StatusArea::kXmlJson, 207};
+inline constexpr Status kXmlNoSuchChild{StatusArea::kXmlJson, 208};
+inline constexpr Status kXmlWrongTopElement{StatusArea::kXmlJson, 209};
+inline constexpr Status kXmlNoTree{StatusArea::kXmlJson, 210};
+inline constexpr Status kXmlSeveralRoots{StatusArea::kXmlJson, 211};
+inline constexpr Status kXmlTextOutsideRoot{StatusArea::kXmlJson, 212};
+inline constexpr Status kXmlNoOriginalText{StatusArea::kXmlJson, 214};
+inline constexpr Status kXmlUtf16Unsupported{StatusArea::kXmlJson, 306};
 
 constexpr std::string_view XmlErrorText(Status code) {
   constexpr std::pair<Status, std::string_view> kTexts[] = {

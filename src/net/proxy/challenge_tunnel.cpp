@@ -8,7 +8,7 @@ namespace {
 constexpr int32_t kHttpOk = 200;
 
 /// Stops the reader where it would go on to a body that the reply does not have.
-constexpr Status kReplyEndsWithHead{1};
+constexpr Status kReplyEndsWithHead{StatusArea::kNetwork, 1};
 
 }  // namespace
 

@@ -16,7 +16,7 @@ template <class Call>
 Status AppendCngOutput(ByteBufferBase& out, Call call) {
   constexpr auto kStatusBufferTooSmall = static_cast<LONG>(0xC0000023);
   ULONG length = 0;
-  TRY(Status(call(nullptr, 0, &length)));
+  TRY(CngStatus(call(nullptr, 0, &length)));
   SecureByteBuffer bytes;
   TRY(bytes.Resize(length));
   LONG result = call(bytes.Data(), length, &length);
@@ -24,7 +24,7 @@ Status AppendCngOutput(ByteBufferBase& out, Call call) {
     TRY(bytes.Resize(length));
     result = call(bytes.Data(), length, &length);
   }
-  TRY(Status(result));
+  TRY(CngStatus(result));
   bytes.Truncate(length);
   return out.Append(bytes);
 }
@@ -39,7 +39,7 @@ inline Status ExportCngKey(BCRYPT_KEY_HANDLE key, const wchar_t* blobType, ByteB
 inline Status ReadVerdict(LONG result, bool& valid) {
   constexpr auto kStatusInvalidSignature = static_cast<LONG>(0xC000A000);
   valid = result == 0;
-  return result == NTE_BAD_SIGNATURE || result == kStatusInvalidSignature ? kOk : Status(result);
+  return result == NTE_BAD_SIGNATURE || result == kStatusInvalidSignature ? kOk : CngStatus(result);
 }
 
 /// The parameters of a key derivation. They borrow their bytes.

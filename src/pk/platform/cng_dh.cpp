@@ -12,7 +12,7 @@ constexpr BigInt kDefaultGenerator(2);
 Status ImportDhKey(const wchar_t* blobType, ByteView blob, BCryptKey& key) {
   BCRYPT_ALG_HANDLE dh = nullptr;
   TRY(CngApi::OpenShared(BCRYPT_DH_ALGORITHM, 0, dh));
-  return Status(CngApi::BCryptImportKeyPair(dh, nullptr, blobType, key.Receive(), InputPointer(blob), blob.size(), 0));
+  return CngStatus(CngApi::BCryptImportKeyPair(dh, nullptr, blobType, key.Receive(), InputPointer(blob), blob.size(), 0));
 }
 
 Status DeriveKey(const BCryptSecret& secret, const CngDhOptions& options, ByteBuffer& out) {
@@ -45,9 +45,9 @@ Status CngDhGenerateKeyPair(const BigInt& generator, const BigInt& prime, BigInt
   BCRYPT_ALG_HANDLE dh = nullptr;
   TRY(CngApi::OpenShared(BCRYPT_DH_ALGORITHM, 0, dh));
   BCryptKey key;
-  TRY(Status(CngApi::BCryptGenerateKeyPair(dh, key.Receive(), 8 * group.KeyLength(), 0)));
-  TRY(Status(CngApi::BCryptSetProperty(key.Get(), BCRYPT_DH_PARAMETERS, parameters.Data(), parameters.Length(), 0)));
-  TRY(Status(CngApi::BCryptFinalizeKeyPair(key.Get(), 0)));
+  TRY(CngStatus(CngApi::BCryptGenerateKeyPair(dh, key.Receive(), 8 * group.KeyLength(), 0)));
+  TRY(CngStatus(CngApi::BCryptSetProperty(key.Get(), BCRYPT_DH_PARAMETERS, parameters.Data(), parameters.Length(), 0)));
+  TRY(CngStatus(CngApi::BCryptFinalizeKeyPair(key.Get(), 0)));
   SecureByteBuffer blob;
   TRY(ExportCngKey(key.Get(), BCRYPT_DH_PRIVATE_BLOB, blob));
   return DhBlobs::ReadPrivateKey(blob, publicValue, privateValue);
@@ -67,7 +67,7 @@ Status CngDhAgree(const BigInt& peerValue, const BigInt& privateValue, const Big
   BCryptSecret secret;
   TRY(ImportDhKey(BCRYPT_DH_PUBLIC_BLOB, peerBlob, peerKey));
   TRY(ImportDhKey(BCRYPT_DH_PRIVATE_BLOB, ownBlob, ownKey));
-  TRY(Status(CngApi::BCryptSecretAgreement(ownKey.Get(), peerKey.Get(), secret.Receive(), 0)));
+  TRY(CngStatus(CngApi::BCryptSecretAgreement(ownKey.Get(), peerKey.Get(), secret.Receive(), 0)));
   return DeriveKey(secret, options, out);
 }
 

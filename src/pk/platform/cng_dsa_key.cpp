@@ -8,7 +8,7 @@ namespace tamble {
 namespace {
 
 Status OpenDsa(BCryptAlgorithm& dsa) {
-  return Status(CngApi::BCryptOpenAlgorithmProvider(dsa.Receive(), BCRYPT_DSA_ALGORITHM, MS_PRIMITIVE_PROVIDER, 0));
+  return CngStatus(CngApi::BCryptOpenAlgorithmProvider(dsa.Receive(), BCRYPT_DSA_ALGORITHM, MS_PRIMITIVE_PROVIDER, 0));
 }
 
 }  // namespace
@@ -23,7 +23,7 @@ Status CngDsaKey::SetKeyParts(const DsaKeyParts& source) {
   BCryptAlgorithm dsa;
   TRY(OpenDsa(dsa));
   const wchar_t* blobType = parts.x.IsEmpty() ? BCRYPT_DSA_PUBLIC_BLOB : BCRYPT_DSA_PRIVATE_BLOB;
-  return Status(
+  return CngStatus(
       CngApi::BCryptImportKeyPair(dsa.Get(), nullptr, blobType, key.Receive(), blob.Data(), blob.Length(), 0));
 }
 
@@ -37,8 +37,8 @@ Status CngDsaKey::ExportTo(int32_t bits, DsaKeyParts& out) {
     BCryptAlgorithm dsa;
     BCryptKey made;
     TRY(OpenDsa(dsa));
-    TRY(Status(CngApi::BCryptGenerateKeyPair(dsa.Get(), made.Receive(), bits, 0)));
-    TRY(Status(CngApi::BCryptFinalizeKeyPair(made.Get(), 0)));
+    TRY(CngStatus(CngApi::BCryptGenerateKeyPair(dsa.Get(), made.Receive(), bits, 0)));
+    TRY(CngStatus(CngApi::BCryptFinalizeKeyPair(made.Get(), 0)));
     key = std::move(made);
   }
   SecureByteBuffer blob;

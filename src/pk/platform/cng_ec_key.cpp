@@ -104,7 +104,7 @@ Status CngEcKey::SecretAgreement(const EcKeyParts& peer, NCryptObject& secret) c
   NCryptKey peerKey;
   TRY(ImportKey(parts, true, EcKeyUse::kEcdh, ownKey, provider));
   TRY(ImportKey(peer, false, EcKeyUse::kEcdh, peerKey, provider));
-  return Status(CngApi::NCryptSecretAgreement(ownKey.Get(), peerKey.Get(), secret.Receive(), 0));
+  return CngStatus(CngApi::NCryptSecretAgreement(ownKey.Get(), peerKey.Get(), secret.Receive(), 0));
 }
 
 Status CngEcKey::Derive(const EcKeyParts& peer, const wchar_t* kdfName, KdfParameters& parameters,

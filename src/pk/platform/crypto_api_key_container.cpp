@@ -14,9 +14,9 @@ Status DeleteCngKey(const CRYPT_KEY_PROV_INFO& info) {
   NCryptObject provider;
   NCryptObject key;
   const DWORD flags = NCRYPT_SILENT_FLAG | (info.dwFlags & NCRYPT_MACHINE_KEY_FLAG);
-  TRY(Status(CngApi::NCryptOpenStorageProvider(provider.Receive(), info.pwszProvName, 0)));
-  TRY(Status(CngApi::NCryptOpenKey(provider.Get(), key.Receive(), info.pwszContainerName, 0, flags)));
-  TRY(Status(CngApi::NCryptDeleteKey(key.Get(), 0)));
+  TRY(CngStatus(CngApi::NCryptOpenStorageProvider(provider.Receive(), info.pwszProvName, 0)));
+  TRY(CngStatus(CngApi::NCryptOpenKey(provider.Get(), key.Receive(), info.pwszContainerName, 0, flags)));
+  TRY(CngStatus(CngApi::NCryptDeleteKey(key.Get(), 0)));
   key.Detach();  // Deleting has freed it.
   return kOk;
 }

@@ -13,7 +13,7 @@ void NCryptKey::Close() {
 Status NCryptKey::Import(const wchar_t* blobType, ByteView blob, NCryptObject& provider) {
   Close();
   if (!provider) TRY(AcquireKeyStorageProvider(*provider.Receive()));
-  return Status(CngApi::NCryptImportKey(provider.Get(), 0, blobType, nullptr, handle.Receive(), InputPointer(blob),
+  return CngStatus(CngApi::NCryptImportKey(provider.Get(), 0, blobType, nullptr, handle.Receive(), InputPointer(blob),
                                         blob.size(), 0));
 }
 
@@ -32,10 +32,10 @@ Status NCryptKey::Create(const wchar_t* algorithm, int32_t bits) {
 }
 
 Status NCryptKey::CreateIn(NCRYPT_PROV_HANDLE provider, const wchar_t* algorithm, int32_t bits) {
-  TRY(Status(CngApi::NCryptCreatePersistedKey(provider, handle.Receive(), algorithm, nullptr, 0, 0)));
+  TRY(CngStatus(CngApi::NCryptCreatePersistedKey(provider, handle.Receive(), algorithm, nullptr, 0, 0)));
   TRY(SetNumber(NCRYPT_EXPORT_POLICY_PROPERTY, NCRYPT_ALLOW_PLAINTEXT_EXPORT_FLAG, NCRYPT_PERSIST_FLAG));
   if (bits > 0) TRY(SetNumber(NCRYPT_LENGTH_PROPERTY, bits));
-  return Status(CngApi::NCryptFinalizeKey(Get(), 0));
+  return CngStatus(CngApi::NCryptFinalizeKey(Get(), 0));
 }
 
 Status NCryptKey::Acquire(const CertificateKeyRequest& request) {
@@ -54,7 +54,7 @@ Status NCryptKey::Acquire(const CertificateKeyRequest& request) {
   }
   const CryptoHandle<HCRYPTPROV, CngApi::CryptReleaseContext, 0> owned(mustFree ? acquired : 0);
   if (keySpec != AT_KEYEXCHANGE && keySpec != AT_SIGNATURE) return kFailed;
-  return Status(CngApi::NCryptTranslateHandle(nullptr, handle.Receive(), acquired, 0, keySpec, 0));
+  return CngStatus(CngApi::NCryptTranslateHandle(nullptr, handle.Receive(), acquired, 0, keySpec, 0));
 }
 
 Status NCryptKey::OpenCertificateKey(const CertificateKeyRequest& request) {
@@ -64,11 +64,11 @@ Status NCryptKey::OpenCertificateKey(const CertificateKeyRequest& request) {
   WideText pin;
   TRY(pin.SetAndWiden(request.pin));
   const DWORD lengthWithNul = pin.View().size() + sizeof(wchar_t);
-  return Status(CngApi::NCryptSetProperty(Get(), NCRYPT_PIN_PROPERTY, InputPointer(pin.View()), lengthWithNul, 0));
+  return CngStatus(CngApi::NCryptSetProperty(Get(), NCRYPT_PIN_PROPERTY, InputPointer(pin.View()), lengthWithNul, 0));
 }
 
 Status NCryptKey::SetNumber(const wchar_t* property, DWORD value, DWORD flags) const {
-  return Status(CngApi::NCryptSetProperty(Get(), property, reinterpret_cast<PBYTE>(&value), sizeof value, flags));
+  return CngStatus(CngApi::NCryptSetProperty(Get(), property, reinterpret_cast<PBYTE>(&value), sizeof value, flags));
 }
 
 Status NCryptKey::Export(const wchar_t* blobType, ByteBuffer& blob) const {

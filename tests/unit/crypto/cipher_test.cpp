@@ -429,16 +429,17 @@ TEST_CASE("cipher: what the engines refuse, when they are set up or when they ge
   };
   for (const auto& row : kCases) {
     for (const Provider provider : TestedProviders()) {
-      const Status expected(provider == Provider::kOwn ? row.own : row.platform);
-      if (expected.Code() == kOwnOnly) continue;
+      const int32_t expected = provider == Provider::kOwn ? row.own : row.platform;
+      if (expected == kOwnOnly) continue;
       INFO("row ", &row - kCases, ", provider ", static_cast<int>(provider));
       CryptoComponent holder;
       CHECK_EQ(holder.CreateCipher(
                    row.id, {KeyOf(row.keyLength), IvOf(row.ivLength), kEncrypt, row.mode, row.padding, row.settings},
-                   provider),
-               row.messageLength == 0 ? expected : kOk);
+                   provider)
+                   .Code(),
+               row.messageLength == 0 ? expected : 0);
       ByteBuffer output;
-      CHECK_EQ(holder.Cipher()->Encrypt(kMessage.first(row.messageLength), output), expected);
+      CHECK_EQ(holder.Cipher()->Encrypt(kMessage.first(row.messageLength), output).Code(), expected);
       CHECK(output.IsEmpty());
     }
   }

@@ -93,16 +93,16 @@ TEST_CASE("platform RSA refuses what it would get wrong, and forgets the key bef
   CngRsaKey key;
   ByteBuffer out;
   REQUIRE_OK(key.SetKeyParts(TestRsaKey()));
-  CHECK_EQ(key.SignHash(Repeated(28, 1), {"SHA224"}, out), Status(9998));
-  CHECK_EQ(key.Encrypt(kHash, {true, {}, "", "SHA256"}, out), Status(9998));
+  CHECK_EQ(key.SignHash(Repeated(28, 1), {"SHA224"}, out), Status(StatusArea::kCrypto, 9998));
+  CHECK_EQ(key.Encrypt(kHash, {true, {}, "", "SHA256"}, out), Status(StatusArea::kCrypto, 9998));
   bool valid = true;
   const RsaSignatureScheme otherMask{.hashName = "SHA1", .usePss = true, .mgf1HashName = "SHA256"};
-  CHECK_EQ(key.VerifyHash(kHash, Repeated(64, 1), otherMask, valid), Status(9998));
+  CHECK_EQ(key.VerifyHash(kHash, Repeated(64, 1), otherMask, valid), Status(StatusArea::kCrypto, 9998));
   CHECK_FALSE(valid);
   RsaKeyParts unequal = TestRsaKey();
   SetHex(unequal.p, RepeatedHex(33, 1));
-  CHECK_EQ(key.SetKeyParts(unequal), Status(-2));
-  CHECK_EQ(key.SignHash(kHash, {}, out), Status(-2));
+  CHECK_EQ(key.SetKeyParts(unequal), Status(StatusArea::kPublicKey, -2));
+  CHECK_EQ(key.SignHash(kHash, {}, out), Status(StatusArea::kPublicKey, -2));
 }
 
 TEST_CASE("platform DSA agrees with our own") {
@@ -195,21 +195,21 @@ TEST_CASE("platform ECDH agrees with our own, and checks its inputs before any c
   CngEcKey key;
   ByteBuffer out;
   bool valid = false;
-  CHECK_EQ(key.DeriveSecret(theirs, Derivation::kRaw, out), Status(1404));
-  CHECK_EQ(key.SignHash(kHash, out), Status(1404));
-  CHECK_EQ(key.VerifyHash({}, kHash, valid), Status(1402));
-  CHECK_EQ(key.VerifyHash(kHash, {}, valid), Status(1405));
-  CHECK_EQ(key.VerifyHash(kHash, kHash, valid), Status(1403));
+  CHECK_EQ(key.DeriveSecret(theirs, Derivation::kRaw, out), Status(StatusArea::kEllipticCurves, 1404));
+  CHECK_EQ(key.SignHash(kHash, out), Status(StatusArea::kEllipticCurves, 1404));
+  CHECK_EQ(key.VerifyHash({}, kHash, valid), Status(StatusArea::kEllipticCurves, 1402));
+  CHECK_EQ(key.VerifyHash(kHash, {}, valid), Status(StatusArea::kEllipticCurves, 1405));
+  CHECK_EQ(key.VerifyHash(kHash, kHash, valid), Status(StatusArea::kEllipticCurves, 1403));
   REQUIRE_OK(key.SetKeyParts(ours));
   const int calls = fake.calls;
-  CHECK_EQ(key.DeriveSecret({}, Derivation::kRaw, out), Status(1403));
-  CHECK_EQ(key.DeriveSecret(theirs, Derivation::kTlsPrf, out, {kHash, kHash}), Status(1407));
-  CHECK_EQ(key.DeriveSecret(theirs, Derivation::kTlsPrf, out, {{}, seed}), Status(1408));
-  CHECK_EQ(key.DeriveKeyConcat(theirs, "", {}, out), Status(1411));
-  CHECK_EQ(key.DeriveKeyConcat(theirs, "", {kHash}, out), Status(1412));
-  CHECK_EQ(key.DeriveKeyConcat(theirs, "", {kHash, kHash}, out), Status(1413));
+  CHECK_EQ(key.DeriveSecret({}, Derivation::kRaw, out), Status(StatusArea::kEllipticCurves, 1403));
+  CHECK_EQ(key.DeriveSecret(theirs, Derivation::kTlsPrf, out, {kHash, kHash}), Status(StatusArea::kEllipticCurves, 1407));
+  CHECK_EQ(key.DeriveSecret(theirs, Derivation::kTlsPrf, out, {{}, seed}), Status(StatusArea::kEllipticCurves, 1408));
+  CHECK_EQ(key.DeriveKeyConcat(theirs, "", {}, out), Status(StatusArea::kEllipticCurves, 1411));
+  CHECK_EQ(key.DeriveKeyConcat(theirs, "", {kHash}, out), Status(StatusArea::kEllipticCurves, 1412));
+  CHECK_EQ(key.DeriveKeyConcat(theirs, "", {kHash, kHash}, out), Status(StatusArea::kEllipticCurves, 1413));
   theirs.curveId = CurveId::kSecp384r1;
-  CHECK_EQ(key.DeriveSecret(theirs, Derivation::kRaw, out), Status(1414));
+  CHECK_EQ(key.DeriveSecret(theirs, Derivation::kRaw, out), Status(StatusArea::kEllipticCurves, 1414));
   CHECK_EQ(fake.calls, calls);
 }
 
@@ -229,7 +229,7 @@ TEST_CASE("platform Diffie-Hellman takes its width from the prime, however short
     TRY(BigInt(3).Pow(1000, expected));
     CHECK(value.Equals(expected));
     TRY(prime.ShiftLeft(1, value));
-    CHECK_EQ(DhComputeSharedSecret(value, x, prime, value), Status(-2));
+    CHECK_EQ(DhComputeSharedSecret(value, x, prime, value), Status(StatusArea::kPublicKey, -2));
     return kOk;
   });
 }

@@ -30,7 +30,7 @@ TEST_CASE("CryptoAPI blobs hold every number whole, or fail") {
   for (ByteBuffer* part : {&rsa.p, &rsa.e}) {
     SetHex(rsa.p, "05");
     SetHex(*part, "0100000001");
-    CHECK_EQ(RsaKeyPartsToCryptoApiBlob(rsa, blob), Status(9998));
+    CHECK_EQ(RsaKeyPartsToCryptoApiBlob(rsa, blob), Status(StatusArea::kCrypto, 9998));
   }
 
   DsaKeyParts dsa;
@@ -65,7 +65,7 @@ TEST_CASE("CNG's DSA blobs: the version by size, and back to the same parts") {
     SetHex(parts.seed, RepeatedHex(seedLength, 5));
     parts.counter = 0x102;
     ByteBuffer blob;
-    REQUIRE_EQ(ToCngBlob(parts, blob), start != nullptr ? kOk : Status(-2));
+    REQUIRE_EQ(ToCngBlob(parts, blob), start != nullptr ? kOk : Status(StatusArea::kPublicKey, -2));
     if (start == nullptr) continue;
     CHECK(ToHex(blob).starts_with(Compact(start)));
 
@@ -78,7 +78,7 @@ TEST_CASE("CNG's DSA blobs: the version by size, and back to the same parts") {
     }
     CHECK_EQ(read.counter, seedLength > 0 ? 0x102 : 0);
     CHECK(FromCngBlob(blob.View().first(blob.Length() - 1), read).Failed());
-    CHECK_EQ(FromCngBlob(blob.DataAt(1), read), Status(-2));
+    CHECK_EQ(FromCngBlob(blob.DataAt(1), read), Status(StatusArea::kPublicKey, -2));
   }
 }
 
@@ -109,15 +109,15 @@ TEST_CASE("CNG's other blobs refuse numbers that do not fit") {
   ByteBuffer blob;
   RsaKeyParts rsa = TestRsaKey();
   SetHex(rsa.p, RepeatedHex(33, 1));
-  CHECK_EQ(ToCngBlob(rsa, blob), Status(-2));
+  CHECK_EQ(ToCngBlob(rsa, blob), Status(StatusArea::kPublicKey, -2));
 
   EcKeyParts ec;
-  CHECK_EQ(FromCngBlob(FromHex("45435331 28000000" + RepeatedHex(80, 1)), ec), Status(1409));
-  CHECK_EQ(FromCngBlob(FromHex("454353"), ec), Status(1409));
+  CHECK_EQ(FromCngBlob(FromHex("45435331 28000000" + RepeatedHex(80, 1)), ec), Status(StatusArea::kEllipticCurves, 1409));
+  CHECK_EQ(FromCngBlob(FromHex("454353"), ec), Status(StatusArea::kEllipticCurves, 1409));
   SetHex(ec.d, RepeatedHex(33, 1));
-  CHECK_EQ(ToCngBlob(ec, true, EcKeyUse::kEcdsa, blob), Status(1401));
+  CHECK_EQ(ToCngBlob(ec, true, EcKeyUse::kEcdsa, blob), Status(StatusArea::kEllipticCurves, 1401));
   ec.curveId = CurveId::kSecp256k1;
-  CHECK_EQ(ToCngBlob(ec, true, EcKeyUse::kEcdsa, blob), Status(1410));
+  CHECK_EQ(ToCngBlob(ec, true, EcKeyUse::kEcdsa, blob), Status(StatusArea::kEllipticCurves, 1410));
 
   const BigInt prime(0x0102030405);
   const BigInt generator(2);
@@ -127,7 +127,7 @@ TEST_CASE("CNG's other blobs refuse numbers that do not fit") {
   CHECK_EQ(ToHex(blob), Compact("1c000000 4448504d 08000000 0000000102030405 0000000000000002"));
   BigInt longValue;
   REQUIRE_OK(BigIntOne.ShiftLeft(64, longValue));
-  CHECK_EQ(group.WritePublicKey(longValue, blob), Status(-2));
+  CHECK_EQ(group.WritePublicKey(longValue, blob), Status(StatusArea::kPublicKey, -2));
 }
 
 }  // namespace

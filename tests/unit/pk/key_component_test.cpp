@@ -114,7 +114,7 @@ TEST_CASE("FIPS mode and the platform refuse to generate some keys") {
   CHECK_EQ(outcome(GenerateDsaKey(4096, dsa, &text)),
            "9999 Could not create DSA parameters: FIPS mode requires that the DSA key size must be 2048 or 3072 bits, "
            "but the size is 4096 bits.");
-  CHECK_EQ(GenerateDsaKey(1024, dsa), Status(9999));
+  CHECK_EQ(GenerateDsaKey(1024, dsa), Status(StatusArea::kCrypto, 9999));
 }
 
 TEST_CASE("without the platform's libraries, exactly the requests that go to the platform fail") {
@@ -172,7 +172,7 @@ TEST_CASE("a key component appends signatures in either form and verifies both")
 
   REQUIRE_OK(holder.SetRsaKey(TestRsaKey()));
   REQUIRE_OK(holder.ResetEngine());
-  CHECK_EQ(holder.RsaSignHash(kHash, {}, signature), Status(1110));
+  CHECK_EQ(holder.RsaSignHash(kHash, {}, signature), Status(StatusArea::kPublicKey, 1110));
 }
 
 // On these curves the order has one bit more than the field, so r and s may need a byte more than a coordinate. Each

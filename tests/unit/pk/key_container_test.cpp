@@ -70,7 +70,7 @@ TEST_CASE("a provider's text gives its name and type") {
 
 TEST_CASE("a key container is created, takes our RSA blob and is deleted without a trace") {
   CryptoApiKeyContainer container;
-  CHECK_EQ(container.Acquire(kProviderText, ContainerName(), 0, false), Status(221));
+  CHECK_EQ(container.Acquire(kProviderText, ContainerName(), 0, false), Status(StatusArea::kPublicKey, 221));
   REQUIRE_OK(container.Acquire(kProviderText, ContainerName(), 0, true));
   ByteBuffer blob;
   REQUIRE_OK(RsaKeyPartsToCryptoApiBlob(TestRsaKey(), blob));

@@ -96,8 +96,8 @@ TEST_CASE("random numbers have their exact length, and scalars cover their range
 TEST_CASE("fixed-width numbers refuse what they cannot hold") {
   FixedBigNum number;
   CHECK_OK(number.Load(std::vector<uint8_t>(1536, 0xFF)));
-  CHECK_EQ(number.Load(std::vector<uint8_t>(1537, 0xFF)), Status(20480));
-  CHECK_EQ(Montgomery().Init(FromHex("0000")), Status(20481));
+  CHECK_EQ(number.Load(std::vector<uint8_t>(1537, 0xFF)), Status(StatusArea::kPublicKey, 20480));
+  CHECK_EQ(Montgomery().Init(FromHex("0000")), Status(StatusArea::kPublicKey, 20481));
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST_CASE("RSA signatures: Wycheproof") {
       bool valid = true;
       const Status status = LoadedKey(PartsOf(vector, false)).VerifyHash(hash, vector.Bytes("sig"), scheme, valid);
       CHECK_EQ(valid, !vector.IsInvalid());
-      if (!vector.Bytes("sig").empty()) CHECK_EQ(status, scheme.usePss && !valid ? Status(1119) : kOk);
+      if (!vector.Bytes("sig").empty()) CHECK_EQ(status, scheme.usePss && !valid ? Status(StatusArea::kPublicKey, 1119) : kOk);
     }
   }
 }
@@ -61,7 +61,7 @@ TEST_CASE("RSA decryption: Wycheproof") {
           LoadedKey(PartsOf(vector, true)).Decrypt(vector.Bytes("ct"), {useOaep, label, "SHA256"}, message);
       CHECK_EQ(status.Ok(), vector.IsValid());
       CHECK_EQ(ToHex(message), status.Ok() ? vector.Text("msg") : "");
-      if (useOaep && status.Failed() && !vector.Bytes("ct").empty()) CHECK_EQ(status, Status(1114));
+      if (useOaep && status.Failed() && !vector.Bytes("ct").empty()) CHECK_EQ(status, Status(StatusArea::kPublicKey, 1114));
     }
   }
 }
@@ -79,8 +79,8 @@ TEST_CASE("RSA keys that cannot be loaded leave no key behind") {
     SetHex(parts.d, d);
     LoadedKey key;
     ByteBuffer out;
-    CHECK_EQ(key.SetKeyParts(parts), Status(code));
-    CHECK_EQ(key.SignHash(kHash, {}, out), Status(1110));
+    CHECK_EQ(key.SetKeyParts(parts), Status(StatusArea::kPublicKey, code));
+    CHECK_EQ(key.SignHash(kHash, {}, out), Status(StatusArea::kPublicKey, 1110));
   }
 }
 
@@ -169,7 +169,7 @@ TEST_CASE("a long RSA modulus takes only a short public exponent") {
     SetHex(parts.n, RepeatedHex(modulusLength, 0xFF));
     SetHex(parts.e, "00" + RepeatedHex(exponentLength, 0xFD));
     bool valid = true;
-    CHECK_EQ(LoadedKey(parts).VerifyHash(kHash, Repeated(modulusLength, 1), {}, valid), Status(code));
+    CHECK_EQ(LoadedKey(parts).VerifyHash(kHash, Repeated(modulusLength, 1), {}, valid), Status(StatusArea::kPublicKey, code));
     CHECK_FALSE(valid);
   }
 }
@@ -180,8 +180,8 @@ TEST_CASE("raw RSA operations: lengths, range, and the parts that each needs") {
   ByteBuffer out = BufferOf("x");
   REQUIRE_OK(RsaPublicOp(key, FromHex("01"), out));
   CHECK_EQ(ToHex(out), "78" + RepeatedHex(63, 0) + "01");
-  CHECK_EQ(RsaPublicOp(key, parts.n, out), Status(1114));
-  CHECK_EQ(RsaPrivateOp(key, parts.n, out), Status(1114));
+  CHECK_EQ(RsaPublicOp(key, parts.n, out), Status(StatusArea::kPublicKey, 1114));
+  CHECK_EQ(RsaPrivateOp(key, parts.n, out), Status(StatusArea::kPublicKey, 1114));
   REQUIRE_OK(RsaPrivateOp(key, FromHex("00"), out));
   CHECK(out.IsEmpty());
 
@@ -233,7 +233,7 @@ TEST_CASE("PKCS #1 encryption blocks: each fault has its code") {
     ByteBuffer ciphertext;
     ByteBuffer message;
     REQUIRE_OK(RsaPublicOp(key, FromHex(block), ciphertext));
-    CHECK_EQ(key.DecryptPkcs1(ciphertext, message), Status(code));
+    CHECK_EQ(key.DecryptPkcs1(ciphertext, message), Status(StatusArea::kPublicKey, code));
     CHECK_EQ(message.Length(), code == 0 ? 53 : 0);
   }
   // Every fifth padding of this length has a zero byte as drawn.
@@ -249,17 +249,17 @@ TEST_CASE("PKCS #1 encryption blocks: each fault has its code") {
 TEST_CASE("RSA paddings refuse what does not fit") {
   LoadedKey key;
   ByteBuffer out;
-  CHECK_EQ(key.SignHash(Repeated(32, 1), {"SHA-256"}, out), Status(1106));
-  CHECK_EQ(key.SignHash({}, {}, out), Status(1107));
-  CHECK_EQ(key.SignHash(kHash, {"SHA256"}, out), Status(1109));
-  CHECK_EQ(key.SignHash(kHash, {"SHA256", true}, out), Status(1109));
-  CHECK_EQ(key.SignHash(Repeated(48, 1), {"SHA384"}, out), Status(1112));
-  CHECK_EQ(key.SignHash(kHash, {"SHA1", true, 43}, out), Status(1112));
-  CHECK_EQ(key.Encrypt({}, {}, out), Status(1113));
-  CHECK_EQ(key.Encrypt(Repeated(54, 1), {}, out), Status(1118));
-  CHECK_EQ(key.Encrypt(Repeated(23, 1), {true}, out), Status(1118));
-  CHECK_EQ(key.Encrypt(kHash, {true, {}, "SHA1", "nonsense"}, out), Status(2001));
-  CHECK_EQ(key.Decrypt(kHash, {true, {}, "SHA256"}, out), Status(1112));
+  CHECK_EQ(key.SignHash(Repeated(32, 1), {"SHA-256"}, out), Status(StatusArea::kPublicKey, 1106));
+  CHECK_EQ(key.SignHash({}, {}, out), Status(StatusArea::kPublicKey, 1107));
+  CHECK_EQ(key.SignHash(kHash, {"SHA256"}, out), Status(StatusArea::kPublicKey, 1109));
+  CHECK_EQ(key.SignHash(kHash, {"SHA256", true}, out), Status(StatusArea::kPublicKey, 1109));
+  CHECK_EQ(key.SignHash(Repeated(48, 1), {"SHA384"}, out), Status(StatusArea::kPublicKey, 1112));
+  CHECK_EQ(key.SignHash(kHash, {"SHA1", true, 43}, out), Status(StatusArea::kPublicKey, 1112));
+  CHECK_EQ(key.Encrypt({}, {}, out), Status(StatusArea::kPublicKey, 1113));
+  CHECK_EQ(key.Encrypt(Repeated(54, 1), {}, out), Status(StatusArea::kPublicKey, 1118));
+  CHECK_EQ(key.Encrypt(Repeated(23, 1), {true}, out), Status(StatusArea::kPublicKey, 1118));
+  CHECK_EQ(key.Encrypt(kHash, {true, {}, "SHA1", "nonsense"}, out), Status(StatusArea::kCrypto, 2001));
+  CHECK_EQ(key.Decrypt(kHash, {true, {}, "SHA256"}, out), Status(StatusArea::kPublicKey, 1112));
   CHECK(out.IsEmpty());
   CHECK_OK(key.Encrypt(Repeated(53, 1), {}, out));
   CHECK_OK(key.Encrypt(Repeated(22, 1), {true}, out));
@@ -269,16 +269,16 @@ TEST_CASE("RSA paddings refuse what does not fit") {
   REQUIRE_OK(key.SignHash(kHash, {"SHA1", true}, signature));
   for (const int32_t saltLength : {-1, 20, 0, 16, INT32_MAX}) {
     const bool matches = saltLength == -1 || saltLength == 20;
-    CHECK_EQ(key.VerifyHash(kHash, signature, {"SHA1", true, saltLength}, valid), matches ? kOk : Status(1119));
+    CHECK_EQ(key.VerifyHash(kHash, signature, {"SHA1", true, saltLength}, valid), matches ? kOk : Status(StatusArea::kPublicKey, 1119));
     CHECK_EQ(valid, matches);
   }
-  CHECK_EQ(key.VerifyHash(kHash, {}, {}, valid), Status(1108));
+  CHECK_EQ(key.VerifyHash(kHash, {}, {}, valid), Status(StatusArea::kPublicKey, 1108));
   CHECK_OK(key.VerifyHash(kHash, Repeated(60'000, 1), {}, valid));
   CHECK_FALSE(valid);
 }
 
 TEST_CASE("RSA key generation: sizes, exports and a failing random source") {
-  for (const int32_t bits : {383, 388, 4104, -8}) CHECK_EQ(RsaKey().SetKeySize(bits), Status(1206));
+  for (const int32_t bits : {383, 388, 4104, -8}) CHECK_EQ(RsaKey().SetKeySize(bits), Status(StatusArea::kPublicKey, 1206));
   for (const int32_t bits : {384, 4096}) CHECK_OK(RsaKey().SetKeySize(bits));
 
   LoadedKey key;

@@ -1,0 +1,55 @@
+#include "framework/status.h"
+#include "net/http_status.h"
+#include "net/net_status.h"
+#include "tls/client_offer.h"
+#include "tls/tls_status.h"
+
+#include "support/test.h"
+
+namespace tamble {
+namespace {
+
+Status FirstFailure(Status first, Status second) {
+  TRY(first);
+  TRY(second);
+  return kOk;
+}
+
+TEST_CASE("codes of different areas that share a number are told apart, and keep their number") {
+  struct Pair {
+    Status lower, upper;
+    int32_t number;
+  } kPairs[] = {
+      {kFailed, kTlsFatalAlertSent, -1},
+      {kPeerDisconnected, kTlsHandshakeFailed, 276},
+      {kInvalidSocketSetting, kTlsInvalidSetting, 202},
+      {kNotConnected, kHttpNoResponse, 10057},
+  };
+  for (const Pair& pair : kPairs) {
+    INFO(pair.number);
+    CHECK_NE(pair.lower, pair.upper);
+    CHECK_EQ(pair.lower.Code(), pair.number);
+    CHECK_EQ(pair.upper.Code(), pair.number);
+  }
+  // Names that stand for the code of another area are that code.
+  CHECK_EQ(kMalformedMessage, kNotEnoughData);
+  CHECK_EQ(kIllegalExtension, kFailed);
+  // The Windows Sockets codes that TLS passes on are the ones that Windows gives.
+  CHECK_EQ(kTlsWouldBlock, Status(10035));
+  CHECK_EQ(kTlsWouldBlock, kWouldBlock);
+  CHECK_EQ(kTlsNotConnected, kNotConnected);
+}
+
+TEST_CASE("success is one value whatever the area, and a failure stops TRY") {
+  CHECK_EQ(Status(StatusArea::kTls, 0), kOk);
+  CHECK_EQ(Status(0), kOk);
+  CHECK(Status(StatusArea::kHttp, 0).Ok());
+  CHECK_EQ(FirstFailure(kOk, kTlsFatalAlertSent), kTlsFatalAlertSent);
+  CHECK_NE(FirstFailure(kOk, kTlsFatalAlertSent), kFailed);
+  CHECK_EQ(FirstFailure(kFailed, kTlsFatalAlertSent), kFailed);
+  CHECK(FirstFailure(kOk, kOk).Ok());
+  static_assert(sizeof(Status) <= 8);
+}
+
+}  // namespace
+}  // namespace tamble
