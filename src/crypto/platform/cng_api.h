@@ -71,8 +71,8 @@ namespace tamble {
 inline Status CngStatus(LONG result);
 
 /// The functions of CNG and CryptoAPI, which are not linked but bound when the module is attached:
-/// `TRY(CngStatus(CngApi::BCryptHashData(...)))`. A missing BCrypt function gives kPlatformUnavailable, a missing NCrypt
-/// function kFailed, any other FALSE. So success is 0, and not merely a status that is not negative.
+/// `TRY(CngStatus(CngApi::BCryptHashData(...)))`. A missing BCrypt function gives kPlatformUnavailable, a missing
+/// NCrypt function kFailed, any other FALSE. So success is 0, and not merely a status that is not negative.
 struct CngApi {
   static void LoadAll();
   /// Also closes the shared handles. Harmless when nothing is loaded.

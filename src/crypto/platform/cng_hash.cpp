@@ -64,7 +64,7 @@ Status CngHash::CreateObject() {
   if (algorithm == nullptr) return kPlatformUnavailable;
   const auto create = [this](ULONG flags) {
     return CngStatus(CngApi::BCryptCreateHash(algorithm, object.Receive(), nullptr, 0, keyed ? key.Data() : nullptr,
-                                           key.Length(), flags));
+                                              key.Length(), flags));
   };
   phase = Phase::kSpent;
   reusable = create(BCRYPT_HASH_REUSABLE_FLAG).Ok();

@@ -19,21 +19,21 @@ Status CngKey::Import(ByteView keyBytes) {
   TRY(blob.AssignAll({ByteView(reinterpret_cast<const uint8_t*>(&header), sizeof header), keyBytes}));
   ULONG objectLength = 0;
   ULONG written = 0;
-  TRY(CngStatus(CngApi::BCryptGetProperty(algorithm.Get(), BCRYPT_OBJECT_LENGTH, reinterpret_cast<PUCHAR>(&objectLength),
-                                       sizeof objectLength, &written, 0)));
+  TRY(CngStatus(CngApi::BCryptGetProperty(algorithm.Get(), BCRYPT_OBJECT_LENGTH,
+                                          reinterpret_cast<PUCHAR>(&objectLength), sizeof objectLength, &written, 0)));
   key.Close();
   TRY(keyObject.Resize(objectLength));
   return Renew();
 }
 
 Status CngKey::Renew() {
-  return CngStatus(CngApi::BCryptImportKey(algorithm.Get(), nullptr, BCRYPT_KEY_DATA_BLOB, key.Receive(), keyObject.Data(),
-                                        keyObject.Length(), blob.Data(), blob.Length(), 0));
+  return CngStatus(CngApi::BCryptImportKey(algorithm.Get(), nullptr, BCRYPT_KEY_DATA_BLOB, key.Receive(),
+                                           keyObject.Data(), keyObject.Length(), blob.Data(), blob.Length(), 0));
 }
 
 Status CngKey::Generate(ByteView keyBytes) {
-  return CngStatus(CngApi::BCryptGenerateSymmetricKey(algorithm.Get(), key.Receive(), nullptr, 0, InputPointer(keyBytes),
-                                                   keyBytes.size(), 0));
+  return CngStatus(CngApi::BCryptGenerateSymmetricKey(algorithm.Get(), key.Receive(), nullptr, 0,
+                                                      InputPointer(keyBytes), keyBytes.size(), 0));
 }
 
 Status CngKey::Crypt(bool encrypt, MutableByteView data, MutableByteView iv, void* modeInfo) {
@@ -42,7 +42,8 @@ Status CngKey::Crypt(bool encrypt, MutableByteView data, MutableByteView iv, voi
   uint8_t* bytes = data.empty() ? &nothing : data.data();
   const auto& crypt = encrypt ? CngApi::BCryptEncrypt : CngApi::BCryptDecrypt;
   ULONG produced = 0;
-  TRY(CngStatus(crypt(key.Get(), bytes, data.size(), modeInfo, iv.data(), iv.size(), bytes, data.size(), &produced, 0)));
+  TRY(CngStatus(
+      crypt(key.Get(), bytes, data.size(), modeInfo, iv.data(), iv.size(), bytes, data.size(), &produced, 0)));
   return produced == data.size() ? kOk : kPlatformBadLength;
 }
 

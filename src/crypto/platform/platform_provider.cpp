@@ -31,7 +31,7 @@ Status CngPbkdf2Derive(std::string_view prfName, ByteView password, ByteView sal
   BCRYPT_ALG_HANDLE prf = nullptr;
   TRY(CngApi::OpenShared(CngPrfHashName(prfName), BCRYPT_ALG_HANDLE_HMAC_FLAG, prf));
   return CngStatus(CngApi::BCryptDeriveKeyPBKDF2(prf, InputPointer(password), password.size(), InputPointer(salt),
-                                              salt.size(), iterations, key.data(), key.size(), 0));
+                                                 salt.size(), iterations, key.data(), key.size(), 0));
 }
 
 }  // namespace tamble

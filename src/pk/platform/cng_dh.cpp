@@ -12,7 +12,8 @@ constexpr BigInt kDefaultGenerator(2);
 Status ImportDhKey(const wchar_t* blobType, ByteView blob, BCryptKey& key) {
   BCRYPT_ALG_HANDLE dh = nullptr;
   TRY(CngApi::OpenShared(BCRYPT_DH_ALGORITHM, 0, dh));
-  return CngStatus(CngApi::BCryptImportKeyPair(dh, nullptr, blobType, key.Receive(), InputPointer(blob), blob.size(), 0));
+  return CngStatus(
+      CngApi::BCryptImportKeyPair(dh, nullptr, blobType, key.Receive(), InputPointer(blob), blob.size(), 0));
 }
 
 Status DeriveKey(const BCryptSecret& secret, const CngDhOptions& options, ByteBuffer& out) {

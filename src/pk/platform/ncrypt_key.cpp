@@ -14,7 +14,7 @@ Status NCryptKey::Import(const wchar_t* blobType, ByteView blob, NCryptObject& p
   Close();
   if (!provider) TRY(AcquireKeyStorageProvider(*provider.Receive()));
   return CngStatus(CngApi::NCryptImportKey(provider.Get(), 0, blobType, nullptr, handle.Receive(), InputPointer(blob),
-                                        blob.size(), 0));
+                                           blob.size(), 0));
 }
 
 Status NCryptKey::Import(const wchar_t* blobType, ByteView blob) {

@@ -433,11 +433,13 @@ TEST_CASE("cipher: what the engines refuse, when they are set up or when they ge
       if (expected == kOwnOnly) continue;
       INFO("row ", &row - kCases, ", provider ", static_cast<int>(provider));
       CryptoComponent holder;
-      CHECK_EQ(holder.CreateCipher(
-                   row.id, {KeyOf(row.keyLength), IvOf(row.ivLength), kEncrypt, row.mode, row.padding, row.settings},
-                   provider)
-                   .Code(),
-               row.messageLength == 0 ? expected : 0);
+      CHECK_EQ(
+          holder
+              .CreateCipher(row.id,
+                            {KeyOf(row.keyLength), IvOf(row.ivLength), kEncrypt, row.mode, row.padding, row.settings},
+                            provider)
+              .Code(),
+          row.messageLength == 0 ? expected : 0);
       ByteBuffer output;
       CHECK_EQ(holder.Cipher()->Encrypt(kMessage.first(row.messageLength), output).Code(), expected);
       CHECK(output.IsEmpty());

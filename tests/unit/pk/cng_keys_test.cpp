@@ -203,7 +203,8 @@ TEST_CASE("platform ECDH agrees with our own, and checks its inputs before any c
   REQUIRE_OK(key.SetKeyParts(ours));
   const int calls = fake.calls;
   CHECK_EQ(key.DeriveSecret({}, Derivation::kRaw, out), Status(StatusArea::kEllipticCurves, 1403));
-  CHECK_EQ(key.DeriveSecret(theirs, Derivation::kTlsPrf, out, {kHash, kHash}), Status(StatusArea::kEllipticCurves, 1407));
+  CHECK_EQ(key.DeriveSecret(theirs, Derivation::kTlsPrf, out, {kHash, kHash}),
+           Status(StatusArea::kEllipticCurves, 1407));
   CHECK_EQ(key.DeriveSecret(theirs, Derivation::kTlsPrf, out, {{}, seed}), Status(StatusArea::kEllipticCurves, 1408));
   CHECK_EQ(key.DeriveKeyConcat(theirs, "", {}, out), Status(StatusArea::kEllipticCurves, 1411));
   CHECK_EQ(key.DeriveKeyConcat(theirs, "", {kHash}, out), Status(StatusArea::kEllipticCurves, 1412));

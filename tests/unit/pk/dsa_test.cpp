@@ -36,7 +36,8 @@ TEST_CASE("DSA: Wycheproof") {
     KeyComponent holder;
     REQUIRE_OK(holder.SetDsaKey(parts));
     bool validThere = false;
-    CHECK_EQ(holder.DsaVerifyHash(hash, signature, validThere), signature.empty() ? Status(StatusArea::kPublicKey, 1205) : kOk);
+    CHECK_EQ(holder.DsaVerifyHash(hash, signature, validThere),
+             signature.empty() ? Status(StatusArea::kPublicKey, 1205) : kOk);
     CHECK_EQ(validThere, valid);
 
     // Zeros before r or s and bytes after the SEQUENCE are passed over on purpose: signers write them.
@@ -91,10 +92,12 @@ TEST_CASE("unsound DSA keys end with a status") {
   DsaKey key;
   ByteBuffer out;
   CHECK_EQ(key.SetKeyParts(PartsOf("0107", "83", "04", "")), Status(StatusArea::kPublicKey, 1201));
-  for (const char* g : {"00", "01", "0107"}) CHECK_EQ(key.SetKeyParts(PartsOf("0107", "83", g, "40")), Status(StatusArea::kPublicKey, 1201));
+  for (const char* g : {"00", "01", "0107"})
+    CHECK_EQ(key.SetKeyParts(PartsOf("0107", "83", g, "40")), Status(StatusArea::kPublicKey, 1201));
   CHECK_EQ(key.SetKeyParts(PartsOf("0107", "7f", "04", "40")), Status(StatusArea::kPublicKey, 1201));
   CHECK_EQ(key.SetKeyParts(PartsOf(RepeatedHex(60'000, 1), "83", "04", "40")), Status(StatusArea::kPublicKey, 1206));
-  CHECK_EQ(key.SetKeyParts(PartsOf(RepeatedHex(2048, 1), RepeatedHex(65, 1), "04", "40")), Status(StatusArea::kPublicKey, 1206));
+  CHECK_EQ(key.SetKeyParts(PartsOf(RepeatedHex(2048, 1), RepeatedHex(65, 1), "04", "40")),
+           Status(StatusArea::kPublicKey, 1206));
   CHECK_EQ(key.SignHash({}, out), Status(StatusArea::kPublicKey, 1202));
   CHECK_EQ(key.SignHash(kHash, out), Status(StatusArea::kPublicKey, 1203));
   REQUIRE_OK(key.SetKeyParts(PartsOf("0107", "83", "04", "40")));
@@ -128,7 +131,8 @@ TEST_CASE("DSA: a component reports a missing hash or key as its engine does") {
 }
 
 TEST_CASE("DSA key generation: sizes, exports and a failing random source") {
-  for (const int32_t bits : {448, 1000, 4160}) CHECK_EQ(DsaKey().SetKeySize(bits), Status(StatusArea::kPublicKey, 1206));
+  for (const int32_t bits : {448, 1000, 4160})
+    CHECK_EQ(DsaKey().SetKeySize(bits), Status(StatusArea::kPublicKey, 1206));
   DsaKeyParts parts = TestDsaKey();
   DsaKey key;
   REQUIRE_OK(key.SetKeyParts(parts));

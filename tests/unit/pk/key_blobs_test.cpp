@@ -112,7 +112,8 @@ TEST_CASE("CNG's other blobs refuse numbers that do not fit") {
   CHECK_EQ(ToCngBlob(rsa, blob), Status(StatusArea::kPublicKey, -2));
 
   EcKeyParts ec;
-  CHECK_EQ(FromCngBlob(FromHex("45435331 28000000" + RepeatedHex(80, 1)), ec), Status(StatusArea::kEllipticCurves, 1409));
+  CHECK_EQ(FromCngBlob(FromHex("45435331 28000000" + RepeatedHex(80, 1)), ec),
+           Status(StatusArea::kEllipticCurves, 1409));
   CHECK_EQ(FromCngBlob(FromHex("454353"), ec), Status(StatusArea::kEllipticCurves, 1409));
   SetHex(ec.d, RepeatedHex(33, 1));
   CHECK_EQ(ToCngBlob(ec, true, EcKeyUse::kEcdsa, blob), Status(StatusArea::kEllipticCurves, 1401));

@@ -45,7 +45,8 @@ TEST_CASE("RSA signatures: Wycheproof") {
       bool valid = true;
       const Status status = LoadedKey(PartsOf(vector, false)).VerifyHash(hash, vector.Bytes("sig"), scheme, valid);
       CHECK_EQ(valid, !vector.IsInvalid());
-      if (!vector.Bytes("sig").empty()) CHECK_EQ(status, scheme.usePss && !valid ? Status(StatusArea::kPublicKey, 1119) : kOk);
+      if (!vector.Bytes("sig").empty())
+        CHECK_EQ(status, scheme.usePss && !valid ? Status(StatusArea::kPublicKey, 1119) : kOk);
     }
   }
 }
@@ -61,7 +62,8 @@ TEST_CASE("RSA decryption: Wycheproof") {
           LoadedKey(PartsOf(vector, true)).Decrypt(vector.Bytes("ct"), {useOaep, label, "SHA256"}, message);
       CHECK_EQ(status.Ok(), vector.IsValid());
       CHECK_EQ(ToHex(message), status.Ok() ? vector.Text("msg") : "");
-      if (useOaep && status.Failed() && !vector.Bytes("ct").empty()) CHECK_EQ(status, Status(StatusArea::kPublicKey, 1114));
+      if (useOaep && status.Failed() && !vector.Bytes("ct").empty())
+        CHECK_EQ(status, Status(StatusArea::kPublicKey, 1114));
     }
   }
 }
@@ -169,7 +171,8 @@ TEST_CASE("a long RSA modulus takes only a short public exponent") {
     SetHex(parts.n, RepeatedHex(modulusLength, 0xFF));
     SetHex(parts.e, "00" + RepeatedHex(exponentLength, 0xFD));
     bool valid = true;
-    CHECK_EQ(LoadedKey(parts).VerifyHash(kHash, Repeated(modulusLength, 1), {}, valid), Status(StatusArea::kPublicKey, code));
+    CHECK_EQ(LoadedKey(parts).VerifyHash(kHash, Repeated(modulusLength, 1), {}, valid),
+             Status(StatusArea::kPublicKey, code));
     CHECK_FALSE(valid);
   }
 }
@@ -269,7 +272,8 @@ TEST_CASE("RSA paddings refuse what does not fit") {
   REQUIRE_OK(key.SignHash(kHash, {"SHA1", true}, signature));
   for (const int32_t saltLength : {-1, 20, 0, 16, INT32_MAX}) {
     const bool matches = saltLength == -1 || saltLength == 20;
-    CHECK_EQ(key.VerifyHash(kHash, signature, {"SHA1", true, saltLength}, valid), matches ? kOk : Status(StatusArea::kPublicKey, 1119));
+    CHECK_EQ(key.VerifyHash(kHash, signature, {"SHA1", true, saltLength}, valid),
+             matches ? kOk : Status(StatusArea::kPublicKey, 1119));
     CHECK_EQ(valid, matches);
   }
   CHECK_EQ(key.VerifyHash(kHash, {}, {}, valid), Status(StatusArea::kPublicKey, 1108));
@@ -278,7 +282,8 @@ TEST_CASE("RSA paddings refuse what does not fit") {
 }
 
 TEST_CASE("RSA key generation: sizes, exports and a failing random source") {
-  for (const int32_t bits : {383, 388, 4104, -8}) CHECK_EQ(RsaKey().SetKeySize(bits), Status(StatusArea::kPublicKey, 1206));
+  for (const int32_t bits : {383, 388, 4104, -8})
+    CHECK_EQ(RsaKey().SetKeySize(bits), Status(StatusArea::kPublicKey, 1206));
   for (const int32_t bits : {384, 4096}) CHECK_OK(RsaKey().SetKeySize(bits));
 
   LoadedKey key;
