@@ -26,17 +26,38 @@ enum class StatusArea : uint8_t {
 /// The outcome of an operation: 0 for success, else a code that callers and installer scripts may rely on. Callers
 /// see only the number (`Code`); inside the library a code is compared together with its area.
 /// Each area names its codes in one header; the ones below are shared by all.
+///
+/// A status is one 32-bit value, so that passing and comparing it costs no more than a bare number. Windows leaves
+/// bit 29 of its codes to applications: no system error code, HRESULT or NTSTATUS that Windows gives has it set with
+/// the two bits above it clear. So a value whose top three bits are 001 is ours, with the area in bits 24 to 28 and
+/// the number, sign-extended, in bits 0 to 23; any other value is a system code, held as it is.
 class [[nodiscard]] Status {
  public:
-  constexpr Status() = default;
-  constexpr Status(StatusArea area, int32_t code) : code(code), area(code == 0 ? StatusArea::kSystem : area) {}
-  /// A code that Windows gave.
-  constexpr explicit Status(int32_t code) : code(code) {}
+  /// The numbers that one of our areas can carry.
+  static constexpr int32_t kSmallestCode = -(1 << 23);
+  static constexpr int32_t kLargestCode = (1 << 23) - 1;
 
-  constexpr bool Ok() const { return code == 0; }
-  constexpr bool Failed() const { return code != 0; }
-  constexpr int32_t Code() const { return code; }
-  constexpr StatusArea Area() const { return area; }
+  constexpr Status() = default;
+  /// One of our codes. A named code that does not fit is refused when it is compiled; one computed at run time that
+  /// does not fit keeps its number, as a system code.
+  constexpr Status(StatusArea area, int32_t code) : value(Pack(area, code)) {}
+  /// A code that Windows gave.
+  constexpr explicit Status(int32_t code) : value(code) {}
+
+  constexpr bool Ok() const { return value == 0; }
+  constexpr bool Failed() const { return value != 0; }
+  /// The number that callers see. It takes no branch, so that a code computed from a secret may pass through it.
+  constexpr int32_t Code() const {
+    const auto bits = static_cast<uint32_t>(value);
+    const uint32_t ours = 0U - static_cast<uint32_t>((bits & kTagMask) == kOurTag);
+    const auto extended = static_cast<uint32_t>(static_cast<int32_t>(bits << kAreaBits) >> kAreaBits);
+    return static_cast<int32_t>((extended & ours) | (bits & ~ours));
+  }
+  constexpr StatusArea Area() const {
+    const auto bits = static_cast<uint32_t>(value);
+    if ((bits & kTagMask) != kOurTag) return StatusArea::kSystem;
+    return static_cast<StatusArea>((bits >> kCodeBits) & kAreaMask);
+  }
 
   /// Says that carrying on after a failure is intended, as when a log line cannot be written.
   constexpr void Ignore() const {}
@@ -44,11 +65,32 @@ class [[nodiscard]] Status {
   friend constexpr bool operator==(Status, Status) = default;
 
  private:
-  int32_t code = 0;
-  StatusArea area = StatusArea::kSystem;
+  static constexpr int kCodeBits = 24;
+  static constexpr int kAreaBits = 8;  // with the tag above them
+  static constexpr uint32_t kAreaMask = 0x1F;
+  static constexpr uint32_t kTagMask = 0xE0000000;
+  static constexpr uint32_t kOurTag = 0x20000000;
+  static constexpr uint32_t kCodeMask = (1U << kCodeBits) - 1;
+
+  static constexpr bool Fits(int32_t code) { return code >= kSmallestCode && code <= kLargestCode; }
+
+  // Success is 0 whatever the area. No branch on the code, for the same reason as in Code().
+  static constexpr int32_t Pack(StatusArea area, int32_t code) {
+    if (area == StatusArea::kSystem) return code;
+    if (!Fits(code)) return CodeTooWide(code);
+    const uint32_t failed = 0U - static_cast<uint32_t>(code != 0);
+    const uint32_t packed = kOurTag | static_cast<uint32_t>(area) << kCodeBits | (static_cast<uint32_t>(code) & kCodeMask);
+    return static_cast<int32_t>(packed & failed);
+  }
+
+  // Not constexpr: a named code that reaches it does not compile.
+  static int32_t CodeTooWide(int32_t code) { return code; }
+
+  int32_t value = 0;
 };
 
-static_assert(sizeof(Status) <= sizeof(int64_t));
+static_assert(sizeof(Status) == sizeof(int32_t));
+static_assert(static_cast<uint32_t>(StatusArea::kTls) <= 0x1F, "an area must fit in five bits");
 
 inline constexpr Status kOk{StatusArea::kFramework, 0};
 /// A refusal that has no code of its own: an unknown Config keyword, bad Base64, a negative position.

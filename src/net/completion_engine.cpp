@@ -19,7 +19,7 @@ class Locked {
 /// Whether an overlapped transfer has begun.
 Status Started(int result) {
   const Status status = SocketResult(result);
-  return status.Code() == WSA_IO_PENDING ? kOk : status;
+  return status == Status(WSA_IO_PENDING) ? kOk : status;
 }
 
 }  // namespace

@@ -27,6 +27,9 @@ bool ParseIPv4(std::string_view text, in_addr& address) {
   return true;
 }
 
+/// What getaddrinfo gave. A system without it gives kFailed's number, which is ours and not a Windows Sockets code.
+Status AddressInfoStatus(int result) { return result == kFailed.Code() ? kFailed : Status(result); }
+
 Status Resolve(std::string_view text, AddressFamily family, int socketType, SocketAddress& out) {
   out = SocketAddress(family);
   if (text.empty()) return kOk;
@@ -36,7 +39,7 @@ Status Resolve(std::string_view text, AddressFamily family, int socketType, Sock
   TRY(Terminate(text, name));
   const addrinfo hints{.ai_family = static_cast<int>(family), .ai_socktype = socketType};
   addrinfo* results = nullptr;
-  TRY(Status(SocketLibrary::getaddrinfo(name.CString(), nullptr, &hints, &results)));
+  TRY(AddressInfoStatus(SocketLibrary::getaddrinfo(name.CString(), nullptr, &hints, &results)));
   if (results != nullptr && results->ai_addr != nullptr) {
     std::memcpy(out.Native(), results->ai_addr, std::min<size_t>(results->ai_addrlen, out.Size()));
   }

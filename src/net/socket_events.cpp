@@ -19,7 +19,7 @@ struct Readiness {
       fd_set writes{writable, {socket}};
       fd_set failures{failed, {socket}};
       const Status status = SocketResult(select(0, &reads, &writes, &failures, &wait));
-      if (status.Code() == WSAEINTR) continue;
+      if (status == Status(WSAEINTR)) continue;
       TRY(status);
       *this = {reads.fd_count != 0, writes.fd_count != 0, failures.fd_count != 0};
       return kOk;

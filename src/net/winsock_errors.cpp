@@ -5,6 +5,8 @@
 namespace tamble {
 namespace {
 
+constexpr int32_t kFirstSocketCode = 10000;  // WSABASEERR
+
 struct Description {
   int32_t code;
   const char* text;
@@ -70,5 +72,7 @@ std::string_view WinsockErrorDescription(Status code) {
   const Description* description = FindRow(kDescriptions, &Description::code, code.Code());
   return description != nullptr ? std::string_view(description->text) : std::string_view();
 }
+
+bool IsSocketLevelCode(Status code) { return code.Area() == StatusArea::kSystem && code.Code() >= kFirstSocketCode; }
 
 }  // namespace tamble

@@ -16,7 +16,12 @@
 
 namespace tamble {
 
-inline doctest::String toString(Status status) { return doctest::toString(status.Code()); }
+/// The number, and the area where it is not the system's, so that codes that share a number are told apart.
+inline doctest::String toString(Status status) {
+  doctest::String text = doctest::toString(status.Code());
+  if (status.Area() != StatusArea::kSystem) text += " (area " + doctest::toString(static_cast<int>(status.Area())) + ")";
+  return text;
+}
 
 /// The bytes that the hex digits spell. Anything else between them, such as blanks, is skipped.
 inline std::vector<uint8_t> FromHex(std::string_view text) {

@@ -4,13 +4,12 @@
 #include "net/header_lines.h"
 #include "net/http/http.h"
 #include "net/kept_error.h"
+#include "net/winsock_errors.h"
 
 namespace tamble {
 namespace {
 
 constexpr int32_t kAsynchronousSendMillis = 10'000;
-
-bool IsSocketFailure(Status status) { return status.Code() >= WSABASEERR; }
 
 }  // namespace
 
@@ -20,7 +19,7 @@ Status HTTP::SendRequest(std::string_view verb) {
   TRY(currentMethod.AssignString(verb));
   TRY(RenewDigests());
   if (const Status status = ConnectForRequest(); status.Failed()) {
-    if (ErrorText().empty() && IsSocketFailure(status)) SetWinsockErrorText(status);
+    if (ErrorText().empty() && IsSocketLevelCode(status)) SetWinsockErrorText(status);
     return status;
   }
   if (run.asynchronous) return IsConnected() ? SendWithoutWaiting() : kOk;
@@ -111,7 +110,7 @@ Status HTTP::SendRequestHead() {
 
 /// Succeeds when the server's answer tells better than the failure why the request could not be sent.
 Status HTTP::SettleSendFailure(Status failure) {
-  if (IsSocketFailure(failure)) {
+  if (IsSocketLevelCode(failure)) {
     SetWinsockErrorText(failure);
     const KeptError kept(*this);
     // A server that refuses a body may answer and hang up without reading on.

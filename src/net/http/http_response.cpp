@@ -2,6 +2,7 @@
 
 #include "net/http/http.h"
 #include "net/kept_error.h"
+#include "net/winsock_errors.h"
 
 namespace tamble {
 
@@ -44,7 +45,7 @@ Status HTTP::JudgeClose(Status reason) {
   TRY(CheckInterrupt());
   if (IsRedirectAnswer()) return kOk;
   // A failure of TLS, unlike one of the socket, comes with a text that says more than ours could.
-  if (reason.Failed() && reason.Code() < WSABASEERR && !ErrorText().empty()) return reason;
+  if (reason.Failed() && !IsSocketLevelCode(reason) && !ErrorText().empty()) return reason;
   TRY(SpeaksHttp2() ? CheckHttp2Answer(false) : reader.CheckEndOfInput());
   // A body that only the close ends is whole only after an orderly one (RFC 9112, 8).
   if (reason.Failed()) return SetIncompleteResponseError(*this);

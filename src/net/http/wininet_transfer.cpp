@@ -174,7 +174,7 @@ Status WinInetTransfer::OpenRequest() {
   const Status status =
       open(essential | security | INTERNET_FLAG_RELOAD | INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_NO_UI |
            INTERNET_FLAG_PRAGMA_NOCACHE | (request.usesCookies ? 0 : INTERNET_FLAG_NO_COOKIES));
-  TRY(status.Code() == ERROR_INVALID_PARAMETER ? open(essential) : status);
+  TRY(status == Status(ERROR_INVALID_PARAMETER) ? open(essential) : status);
 
   if (security != 0) SetWinInetOption(INTERNET_OPTION_SECURITY_FLAGS, security);
   if (request.IsHttps() && (request.securityFlags & kNoClientCertificate) != 0) OfferNoClientCertificate();
@@ -206,9 +206,9 @@ Status WinInetTransfer::Send() {
     return Check(Api::HttpSendRequestA(requestHandle, nullptr, 0, OrNull(request.body), request.body.Length()));
   };
   const Status status = send();
-  if (status.Code() == ERROR_INTERNET_CLIENT_AUTH_CERT_NEEDED && (request.securityFlags & kNoClientCertificate) != 0) {
+  if (status == Status(ERROR_INTERNET_CLIENT_AUTH_CERT_NEEDED) && (request.securityFlags & kNoClientCertificate) != 0) {
     OfferNoClientCertificate();
-  } else if (status.Code() == ERROR_INTERNET_INVALID_CA && (request.securityFlags & kAllowUnknownAuthority) != 0) {
+  } else if (status == Status(ERROR_INTERNET_INVALID_CA) && (request.securityFlags & kAllowUnknownAuthority) != 0) {
     SetWinInetOption(INTERNET_OPTION_SECURITY_FLAGS, SECURITY_FLAG_IGNORE_UNKNOWN_CA);
   } else {
     return status;
@@ -224,7 +224,7 @@ Status WinInetTransfer::ReadHead(int64_t& contentLength) {
     return Check(Api::HttpQueryInfoA(requestHandle, HTTP_QUERY_RAW_HEADERS, lines.Data(), &size, nullptr));
   };
   const Status status = query();
-  TRY(status.Code() == ERROR_INSUFFICIENT_BUFFER ? query() : status);
+  TRY(status == Status(ERROR_INSUFFICIENT_BUFFER) ? query() : status);
   lines.Truncate(size);
   return OnOwnersThread([&] { return listener.OnHead(lines.Text(), contentLength); });
 }

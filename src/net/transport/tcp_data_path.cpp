@@ -89,7 +89,7 @@ Status TcpTransport::OnReceiveFailure(Status error) {
     OnError(error, text.Text());
   }
   // Polling has no close event, and a later read might take the broken stream for one that ended in order.
-  if (error.Code() != WSAEINTR && HasSocket()) RequestClose(error);
+  if (error != Status(WSAEINTR) && HasSocket()) RequestClose(error);
   return error;
 }
 

@@ -226,5 +226,15 @@ TEST_CASE_FIXTURE(StartedSocketLibrary, "qos: a flow lasts as long as its socket
   }
 }
 
+TEST_CASE_FIXTURE(StartedSocketLibrary, "a system without getaddrinfo is told apart from a failed lookup") {
+  const auto bound = SocketLibrary::getaddrinfo;
+  SocketLibrary::getaddrinfo = nullptr;
+  UDPPort port;
+  port.UseGetAddrInfo = true;
+  CHECK_EQ(port.SetRemoteHost("host.invalid"), kFailed);
+  CHECK(port.ErrorText() == "Initialization failed. Call StaticInit before attempting this operation.");
+  SocketLibrary::getaddrinfo = bound;
+}
+
 }  // namespace
 }  // namespace tamble
