@@ -74,12 +74,14 @@ class [[nodiscard]] Status {
 
   static constexpr bool Fits(int32_t code) { return code >= kSmallestCode && code <= kLargestCode; }
 
-  // Success is 0 whatever the area. No branch on the code, for the same reason as in Code().
+  // Success is 0 whatever the area, chosen without a branch for the same reason as in Code(). The range check goes
+  // the same way for every code that one call site can give.
   static constexpr int32_t Pack(StatusArea area, int32_t code) {
     if (area == StatusArea::kSystem) return code;
     if (!Fits(code)) return CodeTooWide(code);
     const uint32_t failed = 0U - static_cast<uint32_t>(code != 0);
-    const uint32_t packed = kOurTag | static_cast<uint32_t>(area) << kCodeBits | (static_cast<uint32_t>(code) & kCodeMask);
+    const uint32_t packed =
+        kOurTag | static_cast<uint32_t>(area) << kCodeBits | (static_cast<uint32_t>(code) & kCodeMask);
     return static_cast<int32_t>(packed & failed);
   }
 
@@ -90,7 +92,7 @@ class [[nodiscard]] Status {
 };
 
 static_assert(sizeof(Status) == sizeof(int32_t));
-static_assert(static_cast<uint32_t>(StatusArea::kTls) <= 0x1F, "an area must fit in five bits");
+static_assert(static_cast<uint32_t>(StatusArea::kTls) <= 0x1F, "the last area must fit in five bits");
 
 inline constexpr Status kOk{StatusArea::kFramework, 0};
 /// A refusal that has no code of its own: an unknown Config keyword, bad Base64, a negative position.

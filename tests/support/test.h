@@ -19,7 +19,8 @@ namespace tamble {
 /// The number, and the area where it is not the system's, so that codes that share a number are told apart.
 inline doctest::String toString(Status status) {
   doctest::String text = doctest::toString(status.Code());
-  if (status.Area() != StatusArea::kSystem) text += " (area " + doctest::toString(static_cast<int>(status.Area())) + ")";
+  if (status.Area() != StatusArea::kSystem)
+    text += " (area " + doctest::toString(static_cast<int>(status.Area())) + ")";
   return text;
 }
 
