@@ -79,6 +79,12 @@ bool CngApi::CfbFullBlockSupported() {
   return fullBlockCfb == Answer::kYes;
 }
 
+Status CngStatus(LONG result) {
+  if (result == kPlatformUnavailable.Code()) return kPlatformUnavailable;
+  if (result == kFailed.Code()) return kFailed;
+  return Status(result);
+}
+
 Status SetCngProperty(BCRYPT_HANDLE object, const wchar_t* name, std::wstring_view text) {
   auto* value = reinterpret_cast<PUCHAR>(const_cast<wchar_t*>(text.data()));
   return CngStatus(CngApi::BCryptSetProperty(object, name, value, (text.size() + 1) * sizeof(wchar_t), 0));

@@ -68,7 +68,7 @@
 namespace tamble {
 
 /// The status of a CNG call: the library's own code where the function is missing, else the platform's code.
-inline Status CngStatus(LONG result);
+Status CngStatus(LONG result);
 
 /// The functions of CNG and CryptoAPI, which are not linked but bound when the module is attached:
 /// `TRY(CngStatus(CngApi::BCryptHashData(...)))`. A missing BCrypt function gives kPlatformUnavailable, a missing
@@ -111,11 +111,5 @@ Status SetCngProperty(BCRYPT_HANDLE object, const wchar_t* name, ULONG number);
 Status AcquireKeyStorageProvider(NCRYPT_PROV_HANDLE& provider);
 /// Frees and clears a handle that may be empty.
 Status FreeNCryptObject(NCRYPT_HANDLE& object);
-
-inline Status CngStatus(LONG result) {
-  if (result == kPlatformUnavailable.Code()) return kPlatformUnavailable;
-  if (result == kFailed.Code()) return kFailed;
-  return Status(result);
-}
 
 }  // namespace tamble
