@@ -57,3 +57,13 @@ def test_an_include_against_the_order_is_refused_however_it_is_written(lint, sou
     assert bool(faults) == refused, faults
     if refused:
         assert faults.startswith(f"{path}:2: ")
+
+
+def test_the_order_may_be_written_over_several_lines(lint):
+    (lint.ROOT / "src/net/CMakeLists.txt").write_text(
+        'set(net_folders\n  "proxy schannel"  # side by side\n  transport\n  http\n)\n'
+        "set(net_upward_definitions\n  http/revocation_fetch.cpp\n)\n")
+    for source, line in [("net/url.cpp", '#include "net/http/http.h"'), ("net/http/url.cpp", '#include "net/url.h"')]:
+        (lint.ROOT / "src" / source).write_text(f"{line}\n")
+        assert lint.check_layers([Path("src", source)]).startswith(f"src/{source}:1: ")
+    assert lint.check_layers([Path("src/net/http/revocation_fetch.cpp")]) == ""
