@@ -125,6 +125,21 @@ def test_our_engine_refuses_the_protocols_before_tls(tcp):
     assert tcp.attempt.start_connecting()[:2] == (278, "Unsupported SSL protocol enabled: SSL 3.0")
 
 
+@only(ENGINE, ENGINE_13)
+def test_a_list_setting_that_names_nothing_fails_the_handshake_as_our_engine_always_has(tcp, provider, context, peer):
+    # Each passes the setting's check, which only looks for the piece inside the names that it knows.
+    settings = ["TLS12SupportedGroups=secp256"] if provider is ENGINE else ["TLS13SupportedGroups=ecdhe_x25",
+                                                                          "TLS13SignatureAlgorithms=ed255"]
+    aim(tcp, peer(over_tls(context, read_all)).port)
+    for setting in settings:
+        name = setting.split("=")[0]
+        before = tcp.config(name)
+        tcp.config(setting)
+        assert tcp.attempt.blocking_connect()[:2] == (276, "The SSL connection failed with error -1."), setting
+        tcp.config(f"{name}={before}")
+    tcp.blocking_connect()
+
+
 @only(SCHANNEL, ENGINE)
 def test_lines_wait_in_order_while_data_is_not_accepted(tcp, context, peer):
     lines = [b"%04d" % number * 50 for number in range(100)]

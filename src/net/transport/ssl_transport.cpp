@@ -188,7 +188,11 @@ void SslTransport::SetTlsError(Status code, std::string_view text) {
 
 void SslTransport::FailTls(Status code) {
   if (!IsTlsRunning()) return;
-  if (code == kTlsFatalAlertSent) code = session.state == SslState::kHandshaking ? kTlsHandshakeFailed : kTlsBadRecord;
+  // Callers have always seen the engine's -1 as the failure of the handshake or of a record: the peer has been told,
+  // or a list setting names nothing, which the engine finds only when it reads the list and gives as a plain refusal.
+  if (code == kTlsFatalAlertSent || code == kFailed) {
+    code = session.state == SslState::kHandshaking ? kTlsHandshakeFailed : kTlsBadRecord;
+  }
   session.failure = code;
   Abort(SetError(code, session.errorText.Text())).Ignore();
 }
