@@ -9,8 +9,8 @@ namespace tamble {
 
 /// A power by squaring and multiplying takes one product of the modulus's length for each bit of the exponent, and a
 /// schoolbook product costs that length squared: so the work grows as the modulus's length squared times the
-/// exponent's. One power with 16384 bits in both takes most of a minute, and a chain may ask for up to 100 signature
-/// checks. This much, in bytes cubed, allows any exponent under a modulus of 2048 bits, and 65537 under one of
+/// exponent's. One power with 16384 bits in both takes tens of seconds, and a chain may ask for up to 100 signature
+/// checks. This much, in bytes cubed, allows an exponent as long as a modulus of 2048 bits, and 65537 under one of
 /// kMaxModulusBits.
 inline constexpr uint64_t kMostPowerWork = uint64_t{256} * 256 * 256;
 
