@@ -19,6 +19,7 @@ from cryptography.hazmat.primitives import hashes, serialization
 from cryptography.hazmat.primitives.asymmetric import rsa
 from cryptography.hazmat.primitives.serialization import Encoding
 
+from .registry import run_reg
 from .servers import LOOPBACK
 
 LOCAL_NAMES = ("localhost", LOOPBACK, "::1")
@@ -115,8 +116,13 @@ def stored(wine, store, identity):
     """Keeps a certificate in a store of that prefix. A program that has built a chain before may not notice."""
     key = rf"{_STORES}\{store}\Certificates\{identity.certificate.fingerprint(hashes.SHA1()).hex().upper()}"
     blob = struct.pack("<III", _CERTIFICATE_PROPERTY, 1, len(identity.der)) + identity.der
-    wine.run("reg", "add", key, "/v", "Blob", "/t", "REG_BINARY", "/d", blob.hex(), "/f")
+    _reg(wine, "add", key, "/v", "Blob", "/t", "REG_BINARY", "/d", blob.hex(), "/f")
     try:
         yield
     finally:
-        wine.run("reg", "delete", key, "/f")
+        _reg(wine, "delete", key, "/f")
+
+
+def _reg(wine, *arguments):
+    result = run_reg(wine, *arguments)
+    assert result.returncode == 0, f"reg {arguments[0]} ended with {result.returncode}\n{result.stdout}{result.stderr}"

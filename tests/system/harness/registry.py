@@ -60,7 +60,7 @@ class Registry:
     def read(self, key, view=64):
         """The tree at `key`, which is empty if there is no such key."""
         file = self._new_file()
-        export = self._reg("export", key, windows_path(file), "/y", f"/reg:{view}")
+        export = run_reg(self.wine, "export", key, windows_path(file), "/y", f"/reg:{view}")
         if export.returncode:
             assert b"Unable to find" in export.stdout, export.stdout
             return {}
@@ -97,7 +97,7 @@ class Registry:
             ]
         file = self._new_file()
         file.write_text("\n".join(lines) + "\n", "utf-16")
-        imported = self._reg("import", windows_path(file))
+        imported = run_reg(self.wine, "import", windows_path(file))
         assert imported.returncode == 0, imported.stdout + imported.stderr
 
     def _new_file(self):
@@ -106,12 +106,13 @@ class Registry:
         self.files += 1
         return self.folder / f"tree-{self.files}.reg"
 
-    def _reg(self, *arguments):
-        """Runs Wine's reg.exe. On a loaded machine it now and then ends with 1 having done nothing: silently, or
-        saying that Wine could not start it. Every real failure of reg.exe says why, so only those are tried again."""
-        for _ in range(3):
-            result = self.wine.run("reg", *arguments, check=False)
-            not_started = b"ShellExecuteEx failed" in result.stdout + result.stderr
-            if result.returncode == 0 or (result.stdout or result.stderr) and not not_started:
-                break
-        return result
+
+def run_reg(wine, *arguments):
+    """Runs Wine's reg.exe. On a loaded machine it now and then ends with 1 having done nothing: silently, or saying
+    that Wine could not start it. Every real failure of reg.exe says why, so only those are tried again."""
+    for _ in range(3):
+        result = wine.run("reg", *arguments, check=False)
+        not_started = b"ShellExecuteEx failed" in result.stdout + result.stderr
+        if result.returncode == 0 or (result.stdout or result.stderr) and not not_started:
+            break
+    return result
