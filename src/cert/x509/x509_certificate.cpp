@@ -67,6 +67,11 @@ Status CheckExtensions(const X509ExtensionList& extensions) {
   return std::adjacent_find(oids.begin(), oids.end()) == oids.end() ? kOk : kDerBadContent;
 }
 
+bool IsUnknownCritical(const X509Extension& extension) {
+  const auto isFollowed = [&](std::string_view oid) { return extension.oid.Equals(oid); };
+  return extension.critical && std::none_of(std::begin(kFollowedExtensions), std::end(kFollowedExtensions), isFollowed);
+}
+
 Status ReadExtensions(const BerElement& wrapper, X509ExtensionList& extensions) {
   BerElement list;
   TRY(ReadOnlyInner(wrapper, list));
@@ -98,6 +103,7 @@ Status ParseTbs(ByteView der, TbsCertificate& tbs, ByteView& signatureAlgorithm)
   if (const BerElement extensions = fields.TakeIf(tag::Explicit(3)); extensions.IsPresent()) {
     TRY(ReadExtensions(extensions, tbs.extensions));
   }
+  tbs.hasUnknownCriticalExtension = std::any_of(tbs.extensions.begin(), tbs.extensions.end(), IsUnknownCritical);
   return fields == node.end() ? kOk : kDerBadContent;
 }
 
@@ -112,6 +118,7 @@ Status AppendDigestHex(ByteView der, EngineId hash, ByteBuffer& hex) {
 Status TbsCertificate::CopyFrom(const TbsCertificate& other) {
   using T = TbsCertificate;
   version = other.version;
+  hasUnknownCriticalExtension = other.hasUnknownCriticalExtension;
   for (const auto field : {&T::serialDer, &T::serialHex, &T::issuer, &T::issuerDer, &T::notBefore, &T::notAfter,
                            &T::subject, &T::subjectDer, &T::publicKeyDer}) {
     TRY((this->*field).Assign(other.*field));

@@ -164,6 +164,21 @@ TEST_CASE("the signed part of a certificate: missing fields, unique identifiers 
     return DerElement(tag::kSequence, "\x06\x01\x2a" + std::string(AsText(FromHex(fieldsHex))));
   };
   CHECK_OK(parse(0, 7, "", tbs, extensions(entries + entry("0400"))));
+  CHECK_FALSE(tbs.hasUnknownCriticalExtension);
+
+  // An extension that no verifier here follows marks the certificate when, and only when, it is critical.
+  const std::string criticalUnknown = entry("0101ff 0400");
+  CHECK_OK(parse(0, 7, "", tbs, extensions(entries + criticalUnknown)));
+  CHECK(tbs.hasUnknownCriticalExtension);
+  TbsCertificate copy;
+  REQUIRE_OK(copy.CopyFrom(tbs));
+  CHECK(copy.hasUnknownCriticalExtension);
+  CHECK_OK(parse(0, 7, "", tbs, extensions(entries + entry("010100 0400"))));
+  CHECK_FALSE(tbs.hasUnknownCriticalExtension);
+  bool anyCritical = false;
+  for (const X509Extension& known : certificate.tbs.extensions) anyCritical |= known.critical;
+  CHECK(anyCritical);
+  CHECK_FALSE(certificate.HasUnknownCriticalExtension());
   CHECK_EQ(parse(0, 7, "", tbs, extensions(entries + std::string(AsText(list.Child(2).Bytes())))), kDerBadContent);
   CHECK_EQ(parse(0, 7, "", tbs, extensions(entry("0400") + entry("0101ff 0400"))), kDerBadContent);
   CHECK_EQ(parse(0, 7, "", tbs, extensions(entry("0c0178"))), kDerBadContent);
