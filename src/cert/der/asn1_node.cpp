@@ -27,6 +27,11 @@ Status Asn1Node::Parse(ByteView bytes, size_t leastChildren) {
   return count < leastChildren ? kDerBadElement : kOk;
 }
 
+Status Asn1Node::ParseAs(uint8_t tag, ByteView bytes, size_t leastChildren) {
+  TRY(Parse(bytes, leastChildren));
+  return Expect(tag);
+}
+
 Status Asn1Node::ParseTree(ByteView bytes, int depth) {
   *this = {};
   if (bytes.empty() || (bytes[0] & tag::kConstructed) == 0) return kOk;

@@ -25,10 +25,9 @@ Status ReadVersion(Asn1Node::Iterator& fields, int32_t& version) {
   if (!wrapper.IsPresent()) return kOk;
   BerElement number;
   TRY(ReadOnlyInner(wrapper, number));
-  // Each version that there is takes one byte.
-  if (number.Tag() != tag::kInteger || number.Content().size() != 1) return kDerBadContent;
   TRY(number.ReadInteger(version));
-  return version >= 0 && version <= kLastVersion ? kOk : kDerBadContent;
+  // Each version that there is takes one byte.
+  return number.Content().size() == 1 && version >= 0 && version <= kLastVersion ? kOk : kDerBadContent;
 }
 
 Status ReadSerial(const BerElement& serial, TbsCertificate& tbs) {
@@ -48,8 +47,8 @@ Status ReadName(const BerElement& name, ByteBuffer& der, ByteBuffer& text) {
 
 Status ReadValidity(const BerElement& element, TbsCertificate& tbs) {
   Asn1Node validity;
-  TRY(validity.Parse(element));
-  if (validity.Tag() != tag::kSequence || validity.ChildCount() != 2) return kDerBadContent;
+  TRY(validity.ParseAs(tag::kSequence, element));
+  if (validity.ChildCount() != 2) return kDerBadContent;
   TRY(DecodeValidityTime(validity.Child(0), tbs.notBefore));
   return DecodeValidityTime(validity.Child(1), tbs.notAfter);
 }
@@ -75,7 +74,7 @@ bool IsUnknownCritical(const X509Extension& extension) {
 Status ReadExtensions(const BerElement& wrapper, X509ExtensionList& extensions) {
   BerElement list;
   TRY(ReadOnlyInner(wrapper, list));
-  if (list.Tag() != tag::kSequence) return kDerBadContent;
+  TRY(list.Expect(tag::kSequence));
   TRY(ReadExtensionList(list.Bytes(), extensions));
   return CheckExtensions(extensions);
 }
@@ -83,8 +82,7 @@ Status ReadExtensions(const BerElement& wrapper, X509ExtensionList& extensions) 
 /// What the signature covers, and whose algorithm the outer one must repeat (RFC 5280, 4.1.1.2).
 Status ParseTbs(ByteView der, TbsCertificate& tbs, ByteView& signatureAlgorithm) {
   Asn1Node node;
-  TRY(node.Parse(der));
-  if (node.Tag() != tag::kSequence) return kDerBadContent;
+  TRY(node.ParseAs(tag::kSequence, der));
   Asn1Node::Iterator fields = node.begin();
   TRY(ReadVersion(fields, tbs.version));
   TRY(ReadSerial(fields.Take(), tbs));
@@ -138,16 +136,15 @@ Status X509Certificate::CopyFrom(const X509Certificate& other) {
 
 Status X509Certificate::Decode() {
   Asn1Node fields;
-  TRY(fields.Parse(der, 3));
-  if (fields.Tag() != tag::kSequence || fields.ChildCount() != 3) return kDerBadContent;
+  TRY(fields.ParseAs(tag::kSequence, der, 3));
+  if (fields.ChildCount() != 3) return kDerBadContent;
   TRY(fields.Child(0).ReadWhole(tbsDer));
   ByteView signedAlgorithm;
   TRY(ParseTbs(tbsDer, tbs, signedAlgorithm));
   const BerElement outerAlgorithm = fields.Child(1);
   if (!EqualBytes(outerAlgorithm.Bytes(), signedAlgorithm)) return kDerBadContent;
   TRY(ReadAlgorithmIdentifier(outerAlgorithm.Bytes(), signatureAlgorithm));
-  const BerElement signatureBits = fields.Child(2);
-  return signatureBits.Tag() == tag::kBitString ? signatureBits.ReadBitString(signature) : kDerBadContent;
+  return fields.Child(2).ReadBitString(signature);
 }
 
 Status X509Certificate::SerialNumberHex(ByteBufferBase& hex) const {
