@@ -1,6 +1,7 @@
 #include "cert/x509/x509_certificate.h"
 
 #include "cert/der/asn1_time.h"
+#include "cert/x509/general_names.h"
 #include "cert/x509/name.h"
 #include "crypto/crypto_component.h"
 #include "framework/hex.h"
@@ -10,7 +11,7 @@ namespace {
 
 constexpr EngineId kThumbprintHashes[] = {EngineId::kMd5, EngineId::kSha1, EngineId::kSha256};
 
-/// As encoded: version 3 is 2.
+/// As encoded: version 3 is 2, and the only one with extensions (RFC 5280, 4.1.2.9).
 constexpr int32_t kLastVersion = 2;
 
 /// The one element of an explicit tag, which holds nothing more.
@@ -71,12 +72,24 @@ bool IsUnknownCritical(const X509Extension& extension) {
   return extension.critical && std::none_of(std::begin(kFollowedExtensions), std::end(kFollowedExtensions), isFollowed);
 }
 
+/// RFC 6125, 6.4.4: alternative names that are there replace the common name, so they must say what they name.
+Status CheckSubjectAltName(const X509ExtensionList& extensions) {
+  for (const X509Extension& extension : extensions) {
+    if (!extension.oid.Equals(oid::kSubjectAltName)) continue;
+    ByteReader in(extension.value);
+    BerElement value;
+    return ScanDerElement(in, value) ? CheckGeneralNames(value.Content()) : kDerBadContent;
+  }
+  return kOk;
+}
+
 Status ReadExtensions(const BerElement& wrapper, X509ExtensionList& extensions) {
   BerElement list;
   TRY(ReadOnlyInner(wrapper, list));
   TRY(list.Expect(tag::kSequence));
   TRY(ReadExtensionList(list.Bytes(), extensions));
-  return CheckExtensions(extensions);
+  TRY(CheckExtensions(extensions));
+  return CheckSubjectAltName(extensions);
 }
 
 /// What the signature covers, and whose algorithm the outer one must repeat (RFC 5280, 4.1.1.2).
@@ -99,6 +112,7 @@ Status ParseTbs(ByteView der, TbsCertificate& tbs, ByteView& signatureAlgorithm)
   fields.TakeIf(tag::Implicit(2));
   tbs.extensions.Clear();
   if (const BerElement extensions = fields.TakeIf(tag::Explicit(3)); extensions.IsPresent()) {
+    if (tbs.version != kLastVersion) return kDerBadContent;
     TRY(ReadExtensions(extensions, tbs.extensions));
   }
   tbs.hasUnknownCriticalExtension = std::any_of(tbs.extensions.begin(), tbs.extensions.end(), IsUnknownCritical);
