@@ -53,6 +53,11 @@ Status ReadInnerElement(const BerElement& wrapper, BerElement& inner) {
   return ScanBerElement(in, inner) ? kOk : kDerBadElement;
 }
 
+Status ReadOnlyInnerElement(const BerElement& wrapper, BerElement& inner) {
+  TRY(ReadInnerElement(wrapper, inner));
+  return inner.Bytes().size() == wrapper.Content().size() ? kOk : kDerBadContent;
+}
+
 Status ReadAttributeValueList(const BerElement& attributes, PackedStringList& names, PackedStringList& values) {
   Asn1Node list;
   TRY(list.Parse(attributes));

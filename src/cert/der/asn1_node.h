@@ -60,6 +60,8 @@ class Asn1Node : public BerElement {
 
 /// The one element that an EXPLICIT tag, or an OCTET STRING, holds.
 Status ReadInnerElement(const BerElement& wrapper, BerElement& inner);
+/// The same where the wrapper holds nothing more; kDerBadContent when it does.
+Status ReadOnlyInnerElement(const BerElement& wrapper, BerElement& inner);
 
 /// Reads a row of SEQUENCE { OBJECT IDENTIFIER, SET OF value }: appends each identifier to `names`, and the content of
 /// its first value, if any, to `values`.

@@ -31,8 +31,7 @@ Status CheckGeneralName(const BerElement& name) {
   if (name.Tag() != kDirectoryNameTag) return kOk;
   BerElement directoryName;
   ByteBuffer text;
-  TRY(ReadInnerElement(name, directoryName));
-  if (directoryName.Bytes().size() != size) return kDerBadContent;
+  TRY(ReadOnlyInnerElement(name, directoryName));
   return NameDerToText(directoryName.Bytes(), text);
 }
 

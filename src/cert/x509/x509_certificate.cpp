@@ -14,18 +14,12 @@ constexpr EngineId kThumbprintHashes[] = {EngineId::kMd5, EngineId::kSha1, Engin
 /// As encoded: version 3 is 2, and the only one with extensions (RFC 5280, 4.1.2.9).
 constexpr int32_t kLastVersion = 2;
 
-/// The one element of an explicit tag, which holds nothing more.
-Status ReadOnlyInner(const BerElement& wrapper, BerElement& inner) {
-  TRY(ReadInnerElement(wrapper, inner));
-  return inner.Bytes().size() == wrapper.Content().size() ? kOk : kDerBadContent;
-}
-
 Status ReadVersion(Asn1Node::Iterator& fields, int32_t& version) {
   version = 1;
   const BerElement wrapper = fields.TakeIf(tag::Explicit(0));
   if (!wrapper.IsPresent()) return kOk;
   BerElement number;
-  TRY(ReadOnlyInner(wrapper, number));
+  TRY(ReadOnlyInnerElement(wrapper, number));
   TRY(number.ReadInteger(version));
   // Each version that there is takes one byte.
   return number.Content().size() == 1 && version >= 0 && version <= kLastVersion ? kOk : kDerBadContent;
@@ -85,7 +79,7 @@ Status CheckSubjectAltName(const X509ExtensionList& extensions) {
 
 Status ReadExtensions(const BerElement& wrapper, X509ExtensionList& extensions) {
   BerElement list;
-  TRY(ReadOnlyInner(wrapper, list));
+  TRY(ReadOnlyInnerElement(wrapper, list));
   TRY(list.Expect(tag::kSequence));
   TRY(ReadExtensionList(list.Bytes(), extensions));
   TRY(CheckExtensions(extensions));
