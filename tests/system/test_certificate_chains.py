@@ -102,13 +102,6 @@ def named(index, name):
     return lambda fields: fields[:index] + der.elements(bytes.fromhex(name)) + fields[index + 1 :]
 
 
-def alternative_names(general_names):
-    """An edit that gives the subjectAltName extension this content, in hexadecimal."""
-    oid = der.element(der.OID, b"\x55\x1d\x11")
-    value = der.element(der.SEQUENCE, oid + der.element(der.OCTET_STRING, bytes.fromhex(general_names)))
-    return der.with_extensions(lambda listed: [value if entry[2:7] == oid else entry for entry in listed])
-
-
 UTC, GENERALIZED = der.UTC_TIME, der.GENERALIZED_TIME
 UNKNOWN_EXTENSION = der.element(
     der.SEQUENCE, der.element(der.OID, b"\x2a\x03\x04") + der.element(der.OCTET_STRING, b"")
@@ -140,9 +133,9 @@ MALFORMED = {
     "an attribute with more after its value": named(5, "3016 3114 3012 0603550403 1309 6c6f63616c686f7374 0500"),
     "an attribute that is a SET": named(5, "3014 3112 3110 0603550403 1309 6c6f63616c686f7374"),
     # RFC 5280, 4.2.1.6, and RFC 6125, 6.4.4: alternative names that cannot be read must not leave it to the CN.
-    "alternative names with more after them": alternative_names("300b 8209 6c6f63616c686f7374 0500"),
-    "an address of 8 bytes": alternative_names("300a 8708 7f000001ffffffff"),
-    "no alternative name": alternative_names("3000"),
+    "alternative names with more after them": der.with_alternative_names("300b 8209 6c6f63616c686f7374 0500"),
+    "an address of 8 bytes": der.with_alternative_names("300a 8708 7f000001ffffffff"),
+    "no alternative name": der.with_alternative_names("3000"),
 }
 
 

@@ -61,3 +61,10 @@ def with_extensions(change):
         return fields[:-1] + [(EXTENSIONS, element(SEQUENCE, b"".join(change(listed))))]
 
     return edit
+
+
+def with_alternative_names(general_names):
+    """An edit that gives the subjectAltName extension this content, in hexadecimal, whether it reads or not."""
+    oid = element(OID, b"\x55\x1d\x11")
+    value = element(SEQUENCE, oid + element(OCTET_STRING, bytes.fromhex(general_names)))
+    return with_extensions(lambda listed: [value if entry[2:7] == oid else entry for entry in listed])
