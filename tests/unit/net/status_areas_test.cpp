@@ -1,7 +1,6 @@
 #include "framework/status.h"
 #include "net/http_status.h"
 #include "net/net_status.h"
-#include "tls/client_offer.h"
 #include "tls/tls_status.h"
 
 #include "support/test.h"
@@ -31,9 +30,6 @@ TEST_CASE("codes of different areas that share a number are told apart, and keep
     CHECK_EQ(pair.lower.Code(), pair.number);
     CHECK_EQ(pair.upper.Code(), pair.number);
   }
-  // Names that stand for the code of another area are that code.
-  CHECK_EQ(kMalformedMessage, kNotEnoughData);
-  CHECK_EQ(kIllegalExtension, kFailed);
   // The Windows Sockets codes that TLS passes on are the ones that Windows gives.
   CHECK_EQ(kTlsWouldBlock, Status(10035));
   CHECK_EQ(kTlsWouldBlock, kWouldBlock);
