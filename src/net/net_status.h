@@ -19,7 +19,7 @@ inline constexpr Status kUdpRemotePortInUse{StatusArea::kNetwork, 115};
 inline constexpr Status kInvalidPort{StatusArea::kNetwork, 116};
 inline constexpr Status kUseConnectionInUse{StatusArea::kNetwork, 117};
 inline constexpr Status kFirewallError{StatusArea::kNetwork, 118};
-/// The firewall's number, in an area of its own.
+/// UDPPort could not send a raw frame. The number is the firewall's; the area is its own.
 inline constexpr Status kRawFrameFailed{StatusArea::kRawFrames, 118};
 inline constexpr Status kInvalidSocketSetting{StatusArea::kNetwork, 202};
 inline constexpr Status kNoSecurityLibrary{StatusArea::kNetwork, 270};
