@@ -12,7 +12,7 @@ class AlgorithmEngine {
   AlgorithmEngine& operator=(const AlgorithmEngine&) = delete;
   virtual ~AlgorithmEngine() = default;
 
-  /// Hashes and MACs start a new message, RSA and DSA engines forget their key, and the others do nothing.
+  /// Hashes and MACs start a new message, key engines forget their key, and the others do nothing.
   virtual Status Reset() { return kOk; }
 };
 

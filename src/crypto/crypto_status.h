@@ -1,7 +1,7 @@
 #pragma once
 
-// The status codes of hashes, ciphers and key derivation. Some numbers have two meanings; callers rely on them. Beside
-// these, the status of a failed Windows cryptography function is passed on as it is.
+// The status codes of hashes, ciphers and key derivation. Beside these, the status of a failed Windows cryptography
+// function is passed on as it is.
 
 #include "framework/status.h"
 
@@ -32,9 +32,14 @@ inline constexpr Status kGcmEncryptionLimit{StatusArea::kCrypto, 2011};
 
 inline constexpr Status kBadNonceLength{StatusArea::kCrypto, 3000};
 inline constexpr Status kBadStreamKeyLength{StatusArea::kCrypto, 3001};
-/// An unknown digest name, or a cost that a key derivation cannot work with.
-inline constexpr Status kBadKdfParameter{StatusArea::kCrypto, 3001};
 inline constexpr Status kBadRoundCount{StatusArea::kCrypto, 3002};
+
+// Key derivation gives numbers of the ciphers' with meanings of its own.
+
+/// An unknown digest name, or a cost that a key derivation cannot work with.
+inline constexpr Status kBadKdfParameter{StatusArea::kKeyDerivation, 3001};
+/// A cost above its ceiling. The readers that meet it give their format's failure with kKdfCostTooHighText.
+inline constexpr Status kKdfCostTooHigh{StatusArea::kKeyDerivation, 3003};
 
 /// The chosen provider does not offer the algorithm or mode.
 inline constexpr Status kNotOfferedByProvider{StatusArea::kCrypto, 9998};

@@ -95,7 +95,7 @@ bool IsBase64Text(std::string_view text) {
   return count != 0 && count % 4 == 0;
 }
 
-Status Base64DecodeIfText(ByteView source, bool& isText, ByteBufferBase& out) {
+Status Base64DecodeIfText(ByteBufferBase& out, ByteView source, bool& isText) {
   const std::string_view text = AsText(source);
   isText &= std::all_of(text.begin(), text.end(), [](char c) { return DigitValue(c) >= 0 || Contains("= \r\n", c); });
   if (!isText) return kOk;

@@ -30,6 +30,6 @@ bool IsBase64Text(std::string_view text);
 
 /// Decodes `source` into `out` if `isText` is set and every byte could be part of Base64 text. Otherwise it clears
 /// `isText` and leaves `out` alone.
-Status Base64DecodeIfText(ByteView source, bool& isText, ByteBufferBase& out);
+Status Base64DecodeIfText(ByteBufferBase& out, ByteView source, bool& isText);
 
 }  // namespace tamble

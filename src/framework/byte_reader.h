@@ -73,6 +73,8 @@ class BasicByteReader {
     return Read(4, LoadLE, value);
   }
 
+  /// The byte at the position, which stays.
+  std::optional<uint8_t> PeekByte() const { return PeekByteAt(position); }
   /// The integer at `offset`, wherever the position is.
   std::optional<uint8_t> PeekByteAt(size_t offset) const { return Peek<uint8_t>(offset, 1); }
   std::optional<uint16_t> PeekUInt16At(size_t offset) const { return Peek<uint16_t>(offset, 2); }
@@ -104,15 +106,7 @@ class BasicByteReader {
     return kOk;
   }
 
-  /// Up to `count` bytes: fewer when fewer are left, and kNotEnoughData only when none is. A count of 0 leaves `out`
-  /// alone.
-  Status ReadUpTo(size_t count, ByteBufferBase& out) {
-    if (count == 0) return kOk;
-    if (AtEnd()) return kNotEnoughData;
-    return ReadBytes(std::min(count, Remaining()), out);
-  }
-
-  /// Fills as much of `out` as there are bytes, and says how many.
+  /// Fills as much of `out` as there are bytes, and says how many: the one read that may take fewer than it is asked.
   size_t ReadUpTo(MutableByteView out) {
     const ByteView taken = TakeUpTo(out.size());
     std::copy(taken.begin(), taken.end(), out.begin());

@@ -5,14 +5,6 @@
 
 namespace tamble {
 
-inline constexpr Status kCannotOpenForReading{StatusArea::kFramework, 3};
-inline constexpr Status kCannotOpenForWriting{StatusArea::kFramework, 4};
-inline constexpr Status kFileNotOpen{StatusArea::kFramework, 5};
-inline constexpr Status kReadFailed{StatusArea::kFramework, 6};
-inline constexpr Status kWriteFailed{StatusArea::kFramework, 7};
-inline constexpr Status kSeekFailed{StatusArea::kFramework, 8};
-inline constexpr Status kShortRead{StatusArea::kFramework, 10};
-
 /// Owns an open file. Every open closes the file before it, and so does a failed read or write.
 class FileHandle {
  public:

@@ -7,10 +7,13 @@ namespace tamble {
 /// Where a code was given. The numbers of different areas overlap (-1 is both a plain refusal and "the peer has been
 /// told"), so a status carries its area beside the number, and two statuses are the same only when both agree.
 /// Windows' own codes (Windows Sockets, registry, NTSTATUS, HRESULT, WinINet) are of the system area.
+///
+/// Within one area a number has one meaning. Where a component gives a number that its area already uses for
+/// something else, the component has an area of its own, which callers never see: they see the number alone.
 enum class StatusArea : uint8_t {
   kSystem,
   kFramework,
-  kXmlJson,
+  kXml,
   kNetwork,
   kCrypto,
   kAuth,
@@ -21,11 +24,22 @@ enum class StatusArea : uint8_t {
   kCertificates,
   kVerify,
   kTls,
+  kJson,
+  /// The compressor of a stream, and the decompressor, beside the archive components that they serve.
+  kDeflate,
+  kInflate,
+  kArchive,
+  /// Key derivation, beside the ciphers.
+  kKeyDerivation,
+  /// The raw frames of UDPPort, beside the firewall of the sockets.
+  kRawFrames,
+  /// Verdicts that one part of the library gives another, which answers them itself: they never reach a caller.
+  kVerdict,
 };
 
 /// The outcome of an operation: 0 for success, else a code that callers and installer scripts may rely on. Callers
 /// see only the number (`Code`); inside the library a code is compared together with its area.
-/// Each area names its codes in one header; the ones below are shared by all.
+/// Each area names its codes in one header, its `*_status.h`; this one holds the framework's, which every area shares.
 ///
 /// A status is one 32-bit value, so that passing and comparing it costs no more than a bare number. Windows leaves
 /// bit 29 of its codes to applications: no system error code, HRESULT or NTSTATUS that Windows gives has it set with
@@ -92,7 +106,7 @@ class [[nodiscard]] Status {
 };
 
 static_assert(sizeof(Status) == sizeof(int32_t));
-static_assert(static_cast<uint32_t>(StatusArea::kTls) <= 0x1F, "the last area must fit in five bits");
+static_assert(static_cast<uint32_t>(StatusArea::kVerdict) <= 0x1F, "the last area must fit in five bits");
 
 inline constexpr Status kOk{StatusArea::kFramework, 0};
 /// A refusal that has no code of its own: an unknown Config keyword, bad Base64, a negative position.
@@ -103,6 +117,14 @@ inline constexpr Status kOutOfRange{StatusArea::kFramework, 432};
 inline constexpr Status kCharsetConversionFailed{StatusArea::kFramework, 434};
 inline constexpr Status kWritePastEnd{StatusArea::kFramework, 508};
 inline constexpr Status kNotEnoughData{StatusArea::kFramework, 1080};
+
+inline constexpr Status kCannotOpenForReading{StatusArea::kFramework, 3};
+inline constexpr Status kCannotOpenForWriting{StatusArea::kFramework, 4};
+inline constexpr Status kFileNotOpen{StatusArea::kFramework, 5};
+inline constexpr Status kReadFailed{StatusArea::kFramework, 6};
+inline constexpr Status kWriteFailed{StatusArea::kFramework, 7};
+inline constexpr Status kSeekFailed{StatusArea::kFramework, 8};
+inline constexpr Status kShortRead{StatusArea::kFramework, 10};
 
 }  // namespace tamble
 

@@ -44,7 +44,7 @@ bool IsUtf8(ByteView bytes) {
   return true;
 }
 
-Status AppendUtf8(char32_t character, ByteBufferBase& out) {
+Status AppendUtf8(ByteBufferBase& out, char32_t character) {
   if (!IsScalarValue(character)) return kCharsetConversionFailed;
   constexpr uint8_t kLeadMarks[] = {0x00, 0xC0, 0xE0, 0xF0};
   const size_t length = Utf8Length(character);
@@ -55,42 +55,42 @@ Status AppendUtf8(char32_t character, ByteBufferBase& out) {
   return kOk;
 }
 
-Status AppendUtf16Le(char32_t character, ByteBufferBase& out) {
+Status AppendUtf16Le(ByteBufferBase& out, char32_t character) {
   if (!IsScalarValue(character)) return kCharsetConversionFailed;
   if (character < 0x10000) return AppendUnit(character, out);
   TRY(AppendUnit(0xD800 + ((character - 0x10000) >> 10), out));
   return AppendUnit(0xDC00 + (character & 0x3FF), out);
 }
 
-Status AppendInCodePage(char32_t character, uint32_t codePage, ByteBufferBase& out) {
+Status AppendInCodePage(ByteBufferBase& out, char32_t character, uint32_t codePage) {
   ByteBuffer20 converted;
-  TRY(AppendUtf16Le(character, converted));
+  TRY(AppendUtf16Le(converted, character));
   TRY(AssignFromWide(converted, converted, codePage));
   return out.Append(converted);
 }
 
-Status ConvertUtf8ToUtf16Le(ByteView utf8, ByteBufferBase& out) {
+Status ConvertUtf8ToUtf16Le(ByteBufferBase& out, ByteView utf8) {
   while (!utf8.empty()) {
     char32_t character = 0;
     if (!TakeUtf8(utf8, character)) return kCharsetConversionFailed;
-    TRY(AppendUtf16Le(character, out));
+    TRY(AppendUtf16Le(out, character));
   }
   return kOk;
 }
 
-Status ConvertUtf16LeToUtf8(ByteView utf16, ByteBufferBase& out) {
+Status ConvertUtf16LeToUtf8(ByteBufferBase& out, ByteView utf16) {
   ByteReader in(utf16);
   for (uint16_t unit = 0; in.ReadUInt16Le(unit).Ok();) {
     uint16_t low = 0;
     const bool paired = IsHighSurrogate(unit) && in.ReadUInt16Le(low).Ok() && IsLowSurrogate(low);
-    TRY(AppendUtf8(paired ? CombineSurrogates(unit, low) : unit, out));
+    TRY(AppendUtf8(out, paired ? CombineSurrogates(unit, low) : unit));
   }
   return kOk;
 }
 
 Status Utf8ToUtf16Le(ByteBufferBase& buffer) {
   ByteBufferBase::Scratch converted(buffer);
-  TRY(ConvertUtf8ToUtf16Le(buffer.View(), converted));
+  TRY(ConvertUtf8ToUtf16Le(converted, buffer.View()));
   return buffer.Assign(converted);
 }
 
@@ -102,7 +102,7 @@ Status Utf8ToUtf16Be(ByteBufferBase& buffer) {
 
 Status Utf16LeToUtf8(ByteBufferBase& buffer) {
   ByteBufferBase::Scratch converted(buffer);
-  TRY(ConvertUtf16LeToUtf8(buffer.View(), converted));
+  TRY(ConvertUtf16LeToUtf8(converted, buffer.View()));
   return buffer.Assign(converted);
 }
 

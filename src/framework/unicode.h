@@ -21,16 +21,16 @@ bool TakeUtf8(ByteView& utf8, char32_t& character);
 bool IsUtf8(ByteView bytes);
 
 /// Append one character; kCharsetConversionFailed for a value that is none.
-Status AppendUtf8(char32_t character, ByteBufferBase& out);
-Status AppendUtf16Le(char32_t character, ByteBufferBase& out);
+Status AppendUtf8(ByteBufferBase& out, char32_t character);
+Status AppendUtf16Le(ByteBufferBase& out, char32_t character);
 
 /// The same in a code page, which may only have a substitute for it.
-Status AppendInCodePage(char32_t character, uint32_t codePage, ByteBufferBase& out);
+Status AppendInCodePage(ByteBufferBase& out, char32_t character, uint32_t codePage);
 
 /// Append the converted text to `out`, which must be another buffer; kCharsetConversionFailed for malformed input.
-Status ConvertUtf8ToUtf16Le(ByteView utf8, ByteBufferBase& out);
+Status ConvertUtf8ToUtf16Le(ByteBufferBase& out, ByteView utf8);
 /// An odd last byte is ignored.
-Status ConvertUtf16LeToUtf8(ByteView utf16, ByteBufferBase& out);
+Status ConvertUtf16LeToUtf8(ByteBufferBase& out, ByteView utf16);
 
 /// Convert the contents in place; malformed input is kCharsetConversionFailed and leaves them as they were.
 Status Utf8ToUtf16Le(ByteBufferBase& buffer);

@@ -19,7 +19,8 @@ inline constexpr Status kUdpRemotePortInUse{StatusArea::kNetwork, 115};
 inline constexpr Status kInvalidPort{StatusArea::kNetwork, 116};
 inline constexpr Status kUseConnectionInUse{StatusArea::kNetwork, 117};
 inline constexpr Status kFirewallError{StatusArea::kNetwork, 118};
-inline constexpr Status kRawFrameFailed{StatusArea::kNetwork, 118};
+/// UDPPort could not send a raw frame. The number is the firewall's; the area is its own.
+inline constexpr Status kRawFrameFailed{StatusArea::kRawFrames, 118};
 inline constexpr Status kInvalidSocketSetting{StatusArea::kNetwork, 202};
 inline constexpr Status kNoSecurityLibrary{StatusArea::kNetwork, 270};
 inline constexpr Status kNoCredentials{StatusArea::kNetwork, 273};
@@ -34,6 +35,9 @@ inline constexpr Status kWaitFailed{StatusArea::kNetwork, 301};
 inline constexpr Status kRecordFileError{StatusArea::kNetwork, 302};
 inline constexpr Status kQosUnavailable{StatusArea::kNetwork, 307};
 inline constexpr Status kQosRefused{StatusArea::kNetwork, 308};
+
+/// Stops the reader of a proxy's reply where it would go on to a body that the reply does not have.
+inline constexpr Status kReplyEndsWithHead{StatusArea::kVerdict, 1};
 
 inline constexpr Status kWouldBlock{10035};
 inline constexpr Status kNotASocket{10038};

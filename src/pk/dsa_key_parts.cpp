@@ -41,6 +41,15 @@ Status DsaKeyParts::CheckPrivateKey() const {
   return secret.IsZero() || secret.Compare(order) >= 0 ? kDsaBadKey : kOk;
 }
 
+Status CheckDsaPrivateParts(const DsaKeyParts& parts) {
+  if (!parts.HasPrivateKey() || !parts.HasPublicKey()) return kOk;
+  DsaKeyParts derived;
+  TRY(derived.Assign(parts));
+  derived.y.Clear();
+  TRY(derived.ComputePublicKey());
+  return EqualBytes(SignificantBytes(derived.y), SignificantBytes(parts.y)) ? kOk : kDsaBadKey;
+}
+
 size_t DsaKeyParts::GroupByteLength() const {
   const size_t bits = 8 * ModulusByteLength();
   if (bits < 2048) return 160 / 8;

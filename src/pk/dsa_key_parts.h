@@ -44,6 +44,9 @@ struct DsaKeyParts : KeyParts {
   uint32_t counter = 0;
 };
 
+/// kDsaBadKey unless y = g^x mod p, where the key has both (and then what CheckPrivateKey finds).
+Status CheckDsaPrivateParts(const DsaKeyParts& parts);
+
 /// The length of p rounded to the nearest 64 bits.
 inline size_t DsaKeySizeBits(const DsaKeyParts& parts) { return (parts.p.Length() + 4) / 8 * 64; }
 

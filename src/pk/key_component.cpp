@@ -58,20 +58,29 @@ Status KeyComponent::ProvideEngine(EngineId id, Provider provider,
   return engine ? kOk : kOutOfMemory;
 }
 
-// Our own engines check the private parts as they load them; the platform's are given only parts that agree.
+// An engine of either provider is given only parts that agree: a signature by a key whose copies of one number
+// disagree can give the key away. A key that is refused leaves the engine with none.
+
+template <class Engine, class Parts>
+Status KeyComponent::LoadAgreeingKey(Engine& loader, const Parts& parts, Status agreement) {
+  if (agreement.Ok()) return DamagedKeyError(loader.SetKeyParts(parts));
+  loader.Reset().Ignore();
+  return DamagedKeyError(agreement);
+}
+
+Status KeyComponent::DamagedKeyError(Status status) {
+  if (status == kRsaKeyPartsDisagree) return SetError(status, kRsaKeyPartsDisagreeText);
+  return status == kEcKeyPartsDisagree ? SetError(status, kEcKeyPartsDisagreeText) : status;
+}
 
 Status KeyComponent::SetRsaKey(const RsaKeyParts& parts, Provider provider) {
-  Status status = UsesPlatform(provider) ? CheckRsaPrivateParts(parts) : kOk;
-  if (status.Ok()) {
-    TRY(ProvideEngine<SoftRsaProvider>(EngineId::kRsa, provider, MakeCngRsaKey));
-    status = Rsa()->SetKeyParts(parts);
-  }
-  return status == kRsaKeyPartsDisagree ? SetError(status, kRsaKeyPartsDisagreeText) : status;
+  TRY(ProvideEngine<SoftRsaProvider>(EngineId::kRsa, provider, MakeCngRsaKey));
+  return LoadAgreeingKey(*Rsa(), parts, CheckRsaPrivateParts(parts));
 }
 
 Status KeyComponent::SetDsaKey(const DsaKeyParts& parts, Provider provider) {
   TRY(ProvideEngine<SoftDsaProvider>(EngineId::kDsa, provider, MakeCngDsaKey));
-  return Dsa()->SetKeyParts(parts);
+  return LoadAgreeingKey(*Dsa(), parts, CheckDsaPrivateParts(parts));
 }
 
 Status KeyComponent::SetEcKey(const EcKeyParts& parts, Provider provider) {
@@ -79,12 +88,8 @@ Status KeyComponent::SetEcKey(const EcKeyParts& parts, Provider provider) {
     PrepareSlot(EngineId::kEc, Provider::kDefault, Provider::kPlatform);
     return SetError(kUnsupportedCurve, "EdDSA is unsupported in FIPS mode or CNG.");
   }
-  Status status = UsesPlatform(provider) ? CheckEcKeyPair(parts) : kOk;
-  if (status.Ok()) {
-    TRY(ProvideEngine<SoftEcProvider>(EngineId::kEc, provider, MakeCngEcKey));
-    status = Ec()->SetKeyParts(parts);
-  }
-  return status == kEcKeyPartsDisagree ? SetError(status, kEcKeyPartsDisagreeText) : status;
+  TRY(ProvideEngine<SoftEcProvider>(EngineId::kEc, provider, MakeCngEcKey));
+  return LoadAgreeingKey(*Ec(), parts, CheckEcPrivateParts(parts));
 }
 
 Status KeyComponent::PrepareForCertificateKey(EngineId id, std::string_view algorithm,
@@ -133,8 +138,7 @@ Status KeyComponent::RsaSignHash(ByteView hash, const RsaSignatureScheme& scheme
                      bits, " bits."});
   }
   TRY(CheckFipsHash(scheme.hashName, "generate signature", "signature"));
-  const Status status = Rsa()->SignHash(hash, scheme, out);
-  return status == kRsaKeyPartsDisagree ? SetError(status, kRsaKeyPartsDisagreeText) : status;
+  return DamagedKeyError(Rsa()->SignHash(hash, scheme, out));
 }
 
 Status KeyComponent::RsaVerifyHash(ByteView hash, ByteView signature, const RsaSignatureScheme& scheme, bool& valid) {
@@ -153,8 +157,7 @@ Status KeyComponent::RsaEncrypt(ByteView data, const RsaEncryptionScheme& scheme
 Status KeyComponent::RsaDecrypt(ByteView data, const RsaEncryptionScheme& scheme, ByteBuffer& out) {
   if (Rsa() == nullptr) return kNotOfferedByProvider;
   TRY(CheckFipsHashes(scheme, "decrypt"));
-  const Status status = Rsa()->Decrypt(data, scheme, out);
-  return status == kRsaKeyPartsDisagree ? SetError(status, kRsaKeyPartsDisagreeText) : status;
+  return DamagedKeyError(Rsa()->Decrypt(data, scheme, out));
 }
 
 // DSA, ECDSA and EdDSA.

@@ -18,6 +18,8 @@ namespace tamble {
 /// held key does not have is kNotOfferedByProvider; only refusals set the error text.
 class KeyComponent : public CryptoComponent {
  public:
+  /// Whichever the provider, the parts are first checked to belong together (Check...PrivateParts): those that do not
+  /// are refused, with a text for RSA and EC, and leave no key.
   Status SetRsaKey(const RsaKeyParts& parts, Provider provider = Provider::kDefault);
   Status SetDsaKey(const DsaKeyParts& parts, Provider provider = Provider::kDefault);
   Status SetEcKey(const EcKeyParts& parts, Provider provider = Provider::kDefault);
@@ -53,6 +55,10 @@ class KeyComponent : public CryptoComponent {
   Status CheckFipsHash(std::string_view hashName, std::string_view action, std::string_view role);
   Status CheckFipsHashes(const RsaEncryptionScheme& scheme, std::string_view action);
   Status CheckEdDsaAllowed();
+  template <class Engine, class Parts>
+  Status LoadAgreeingKey(Engine& loader, const Parts& parts, Status agreement);
+  /// Gives a damaged key's refusal its text.
+  Status DamagedKeyError(Status status);
 };
 
 inline constexpr std::string_view kRsaKeyPartsDisagreeText =

@@ -28,7 +28,6 @@ Status RsaKey::SetKeyParts(const RsaKeyParts& source) {
   RsaKeyParts loaded;
   TRY(loaded.Assign(source));
   TRY(DeriveMissingCrtParts(loaded));
-  TRY(CheckRsaPrivateParts(loaded));
   parts = std::move(loaded);
   keySize = static_cast<int32_t>(ModulusBits());
   return kOk;

@@ -10,8 +10,8 @@ class RsaKey : public AsymKey {
  public:
   RsaKey() : AsymKey(KeyKind::kRsa) {}
 
-  /// Derives the CRT parts that are missing; private numbers that disagree are kRsaKeyPartsDisagree. After a failure
-  /// no key is loaded.
+  /// Derives the CRT parts that are missing. After a failure no key is loaded. Whether the private numbers belong
+  /// together is for the caller to ask first (CheckRsaPrivateParts).
   Status SetKeyParts(const RsaKeyParts& source);
   /// Exports the loaded key; makes one of KeySize() bits first when there is none.
   Status GenerateKey(bool includePrivate, RsaKeyParts& out);

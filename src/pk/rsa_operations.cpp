@@ -22,16 +22,32 @@ Status AppendPower(const BigInt& base, ByteView exponentBytes, const BigInt& n, 
   return power.AppendUnsignedBytes(length, out);
 }
 
-// A key without its primes, or with more than two, is loaded with nothing to compare d with; a damaged d would sign
-// what its own public key refuses. So no result leaves unless it gives the input back.
-Status CheckWithPublicExponent(const RsaKeyParts& parts, const BigInt& input, const BigInt& n, ByteView result) {
+// A fault in any number, stored or computed, would make a result from which anyone could factor n: the gcd of n and
+// result^e - input is p or q. A key without its primes, or with more than two, has nothing to compare d with, and a
+// damaged d would sign what its own public key refuses. So no result leaves unless it gives the input back.
+Status CheckWithPublicExponent(const RsaKeyParts& parts, const BigInt& n, const BigInt& input, ByteView result) {
   if (parts.e.IsEmpty()) return kOk;
   BigInt e;
-  BigInt power;
   TRY(e.SetBytes(parts.e));
-  TRY(power.SetBytes(result));
-  TRY(power.ModPow(e, n, power));
-  return power.Equals(input) ? kOk : kRsaKeyPartsDisagree;
+  Montgomery modN;
+  if (modN.Init(n.Magnitude()).Failed()) {
+    // No Montgomery form holds an even n, nor one wider than a FixedBigNum: such a key is checked by BigInt, whose
+    // time shows how long the result is.
+    BigInt power;
+    TRY(power.SetBytes(result));
+    TRY(power.ModPow(e, n, power));
+    return power.Equals(input) ? kOk : kRsaKeyPartsDisagree;
+  }
+  // At the width of n, so that the time shows nothing of the result.
+  FixedBigNum power;
+  FixedBigNum expected(modN.Size());
+  TRY(power.Load(result));
+  modN.Enter(expected, power);
+  TRY(power.Reset(modN.Size()));
+  modN.PowPublic(power, expected, e.Magnitude());
+  modN.Leave(power, power);
+  modN.Reduce(expected, input.Magnitude());
+  return LimbsAreEqual(power, expected) != 0 ? kOk : kRsaKeyPartsDisagree;
 }
 
 // The private operation by the Chinese remainder theorem.
@@ -45,8 +61,7 @@ class CrtKey {
     if (result.Reset(modP.Size() + modQ.Size()).Failed()) return false;
     MulLimbs(result.MutableView(), modP.Modulus(), modQ.Modulus());
     const ConstLimbs product = SignificantLimbs(result.View());
-    if (product.size() != n.Magnitude().size() || LimbsAreEqual(product, n.Magnitude()) == 0) return false;
-    return parts.e.IsEmpty() || modN.Init(n.Magnitude()).Ok();
+    return product.size() == n.Magnitude().size() && LimbsAreEqual(product, n.Magnitude()) != 0;
   }
 
   // m = mQ + q * ((mP - mQ) / q mod p)
@@ -66,7 +81,6 @@ class CrtKey {
     modP.Mul(h, h, mP);
     MulLimbs(result.MutableView(), h, modQ.Modulus());
     AddLimbs(result.MutableView(), result.View(), mQ);
-    TRY(CheckWithPublicExponent(input));
 
     MutableByteView block;
     TRY(out.Extend(length, block));
@@ -83,25 +97,9 @@ class CrtKey {
     return kOk;
   }
 
-  // A fault in any number, stored or computed, would make a result from which anyone could factor n: the gcd of
-  // n and result^e - input is p or q. So no result leaves unless it gives the input back.
-  Status CheckWithPublicExponent(const BigInt& input) const {
-    if (parts.e.IsEmpty()) return kOk;
-    BigInt e;
-    TRY(e.SetBytes(parts.e));
-    FixedBigNum power(modN.Size());
-    FixedBigNum expected(modN.Size());
-    modN.Enter(power, result.View());
-    modN.PowPublic(power, power, e.Magnitude());
-    modN.Leave(power, power);
-    modN.Reduce(expected, input.Magnitude());
-    return LimbsAreEqual(power, expected) != 0 ? kOk : kRsaKeyPartsDisagree;
-  }
-
   const RsaKeyParts& parts;
   Montgomery modP;
   Montgomery modQ;
-  Montgomery modN;
   LimbVector result;
 };
 
@@ -122,11 +120,14 @@ Status RsaPrivateBlock(const RsaKey& key, ByteView data, ByteBuffer& out) {
   BigInt input;
   BigInt n;
   TRY(LoadInput(key, data, input, n));
-  if (CrtKey crt(parts); crt.Load(n)) return crt.AppendPower(input, key.BlockLength(), out);
-  if (parts.d.IsEmpty()) return kRsaNoPrivateKey;
   SecureByteBuffer result;
-  TRY(AppendPower(input, parts.d, n, key.BlockLength(), result));
-  TRY(CheckWithPublicExponent(parts, input, n, result));
+  if (CrtKey crt(parts); crt.Load(n)) {
+    TRY(crt.AppendPower(input, key.BlockLength(), result));
+  } else {
+    if (parts.d.IsEmpty()) return kRsaNoPrivateKey;
+    TRY(AppendPower(input, parts.d, n, key.BlockLength(), result));
+  }
+  TRY(CheckWithPublicExponent(parts, n, input, result));
   return out.Append(result);
 }
 

@@ -8,8 +8,6 @@
 namespace tamble {
 namespace {
 
-constexpr Status kCertificateNotAccepted{StatusArea::kTls, 280};
-
 /// A certificate's signature algorithm, by each of its names, as a pair of TLS12SignatureAlgorithms.
 struct CertificateSignature {
   std::string_view hash;

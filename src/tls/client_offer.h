@@ -21,8 +21,6 @@ struct ClientOffer {
 
 /// Which rule a body broke: kMalformedMessage for one whose format is wrong, which calls for a decode_error, and
 /// kIllegalExtension for a well-formed one with a value that is not allowed, which calls for an illegal_parameter.
-inline constexpr Status kIllegalExtension = kFailed;
-
 /// Reads and checks the extensions that a server of any version understands. `culprit` names the one that failed.
 Status ReadClientOffer(ByteView extensions, ClientOffer& offer, ExtensionType& culprit);
 

@@ -78,7 +78,7 @@ void TlsEngine::BeginFlight() {
 }
 
 Status TlsEngine::EndFlight(Status result) {
-  if (result == kMalformedMessage && !connection.errorReported) {
+  if ((result == kMalformedMessage || result == kNotEnoughData) && !connection.errorReported) {
     result = SendFatalAlert(Alert::kDecodeError, {"Received a malformed SSL message."});
   }
   const Status flushed = FlushOutput();

@@ -16,12 +16,17 @@ inline constexpr Status kTlsUnsupported{StatusArea::kTls, 278};
 inline constexpr Status kTlsNoLocalChain{StatusArea::kTls, 279};
 /// A record or Finished message that does not verify, or a fatal alert from the peer.
 inline constexpr Status kTlsBadRecord{StatusArea::kTls, 286};
+/// A certificate that we refuse, as the error event is told.
+inline constexpr Status kCertificateNotAccepted{StatusArea::kTls, 280};
 
 // These two have the values of their Windows Sockets counterparts, so a transport passes them on as they are.
 inline constexpr Status kTlsWouldBlock{10035};
 inline constexpr Status kTlsNotConnected{10057};
 
-/// What the message readers give for bytes that do not parse. The engine answers it with a decode_error alert.
-inline constexpr Status kMalformedMessage = kNotEnoughData;
+/// What the message readers give for bytes that do not parse; one that runs out of bytes gives the byte reader's
+/// kNotEnoughData, which has the same number. The engine answers either with a decode_error alert.
+inline constexpr Status kMalformedMessage{StatusArea::kTls, 1080};
+/// A well-formed extension with a value that is not allowed. The server answers it with an illegal_parameter alert.
+inline constexpr Status kIllegalExtension{StatusArea::kVerdict, -1};
 
 }  // namespace tamble

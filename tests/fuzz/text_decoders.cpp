@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (out.Assign(input).Ok()) Base64DecodeInPlace(out, {.urlSafe = flag, .strict = flag}).Ignore();
   }
   bool isText = IsBase64Text(text);
-  Base64DecodeIfText(input, isText, out).Ignore();
+  Base64DecodeIfText(out, input, isText).Ignore();
   AssignDecodedPem(out, "BEGIN", input).Ignore();
   AppendFromHex(out, text).Ignore();
   AppendIdnHost(out, text).Ignore();

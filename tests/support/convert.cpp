@@ -100,7 +100,7 @@ const std::map<std::string, Conversion> kConversions = {
     {"base64url", [](const ByteBuffer& in, ByteBuffer& out) { return AppendBase64(out, in, {.urlSafe = true}); }},
     {"percent", [](const ByteBuffer& in, ByteBuffer& out) { return AppendUrlEncoded(out, in.Text(), "-._~"); }},
     {"idna", [](const ByteBuffer& in, ByteBuffer& out) { return AppendIdnHost(out, in.Text()); }},
-    {"to-utf16", [](const ByteBuffer& in, ByteBuffer& out) { return ConvertUtf8ToUtf16Le(in, out); }},
+    {"to-utf16", [](const ByteBuffer& in, ByteBuffer& out) { return ConvertUtf8ToUtf16Le(out, in); }},
     {"from-utf16", FromUtf16Be},
     {"gzip", Gzip},
     {"from-hpack", DecodeHeaders},

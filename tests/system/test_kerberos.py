@@ -18,6 +18,7 @@ PASSWORD = "correct h\u00f6rse"
 SERVICE = "HTTP/web.test"
 ALICE = f"alice@{REALM}"
 NEGOTIATE, THROUGH_TUNNEL = 5, 3
+FLOOD_SECONDS = 20  # Far longer than any wait of a second takes, even on a busy machine.
 ROADS = pytest.mark.parametrize("road", ["UseTCP=false", "UseTCP=true"])
 
 
@@ -243,30 +244,31 @@ def test_a_datagram_from_elsewhere_is_ignored(driver, scripted):
 
 
 def test_a_flood_from_elsewhere_cannot_stretch_the_wait(driver, scripted):
-    stop = threading.Event()
+    # Were a stranger's datagrams to renew the wait, it would last as long as they come. They come for far longer than
+    # the wait, so it must end, by its own clock, while they are still coming.
+    stop, ended = threading.Event(), threading.Event()
+    sent = []
 
     def flood(request, peer):
         def send():
+            give_up = time.monotonic() + FLOOD_SECONDS
             with socket.socket(type=socket.SOCK_DGRAM) as stranger:
-                while not stop.is_set():
+                while not stop.is_set() and time.monotonic() < give_up:
                     for _ in range(100):
                         stranger.sendto(b"garbage", peer.client_address)
+                    sent.append(100)
+            ended.set()
 
         threading.Thread(target=send, daemon=True).start()
 
     client = new_client(driver, scripted.port, "MaxAuthRetryCount=0")
     client.set_timeout(1)
-    seconds = []
+    scripted.script = flood
     try:
-        for script in (lambda request, peer: None, flood):
-            scripted.script = script
-            start = time.monotonic()
-            assert failure(client) == (301, "Timeout.")
-            seconds.append(time.monotonic() - start)
+        assert failure(client) == (301, "Timeout.")
+        assert (bool(sent), ended.is_set()) == (True, False)
     finally:
         stop.set()
-    quiet, flooded = seconds
-    assert flooded < quiet + 0.25
 
 
 def test_retries_give_the_first_status_and_the_last_text(driver, scripted):

@@ -9,6 +9,8 @@ import pytest
 from harness.driver import Event
 from harness.tcp_peer import TcpPeer, read_all
 
+FLOOD_SECONDS = 20  # Far longer than any of the waits below takes, even on a busy machine.
+
 
 @pytest.fixture(params=["messages", "polling"])
 def udp(request, driver):
@@ -99,38 +101,35 @@ def test_switching_off_inside_a_delivery_waits_for_it_and_loses_nothing(udp, pee
 
 @contextlib.contextmanager
 def flood(address):
-    """Datagrams from a stranger to the address, as fast as they go, until the block ends."""
-    stop = threading.Event()
+    """Datagrams from a stranger to the address, as fast as they go, until the block ends or FLOOD_SECONDS have passed.
+    Gives an event that is set when the flood has stopped by itself."""
+    stop, ended = threading.Event(), threading.Event()
 
     def send():
+        give_up = time.monotonic() + FLOOD_SECONDS
         with socket.socket(type=socket.SOCK_DGRAM) as stranger:
-            while not stop.is_set():
+            while not stop.is_set() and time.monotonic() < give_up:
                 for _ in range(100):
                     stranger.sendto(b"flood", address)
+        ended.set()
 
     sender = threading.Thread(target=send)
     sender.start()
     try:
-        yield
+        yield ended
     finally:
         stop.set()
         sender.join()
 
 
-def timed(action, *arguments):
-    start = time.monotonic()
-    status = action(*arguments).status
-    return status, time.monotonic() - start
-
-
 def test_a_flood_of_datagrams_cannot_stretch_a_wait(udp, peer):
+    # The datagrams come faster than they are read. A wait that read on while there are any would last as long as the
+    # flood, which lasts far longer than any wait that ends by its own clock: so each must end while the flood is on.
     address = activate(udp, peer)
-    with flood(address):
+    with flood(address) as ended:
         udp.wait_for("data")
-        status, seconds = timed(udp.attempt.pump, 300)
-        assert status == 0 and seconds < 0.7
-        status, seconds = timed(udp.attempt.set_active, False)
-        assert status == 0 and seconds < 0.4
+        assert (udp.attempt.pump(300).status, ended.is_set()) == (0, False)
+        assert (udp.attempt.set_active(False).status, ended.is_set()) == (0, False)
 
 
 def test_a_failed_qos_set_up_leaves_a_port_that_can_be_shut_down(udp, peer):

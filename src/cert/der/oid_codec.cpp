@@ -52,7 +52,7 @@ class Numeral {
 };
 
 Status ReadSubidentifier(ByteReader& in, Numeral& value) {
-  if (in.PeekByteAt(in.Position()) == kMoreFollows) return kDerBadContent;
+  if (in.PeekByte() == kMoreFollows) return kDerBadContent;
   uint8_t group = 0;
   for (size_t size = 0; size < kMaxContentSize && in.ReadUInt8(group).Ok(); ++size) {
     TRY(value.MultiplyAdd(kGroupBase, group % kGroupBase));

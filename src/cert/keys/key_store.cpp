@@ -21,16 +21,6 @@ Status Complete(EcKeyParts& parts) {
   return parts.HasPrivateKey() && !parts.HasPublicKey() ? ComputeEcPublicKey(parts) : kOk;
 }
 
-// y = g^x mod p, where the key has both.
-Status CheckDsaPublicKey(const DsaKeyParts& parts) {
-  if (!parts.HasPrivateKey() || !parts.HasPublicKey()) return kOk;
-  DsaKeyParts derived;
-  TRY(derived.Assign(parts));
-  derived.y.Clear();
-  TRY(derived.ComputePublicKey());
-  return EqualBytes(SignificantBytes(derived.y), SignificantBytes(parts.y)) ? kOk : kDsaBadKey;
-}
-
 CurveId CurveOfKeyName(std::string_view name) {
   constexpr std::string_view kEcdsaPrefix = "ECDSA_";
   constexpr std::string_view kNistNames[] = {"P256", "P384", "P521"};  // The first curve ids.
@@ -101,9 +91,9 @@ Status KeyStore::CompleteParts() {
 Status KeyStore::CheckPrivateParts() const {
   switch (type) {
     case KeyType::kRsa: return CheckRsaPrivateParts(rsa);
-    case KeyType::kDsa: return CheckDsaPublicKey(dsa);
-    case KeyType::kEc: return CheckEcKeyPair(ec);
-    case KeyType::kEdDsa: return CheckEcKeyPair(eddsa);
+    case KeyType::kDsa: return CheckDsaPrivateParts(dsa);
+    case KeyType::kEc: return CheckEcPrivateParts(ec);
+    case KeyType::kEdDsa: return CheckEcPrivateParts(eddsa);
     default: return kOk;
   }
 }

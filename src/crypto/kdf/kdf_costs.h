@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "framework/status.h"
+#include "crypto/crypto_status.h"
 
 namespace tamble {
 
@@ -25,8 +25,6 @@ inline constexpr int64_t kMostArgon2Lanes = 64;
 /// tools up to about a million.
 inline constexpr int64_t kMostPasswordIterations = 10'000'000;
 
-/// A cost above its ceiling. The readers that meet it give their format's failure with kKdfCostTooHighText.
-inline constexpr Status kKdfCostTooHigh{StatusArea::kCrypto, 3003};
 inline constexpr std::string_view kKdfCostTooHighText =
     "The certificate store could not be opened (The key derivation cost is too high).";
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/component.h"
+#include "framework/compression/compression_status.h"
 #include "framework/packed_string_list.h"
 
 namespace tamble {
@@ -33,11 +34,6 @@ struct ArchiveSettings {
 /// The base of the compression components: their settings, their busy state and the checks on an output file.
 class Archive : public Component, public ArchiveSettings {
  public:
-  static constexpr Status kCannotWriteFile{StatusArea::kFramework, 112};
-  static constexpr Status kCannotCreateDirectory{StatusArea::kFramework, 113};
-  static constexpr Status kNoOutput{StatusArea::kFramework, 119};
-  static constexpr Status kArchiveBusy{StatusArea::kFramework, 125};
-
   Archive() { ResetSettings(); }
 
   Status Config(const ConfigRequest& request, ByteBuffer& result) override;

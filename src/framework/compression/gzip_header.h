@@ -3,10 +3,10 @@
 // The header of a gzip member (RFC 1952, section 2.3).
 
 #include "framework/component.h"
+#include "framework/compression/compression_status.h"
 
 namespace tamble {
 
-inline constexpr Status kInvalidGzipHeader{StatusArea::kFramework, 102};
 inline constexpr std::string_view kInvalidGzipHeaderText = "The GZIP header is invalid.";
 
 /// Steps over a header byte by byte, keeping none of it.

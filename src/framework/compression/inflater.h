@@ -4,9 +4,6 @@
 
 namespace tamble {
 
-/// The data is malformed, ends early or does not match its checksum.
-inline constexpr Status kCorruptCompressedData{StatusArea::kFramework, 112};
-
 /// Decompresses a stream that arrives in pieces of any size, in constant memory:
 ///
 ///     TRY(inflater.Start(Inflater::Format::kGzip));

@@ -25,8 +25,6 @@ class StreamCompressor : public Archive {
  public:
   enum class Format { kRaw, kZlib, kGzip };
 
-  static constexpr Status kCompressionError{StatusArea::kFramework, 112};
-
   /// Gives up the stream in progress and restores the default settings.
   void Reset();
 

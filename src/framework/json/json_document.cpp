@@ -24,7 +24,7 @@ Status DecodeEscape(std::string_view& text, uint32_t codePage, ByteBuffer& out) 
     const bool paired = IsHighSurrogate(*unit) && IsLowSurrogate(low);
     if (paired || IsScalarValue(*unit)) {
       text.remove_prefix(paired ? 2 * kUnitEscapeLength : kUnitEscapeLength);
-      return AppendInCodePage(paired ? CombineSurrogates(*unit, low) : *unit, codePage, out);
+      return AppendInCodePage(out, paired ? CombineSurrogates(*unit, low) : *unit, codePage);
     }
   }
   const std::string_view pair = text.substr(0, 2);

@@ -4,13 +4,10 @@
 
 #include "framework/component.h"
 #include "framework/json/json_parser.h"
+#include "framework/json/json_status.h"
 #include "framework/packed_string_list.h"
 
 namespace tamble {
-
-inline constexpr Status kNoJsonValue{StatusArea::kXmlJson, 207};
-inline constexpr Status kInvalidJsonPath{StatusArea::kXmlJson, 10233};
-inline constexpr Status kNoJsonTree{StatusArea::kXmlJson, 10234};
 
 /// The options of JsonDocument, with the values that a reset gives them. Set them before parsing.
 struct JsonOptions {

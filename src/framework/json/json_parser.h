@@ -1,11 +1,9 @@
 #pragma once
 
+#include "framework/json/json_status.h"
 #include "framework/json/json_tree.h"
 
 namespace tamble {
-
-inline constexpr Status kJsonTooDeep{StatusArea::kXmlJson, 10000};
-inline constexpr Status kInvalidJson{StatusArea::kXmlJson, 10232};
 
 /// Reads JSON as it arrives and reports its structure. Deliberately lenient: comments, parentheses around the document
 /// and trailing commas pass, and numbers are checked only by their characters.

@@ -24,7 +24,7 @@ Status DecodeEntity(std::string_view entity, uint32_t codePage, ByteBuffer& valu
     if (entity == name) return value.AppendByte(character);
   }
   const char32_t character = ReferencedCharacter(entity);
-  return character != 0 ? AppendInCodePage(character, codePage, value) : kOk;
+  return character != 0 ? AppendInCodePage(value, character, codePage) : kOk;
 }
 
 }  // namespace

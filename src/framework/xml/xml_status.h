@@ -8,20 +8,20 @@
 
 namespace tamble {
 
-inline constexpr Status kXmlUnbalancedTag{StatusArea::kXmlJson, 201};
-inline constexpr Status kXmlUnknownElementPrefix{StatusArea::kXmlJson, 202};
-inline constexpr Status kXmlUnknownAttributePrefix{StatusArea::kXmlJson, 203};
-inline constexpr Status kXmlInvalidMarkup{StatusArea::kXmlJson, 204};
-inline constexpr Status kXmlEndsInMarkup{StatusArea::kXmlJson, 205};
-inline constexpr Status kXmlUnclosedElements{StatusArea::kXmlJson, 206};
-inline constexpr Status kXmlInvalidPath{StatusArea::kXmlJson, 207};
-inline constexpr Status kXmlNoSuchChild{StatusArea::kXmlJson, 208};
-inline constexpr Status kXmlWrongTopElement{StatusArea::kXmlJson, 209};
-inline constexpr Status kXmlNoTree{StatusArea::kXmlJson, 210};
-inline constexpr Status kXmlSeveralRoots{StatusArea::kXmlJson, 211};
-inline constexpr Status kXmlTextOutsideRoot{StatusArea::kXmlJson, 212};
-inline constexpr Status kXmlNoOriginalText{StatusArea::kXmlJson, 214};
-inline constexpr Status kXmlUtf16Unsupported{StatusArea::kXmlJson, 306};
+inline constexpr Status kXmlUnbalancedTag{StatusArea::kXml, 201};
+inline constexpr Status kXmlUnknownElementPrefix{StatusArea::kXml, 202};
+inline constexpr Status kXmlUnknownAttributePrefix{StatusArea::kXml, 203};
+inline constexpr Status kXmlInvalidMarkup{StatusArea::kXml, 204};
+inline constexpr Status kXmlEndsInMarkup{StatusArea::kXml, 205};
+inline constexpr Status kXmlUnclosedElements{StatusArea::kXml, 206};
+inline constexpr Status kXmlInvalidPath{StatusArea::kXml, 207};
+inline constexpr Status kXmlNoSuchChild{StatusArea::kXml, 208};
+inline constexpr Status kXmlWrongTopElement{StatusArea::kXml, 209};
+inline constexpr Status kXmlNoTree{StatusArea::kXml, 210};
+inline constexpr Status kXmlSeveralRoots{StatusArea::kXml, 211};
+inline constexpr Status kXmlTextOutsideRoot{StatusArea::kXml, 212};
+inline constexpr Status kXmlNoOriginalText{StatusArea::kXml, 214};
+inline constexpr Status kXmlUtf16Unsupported{StatusArea::kXml, 306};
 
 constexpr std::string_view XmlErrorText(Status code) {
   constexpr std::pair<Status, std::string_view> kTexts[] = {

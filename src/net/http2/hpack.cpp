@@ -11,7 +11,7 @@ struct Form {
   int prefixBits;
 
   bool Begins(const ByteReader& in) const {
-    const std::optional<uint8_t> first = in.PeekByteAt(in.Position());
+    const std::optional<uint8_t> first = in.PeekByte();
     return first && *first >> prefixBits == pattern >> prefixBits;
   }
   Status Write(size_t number, ByteBufferBase& out) const {

@@ -7,9 +7,6 @@ namespace {
 
 constexpr int32_t kHttpOk = 200;
 
-/// Stops the reader where it would go on to a body that the reply does not have.
-constexpr Status kReplyEndsWithHead{StatusArea::kNetwork, 1};
-
 }  // namespace
 
 std::string_view GetSchemeName(FirewallType type) {

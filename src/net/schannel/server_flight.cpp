@@ -32,7 +32,7 @@ Status ServerHelloLogTexts(ByteView records, ServerHelloTexts& texts) {
   TRY(texts.suiteText.AssignAll({"Selected Cipher Suite: ", suite}));
   TRY(texts.suiteName.AssignString(SplitAtChar(suite.Text(), ' ').before));
   const Status status = SelectedAlpn(hello, texts.protocol);
-  return status == kMalformedMessage ? kFailed : status;
+  return status == kMalformedMessage || status == kNotEnoughData ? kFailed : status;
 }
 
 Status ParseServerCertificateRecord(ByteView records, ByteBuffer& der) {

@@ -190,6 +190,7 @@ void SslTransport::FailTls(Status code) {
   if (!IsTlsRunning()) return;
   // Callers have always seen the engine's -1 as the failure of the handshake or of a record: the peer has been told,
   // or a list setting names nothing, which the engine finds only when it reads the list and gives as a plain refusal.
+  // What the engine answers itself has codes of its own, so that none of it is taken for either.
   if (code == kTlsFatalAlertSent || code == kFailed) {
     code = session.state == SslState::kHandshaking ? kTlsHandshakeFailed : kTlsBadRecord;
   }

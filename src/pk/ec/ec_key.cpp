@@ -15,7 +15,6 @@ constexpr size_t kConcatKeyLength = 32;
 Status EcKey::SetKeyParts(const EcKeyParts& parts) {
   key.Clear();
   if (!ValidateEcKeyParts(parts)) return kInvalidEcKey;
-  TRY(CheckEcKeyPair(parts));
   const Status status = key.CopyFrom(parts);
   if (status.Failed()) key.Clear();
   return status;

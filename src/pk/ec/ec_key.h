@@ -10,8 +10,8 @@ class EcKey {
   /// The curve is the one on which GenerateKey makes a key.
   explicit EcKey(CurveId curveId = CurveId::kSecp256r1) { key.curveId = curveId; }
 
-  /// kInvalidEcKey when ValidateEcKeyParts refuses them, kEcKeyPartsDisagree when CheckEcKeyPair does. After a
-  /// failure no key is loaded.
+  /// kInvalidEcKey when ValidateEcKeyParts refuses them. After a failure no key is loaded. Whether a public key
+  /// beside the private one is its own is for the caller to ask first (CheckEcPrivateParts).
   Status SetKeyParts(const EcKeyParts& parts);
   /// Makes a key pair unless there is a public key already, and exports the key.
   Status GenerateKey(bool includePrivate, EcKeyParts& out);

@@ -61,7 +61,7 @@ Status ComputeEcPublicKeySoft(EcKeyParts& parts) {
   }
 }
 
-Status CheckEcKeyPair(const EcKeyParts& parts) {
+Status CheckEcPrivateParts(const EcKeyParts& parts) {
   if (!parts.HasPrivateKey() || !parts.HasPublicKey()) return kOk;
   EcKeyParts derived;
   derived.curveId = parts.curveId;

@@ -12,6 +12,6 @@ Status ComputeEcPublicKeySoft(EcKeyParts& parts);
 
 /// kEcKeyPartsDisagree when the key has a public key beside its private one, and that is not the one that the private
 /// key gives. A signature with a stored public key that is not its own gives the private scalar away.
-Status CheckEcKeyPair(const EcKeyParts& parts);
+Status CheckEcPrivateParts(const EcKeyParts& parts);
 
 }  // namespace tamble

@@ -44,6 +44,11 @@ class SoftEcProvider final : public EcKeyEngine {
 
   Status ComputePublicKey(EcKeyParts& parts) override { return ComputeEcPublicKeySoft(parts); }
 
+  Status Reset() override {
+    key = EcKey();
+    return kOk;
+  }
+
  private:
   EcKeyParts given;
   EcKey key;

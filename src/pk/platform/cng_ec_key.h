@@ -31,6 +31,10 @@ class CngEcKey final : public EcKeyEngine {
   Status DeriveKeyConcat(const EcKeyParts& peer, std::string_view hashName, const ConcatKdfInfo& info,
                          ByteBufferBase& out) override;
   Status ComputePublicKey(EcKeyParts& incomplete) override;
+  Status Reset() override {
+    key.Close();
+    return kOk;
+  }
 
   /// Makes a key pair unless there is a public key already, and exports the key.
   Status GenerateKeyPair(bool includePrivate, EcKeyParts& out);

@@ -140,7 +140,7 @@ TEST_CASE("keys damaged in one bit are refused where they are loaded") {
 
   constexpr Status kAnyFailure = kFailed;
   const struct {
-    const char* what;
+    std::string what;
     std::string text;
     Status status;
   } cases[] = {
@@ -320,7 +320,7 @@ TEST_CASE("a key whose parts disagree signs nothing") {
       {"ed448.openssh", [](KeyStore& key) -> ByteBufferBase& { return key.eddsa.publicKey; }, kEcKeyPartsDisagree},
   };
   for (const Damage& row : cases) {
-    INFO(row.fixture);
+    INFO(std::string(row.fixture));
     KeyStore key = FixtureKey(row.fixture);
     ByteBufferBase& part = row.part(key);
     part.MutableView()[part.Length() / 2] ^= 0x10;

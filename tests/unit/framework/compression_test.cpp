@@ -45,7 +45,7 @@ TEST_CASE("A compressor raises what it returns, and takes nothing after the end"
     packed += AsText(output);
   }
   CHECK(bool{listener.heard == packed});
-  CHECK(compressor.CompressChunk({}, true, output) == StreamCompressor::kCompressionError);
+  CHECK(compressor.CompressChunk({}, true, output) == kCompressionError);
 
   Inflater inflater;
   std::string unpacked;

@@ -123,11 +123,13 @@ TEST_CASE("A failed read leaves the position") {
   CHECK(in.ReadUInt32(word) == kNotEnoughData);
   CHECK(in.ReadBytes(4, out) == kNotEnoughData);
   CHECK(ToHex(out) == "0102");
-  CHECK_OK(in.ReadUpTo(32, out));
-  CHECK(ToHex(out) == "030405");
-  CHECK(in.ReadUpTo(1, out) == kNotEnoughData);
+  CHECK(in.PeekByte() == 3);
+  std::array<uint8_t, 32> room{};
+  CHECK(in.ReadUpTo(room) == 3);
+  CHECK(ToHex(ByteView(room).first(4)) == "03040500");
+  CHECK(in.ReadUpTo(room) == 0);
   CHECK(in.ReadUInt8(word) == kNotEnoughData);
-  CHECK(!in.PeekByteAt(in.Position()));
+  CHECK(!in.PeekByte());
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST_CASE("Base64 text is told from other data") {
 
   ByteBuffer out = BufferOf("before");
   bool isText = true;
-  CHECK_OK(Base64DecodeIfText(AsBytes("YW\tJj"), isText, out));
+  CHECK_OK(Base64DecodeIfText(out, AsBytes("YW\tJj"), isText));
   CHECK((!isText && out.Text() == "before"));
   CHECK_OK(AssignDecodedPem(out, "BEGIN X", AsBytes("note\n-----BEGIN X-----\rYW\r\nJj\n-----END X-----")));
   CHECK(out.Text() == "abc");

@@ -96,7 +96,7 @@ TEST_CASE("An archive prepares its output file") {
   const TemporaryDirectory directory;
   Archive archive;
   bool produce = true;
-  CHECK(archive.CheckOutput(produce) == Archive::kNoOutput);
+  CHECK(archive.CheckOutput(produce) == kNoOutput);
 
   const std::string name = directory / "a//b/out.gz";
   REQUIRE_OK(archive.SetArchiveFile(name));
@@ -104,7 +104,7 @@ TEST_CASE("An archive prepares its output file") {
   CHECK((produce && FileExists(name)));
 
   file_system::SetAttributes(FileName::Wide(name, kAnsiCodePage), kAttributeReadOnly);
-  CHECK(archive.CheckOutput(produce) == Archive::kCannotWriteFile);
+  CHECK(archive.CheckOutput(produce) == kCannotWriteFile);
   CHECK(archive.ErrorText() == "File " + name + " exists and is readonly.");
   REQUIRE_OK(archive.RunConfig("OverwriteReadOnlyFiles=yes"));
   CHECK_OK(archive.CheckOutput(produce));
@@ -114,11 +114,11 @@ TEST_CASE("An archive prepares its output file") {
   CHECK_OK(archive.CheckOutput(produce));
   CHECK_FALSE(produce);
 
-  CHECK(archive.CreateParentDirectories(name + "/below/a/file") == Archive::kCannotCreateDirectory);
+  CHECK(archive.CreateParentDirectories(name + "/below/a/file") == kCannotCreateDirectory);
   CHECK(archive.ErrorText().ends_with("out.gz\\below\"."));
 
   // A network path's server and share are there or not; only what lies below them is made.
-  CHECK(archive.CreateParentDirectories("\\\\nowhere\\share\\below\\file") == Archive::kCannotCreateDirectory);
+  CHECK(archive.CreateParentDirectories("\\\\nowhere\\share\\below\\file") == kCannotCreateDirectory);
   CHECK(archive.ErrorText() == "Could not create directory \"\\\\nowhere\\share\\below\".");
 
   // A path from the root of the current drive is no network path.
@@ -137,8 +137,8 @@ TEST_CASE("An archive whose output cannot be made leaves no directory behind") {
     std::string name;
     Status code;
   } kCases[] = {
-      {directory / "new/deeper/" + tooLong, Archive::kCannotWriteFile},
-      {directory / "new/deeper/" + tooLong + "/file", Archive::kCannotCreateDirectory},
+      {directory / "new/deeper/" + tooLong, kCannotWriteFile},
+      {directory / "new/deeper/" + tooLong + "/file", kCannotCreateDirectory},
   };
   for (const auto& c : kCases) {
     Archive archive;
@@ -154,8 +154,8 @@ TEST_CASE("A busy archive refuses changes") {
   struct Running : Archive {
     Running() { state = State::kCompressing; }
   } archive;
-  CHECK(archive.SetArchiveFile("x") == Archive::kArchiveBusy);
-  CHECK(archive.RunConfig("WriteToProperties=true") == Archive::kArchiveBusy);
+  CHECK(archive.SetArchiveFile("x") == kArchiveBusy);
+  CHECK(archive.RunConfig("WriteToProperties=true") == kArchiveBusy);
   CHECK_FALSE(archive.WriteToProperties);
   CHECK(archive.ErrorText() == "Component is busy.");
   archive.Reset();

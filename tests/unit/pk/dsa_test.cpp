@@ -108,6 +108,23 @@ TEST_CASE("unsound DSA keys end with a status") {
   CHECK(out.IsEmpty());
 }
 
+TEST_CASE("DSA: a component refuses a private key whose y is not g^x, and keeps no key") {
+  KeyComponent holder;
+  ByteBuffer signature;
+  REQUIRE_OK(holder.SetDsaKey(PartsOf("0107", "83", "04", "40", "03")));  // 4^3 = 64
+  REQUIRE_OK(holder.DsaSignHash(kHash, signature, false));
+  for (const char* y : {"41", "0140"}) {
+    CAPTURE(y);
+    signature.Clear();
+    CHECK_EQ(holder.SetDsaKey(PartsOf("0107", "83", "04", y, "03")), kDsaBadKey);
+    CHECK_EQ(holder.DsaSignHash(kHash, signature, false), kDsaNoParameters);
+    CHECK(signature.IsEmpty());
+  }
+  // Without y, or without x, there is nothing to compare.
+  CHECK_OK(holder.SetDsaKey(PartsOf("0107", "83", "04", "", "03")));
+  CHECK_OK(holder.SetDsaKey(PartsOf("0107", "83", "04", "41")));
+}
+
 // A component in front of the engine says, as the engine does, that there is no hash or no key, whatever the form.
 TEST_CASE("DSA: a component reports a missing hash or key as its engine does") {
   ByteBuffer raw;

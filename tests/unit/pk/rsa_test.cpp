@@ -99,20 +99,18 @@ TEST_CASE("an RSA key whose private numbers do not belong together is refused") 
     RsaKeyParts parts = TestRsaKey();
     for (const auto part : missing) (parts.*part).Clear();
     (parts.*damaged).MutableView()[(parts.*damaged).Length() / 2] ^= 0x10;
-    RsaKey key;
-    ByteBuffer signature;
-    CHECK_EQ(key.SetKeyParts(parts), kRsaKeyPartsDisagree);
-    CHECK_EQ(key.SignHash(kHash, {}, signature), kRsaNoPublicKey);
-    CHECK(signature.IsEmpty());
-
     KeyComponent holder;
+    ByteBuffer signature;
+    REQUIRE_OK(holder.SetRsaKey(TestRsaKey()));
     CHECK_EQ(holder.SetRsaKey(parts), kRsaKeyPartsDisagree);
     CHECK_EQ(holder.ErrorText(), kRsaKeyPartsDisagreeText);
+    CHECK_EQ(holder.RsaSignHash(kHash, {}, signature), kRsaNoPublicKey);
+    CHECK(signature.IsEmpty());
   }
   for (const auto part : {&P::dP, &P::dQ, &P::qInv, &P::e}) {
     RsaKeyParts parts = TestRsaKey();
     (parts.*part).Clear();
-    CHECK_OK(RsaKey().SetKeyParts(parts));
+    CHECK_OK(KeyComponent().SetRsaKey(parts));
   }
 }
 

@@ -24,17 +24,32 @@ TEST_CASE("a missing argument is the empty text") {
   CHECK(FakeInstaller().Call("Replace", {"a-b", "-"}) == Texts{"ab"});
 }
 
-TEST_CASE("a command runs without a stack") { FakeInstaller().CallWithStack("Replace", nullptr); }
+constexpr int kStringSize = 128;     // Room for the whole refusal.
+constexpr size_t kCommandLine = 20;  // $0 to $9 and $R0 to $R9 come first.
+struct Flags {
+  int32_t autoClose, allUserVariables, error;
+};
+struct Extras {
+  Flags* flags;
+};
+
+TEST_CASE("a command without a stack pops and pushes nothing, and leaves the variables as they were") {
+  for (const bool unicode : {false, true}) {
+    CAPTURE(unicode);
+    Flags flags{};
+    Extras extras{&flags};
+    std::vector<char> variables((unicode ? 2 : 1) * 25 * kStringSize);
+    if (!unicode) std::string("\"C:\\setup.exe\"").copy(&variables[kCommandLine * kStringSize], kStringSize);
+    const std::vector<char> before = variables;
+    FakeInstaller{kStringSize, variables.data(), &extras}.CallWithStack("Replace", nullptr);
+    CHECK(variables == before);
+    CHECK(flags.error == (unicode ? 1 : 0));  // The refusal still reaches the installer, by its error flag.
+  }
+}
 
 TEST_CASE("a Unicode installer is refused, and an ANSI one is served") {
-  constexpr int kStringSize = 128;     // Room for the whole refusal.
-  constexpr size_t kCommandLine = 20;  // $0 to $9 and $R0 to $R9 come first.
-  struct Flags {
-    int32_t autoClose, allUserVariables, error;
-  } flags{};
-  struct Extras {
-    Flags* flags;
-  } extras{&flags};
+  Flags flags{};
+  Extras extras{&flags};
 
   std::vector<char> ansi(25 * kStringSize);
   std::string("\"C:\\setup.exe\"").copy(&ansi[kCommandLine * kStringSize], kStringSize);

@@ -40,10 +40,10 @@ TEST_CASE("other bytes are no ServerHello") {
 TEST_CASE("a hello's extensions must fill their block, and the block the hello") {
   const std::pair<const char*, Status> tails[] = {
       {"", kOk},
-      {"00", kMalformedMessage},
+      {"00", kNotEnoughData},
       {"0004 0017 0000", kOk},
-      {"0005 0017 0000", kMalformedMessage},
-      {"0004 0017 0001", kMalformedMessage},
+      {"0005 0017 0000", kNotEnoughData},
+      {"0004 0017 0001", kNotEnoughData},
       {"0004 0017 0000 00", kMalformedMessage},
   };
   for (const auto& [tail, expected] : tails) {

@@ -3,6 +3,7 @@
 #include "ec_test_keys.h"
 #include "framework/hex.h"
 #include "pk/ec/ecdh.h"
+#include "pk/key_component.h"
 #include "pk/pk_status.h"
 #include "support/crypto.h"
 
@@ -79,7 +80,7 @@ TEST_CASE("EC keys: hostile numbers give a status") {
     EcKeyParts bad = EcKeyOfPrivate(key.curveId, d);
     CHECK_EQ(ComputeEcPublicKeySoft(bad), status);
     REQUIRE_OK(key.d.Assign(d));
-    CHECK_EQ(SoftEcProvider().SetKeyParts(key), status);
+    CHECK_EQ(KeyComponent().SetEcKey(key), status);
   }
 }
 
@@ -93,11 +94,12 @@ TEST_CASE("EC keys: a private key with a public key that is not its own is refus
     REQUIRE_OK(mixed.CopyFrom(other));
     REQUIRE_OK(mixed.Assign(key, true));
     (mixed.IsEdwardsOrMontgomery() ? mixed.publicKey : mixed.Qx).MutableView()[3] ^= 1;
-    SoftEcProvider engine;
-    CHECK_OK(engine.SetKeyParts(key));
-    CHECK_EQ(engine.SetKeyParts(mixed), kEcKeyPartsDisagree);
+    KeyComponent holder;
+    CHECK_OK(holder.SetEcKey(key));
+    CHECK_EQ(holder.SetEcKey(mixed), kEcKeyPartsDisagree);
+    CHECK_EQ(holder.ErrorText(), kEcKeyPartsDisagreeText);
     ByteBuffer out;
-    CHECK_NE(mixed.IsEdDsaCurve() ? engine.EdDsaSign(kHash, out, false, {}) : engine.SignHash(kHash, out), kOk);
+    CHECK_NE(mixed.IsEdDsaCurve() ? holder.EdDsaSign(kHash, out) : holder.EcdsaSignHash(kHash, out, false), kOk);
     CHECK(out.IsEmpty());
   }
 }
