@@ -900,6 +900,43 @@ Flight ServerAnswer(TlsRelay& relay, const Attack& attack) {
   return answer;
 }
 
+/// The scheme of the signature in the server's first flight, after checking it under the server's certificate; 0 when
+/// the flight carries none.
+uint16_t CheckServerSignature(const TlsRelay& relay, std::string transcript, const Flight& answer) {
+  const Certificate& ours = relay.server.engine.localCertificate;
+  for (const TlsMessage& m : answer) {
+    if (m.type != ContentType::kHandshake) continue;
+    DigitallySigned signature;
+    ByteBuffer content;
+    if (m.Is(kCertificateVerify)) {
+      Must(ReadDigitallySigned(m.Body(), kTls13, signature));
+      Must(Tls13SignedContent(TlsHash::kSha256, kServer, AsBytes(transcript), content));
+    } else if (m.Is(kServerKeyExchange)) {
+      // The parameters end where the signature begins: after p, g and Ys, or after the curve and the point.
+      ServerHelloMessage hello;
+      Must(ReadServerHello(answer[0].Body(), hello));
+      ByteReader in(m.Body());
+      ByteView skipped;
+      if (FindCipherSuiteByCode(hello.cipherSuite)->IsEcdhe()) {
+        Must(in.Skip(3));
+        Must(in.ReadVector8(skipped));
+      } else {
+        for (int i = 0; i < 3; ++i) Must(in.ReadVector16(skipped));
+      }
+      Must(ReadDigitallySigned(in.Rest(), kTls12, signature));
+      Must(content.AssignAll({AsBytes(transcript).subspan(kHandshakeHeaderLength + 2, kHelloRandomLength),
+                              answer[0].Body().subspan(2, kHelloRandomLength), m.Body().first(in.Position())}));
+    } else {
+      transcript += m.bytes;
+      continue;
+    }
+    CHECK_OK(ours.VerifySignature(signature.signature, content,
+                                  ResolveScheme(signature.scheme, DescribeKey(ours), TlsHash::kSha256)));
+    return signature.scheme;
+  }
+  return 0;
+}
+
 TEST_CASE("a TLS 1.2 server signs with the first of the client's schemes that fits its key and its own list") {
   constexpr const char* kEcdsa = "TLS_ECDHE_ECDSA_WITH_AES_128_GCM_SHA256";
   const struct {
@@ -927,65 +964,16 @@ TEST_CASE("a TLS 1.2 server signs with the first of the client's schemes that fi
     TlsRelay relay;
     Prepare(relay, {kTls12Bits, row.suite, row.key});
     if (row.ours != nullptr) Must(relay.server.engine.settings.tls12SignatureAlgorithms.AssignString(row.ours));
-    std::string randoms;
+    std::string hello;
     const Flight answer = ServerAnswer(relay, [&](TlsMessage m) {
       m = SetExtension(ExtensionType::kSignatureAlgorithms, row.schemes)(m)[0];
-      randoms = AsText(m.Body().subspan(2, kHelloRandomLength));
+      hello = m.bytes;
       return Flight{m};
     });
     REQUIRE(answer.size() > 2);
-    randoms += AsText(answer[0].Body().subspan(2, kHelloRandomLength));
-    const ByteView body = answer[2].Body();
     REQUIRE(answer[2].Is(kServerKeyExchange));
-
-    // The parameters end where the signature begins.
-    ByteReader in(body);
-    ByteView skipped;
-    if (row.suite == kDhe.suites) {
-      for (int i = 0; i < 3; ++i) Must(in.ReadVector16(skipped));
-    } else {
-      Must(in.Skip(3));
-      Must(in.ReadVector8(skipped));
-    }
-    DigitallySigned signature;
-    Must(ReadDigitallySigned(in.Rest(), kTls12, signature));
-    CHECK(signature.scheme == row.expected);
-    const Certificate& ours = relay.server.engine.localCertificate;
-    const ByteView params = body.first(in.Position());
-    CHECK_OK(ours.VerifySignature(signature.signature, AsBytes(randoms + std::string(AsText(params))),
-                                  ResolveScheme(signature.scheme, DescribeKey(ours), TlsHash::kSha256)));
+    CHECK(CheckServerSignature(relay, hello, answer) == row.expected);
   }
-}
-
-/// The scheme of the signature in the server's first flight, after checking it under the server's certificate; 0 when
-/// the flight carries none.
-uint16_t CheckServerSignature(const TlsRelay& relay, std::string transcript, const Flight& answer) {
-  const Certificate& ours = relay.server.engine.localCertificate;
-  for (const TlsMessage& m : answer) {
-    if (m.type != ContentType::kHandshake) continue;
-    DigitallySigned signature;
-    ByteBuffer content;
-    if (m.Is(kCertificateVerify)) {
-      Must(ReadDigitallySigned(m.Body(), kTls13, signature));
-      Must(Tls13SignedContent(TlsHash::kSha256, kServer, AsBytes(transcript), content));
-    } else if (m.Is(kServerKeyExchange)) {
-      // Only ECDHE here: the curve, and the point.
-      ByteReader in(m.Body());
-      ByteView point;
-      Must(in.Skip(3));
-      Must(in.ReadVector8(point));
-      Must(ReadDigitallySigned(in.Rest(), kTls12, signature));
-      Must(content.AssignAll({AsBytes(transcript).subspan(kHandshakeHeaderLength + 2, kHelloRandomLength),
-                              answer[0].Body().subspan(2, kHelloRandomLength), m.Body().first(in.Position())}));
-    } else {
-      transcript += m.bytes;
-      continue;
-    }
-    CHECK_OK(ours.VerifySignature(signature.signature, content,
-                                  ResolveScheme(signature.scheme, DescribeKey(ours), TlsHash::kSha256)));
-    return signature.scheme;
-  }
-  return 0;
 }
 
 TEST_CASE("a server signs with a scheme that both its key and the client allow, and else refuses the hello") {
