@@ -1041,6 +1041,7 @@ TEST_CASE("a server signs with a scheme that both its key and the client allow, 
       CHECK(relay.LastAlert(kServer) == static_cast<int>(Alert::kHandshakeFailure));
       CHECK_FALSE(answer[0].Is(kServerHello));
       CHECK(relay.server.status.Failed());
+      CHECK(relay.server.Logged("The certificate has no private key.") == alone);
       continue;
     }
     CHECK(relay.LastAlert(kServer) == kNoAlert);
