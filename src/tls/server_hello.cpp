@@ -149,6 +149,8 @@ Status TlsEngine::SettleSuite(const ClientHelloMessage& hello, CodeList& groups)
   TRY(CommonGroups(hello, groups));
   const CipherSuite* suite = ChooseSuite(hello, pending.version, groups);
   if (suite == nullptr) {
+    if (localCertificate.KeyType() != KeyType::kNone && !localCertificate.HasPrivateKey())
+      Log("The certificate has no private key.");
     return SendFatalAlert(Alert::kHandshakeFailure, {"Could not agree on a cipher suite"}, kTlsUnsupported);
   }
   if (handshake.helloRetried && suite != pending.suite) {

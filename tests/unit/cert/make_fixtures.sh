@@ -70,6 +70,9 @@ for mask in sha1 sha512; do # MGF1 with SHA-1 is the default, which openssl leav
   $self_signed -key rsa.key -subj "/CN=pss-mgf1-$mask" -sha256 -sigopt rsa_padding_mode:pss -sigopt "rsa_mgf1_md:$mask" \
     -out "pss-mgf1-$mask.der"
 done
+# A key that may make PSS signatures and nothing else (RFC 4055).
+openssl req -x509 -newkey rsa-pss -pkeyopt rsa_keygen_bits:1024 -noenc -keyout rsa-pss.key -subj /CN=rsa-pss -days 3650 \
+  -out rsa-pss.crt
 $self_signed -key rsa.key -subj /CN=pss-salt-32 -sha256 -sigopt rsa_padding_mode:pss -sigopt rsa_pss_saltlen:32 \
   -out pss-salt-32.der
 $self_signed -key dsa.key -subj /CN=dsa-sha1 -sha1 -out dsa-sha1.der

@@ -900,6 +900,43 @@ Flight ServerAnswer(TlsRelay& relay, const Attack& attack) {
   return answer;
 }
 
+/// The scheme of the signature in the server's first flight, after checking it under the server's certificate; 0 when
+/// the flight carries none.
+uint16_t CheckServerSignature(const TlsRelay& relay, std::string transcript, const Flight& answer) {
+  const Certificate& ours = relay.server.engine.localCertificate;
+  for (const TlsMessage& m : answer) {
+    if (m.type != ContentType::kHandshake) continue;
+    DigitallySigned signature;
+    ByteBuffer content;
+    if (m.Is(kCertificateVerify)) {
+      Must(ReadDigitallySigned(m.Body(), kTls13, signature));
+      Must(Tls13SignedContent(TlsHash::kSha256, kServer, AsBytes(transcript), content));
+    } else if (m.Is(kServerKeyExchange)) {
+      // The parameters end where the signature begins: after p, g and Ys, or after the curve and the point.
+      ServerHelloMessage hello;
+      Must(ReadServerHello(answer[0].Body(), hello));
+      ByteReader in(m.Body());
+      ByteView skipped;
+      if (FindCipherSuiteByCode(hello.cipherSuite)->IsEcdhe()) {
+        Must(in.Skip(3));
+        Must(in.ReadVector8(skipped));
+      } else {
+        for (int i = 0; i < 3; ++i) Must(in.ReadVector16(skipped));
+      }
+      Must(ReadDigitallySigned(in.Rest(), kTls12, signature));
+      Must(content.AssignAll({AsBytes(transcript).subspan(kHandshakeHeaderLength + 2, kHelloRandomLength),
+                              answer[0].Body().subspan(2, kHelloRandomLength), m.Body().first(in.Position())}));
+    } else {
+      transcript += m.bytes;
+      continue;
+    }
+    CHECK_OK(ours.VerifySignature(signature.signature, content,
+                                  ResolveScheme(signature.scheme, DescribeKey(ours), TlsHash::kSha256)));
+    return signature.scheme;
+  }
+  return 0;
+}
+
 TEST_CASE("a TLS 1.2 server signs with the first of the client's schemes that fits its key and its own list") {
   constexpr const char* kEcdsa = "TLS_ECDHE_ECDSA_WITH_AES_128_GCM_SHA256";
   const struct {
@@ -927,33 +964,91 @@ TEST_CASE("a TLS 1.2 server signs with the first of the client's schemes that fi
     TlsRelay relay;
     Prepare(relay, {kTls12Bits, row.suite, row.key});
     if (row.ours != nullptr) Must(relay.server.engine.settings.tls12SignatureAlgorithms.AssignString(row.ours));
-    std::string randoms;
+    std::string hello;
     const Flight answer = ServerAnswer(relay, [&](TlsMessage m) {
       m = SetExtension(ExtensionType::kSignatureAlgorithms, row.schemes)(m)[0];
-      randoms = AsText(m.Body().subspan(2, kHelloRandomLength));
+      hello = m.bytes;
       return Flight{m};
     });
     REQUIRE(answer.size() > 2);
-    randoms += AsText(answer[0].Body().subspan(2, kHelloRandomLength));
-    const ByteView body = answer[2].Body();
     REQUIRE(answer[2].Is(kServerKeyExchange));
+    CHECK(CheckServerSignature(relay, hello, answer) == row.expected);
+  }
+}
 
-    // The parameters end where the signature begins.
-    ByteReader in(body);
-    ByteView skipped;
-    if (row.suite == kDhe.suites) {
-      for (int i = 0; i < 3; ++i) Must(in.ReadVector16(skipped));
-    } else {
-      Must(in.Skip(3));
-      Must(in.ReadVector8(skipped));
+TEST_CASE("a server signs with a scheme that both its key and the client allow, and else refuses the hello") {
+  constexpr Setup k13Only{kTls13Bits, "TLS_AES_128_GCM_SHA256", nullptr};
+  constexpr Setup kEcdheBoth{kTls12Bits,
+                             "TLS_ECDHE_RSA_WITH_AES_128_GCM_SHA256;TLS_ECDHE_ECDSA_WITH_AES_128_GCM_SHA256", nullptr};
+  constexpr Setup kEcdhe11{kTls11Bits, kEcdheBoth.suites, nullptr};
+  constexpr Setup kRsaOnly{kTls12Bits, kRsa.suites, nullptr};
+  constexpr const char* kAlone = "RSA, without its private key";
+  constexpr uint16_t kRefused = 0xFFFF;
+  constexpr uint16_t kUnsigned = 0;
+  const struct {
+    Setup setup;
+    const char* key;
+    const char* schemes;
+    uint16_t expected;
+  } rows[] = {
+      // rsa_pss_rsae_* is for an rsaEncryption key, rsa_pss_pss_* for an RSASSA-PSS one, and parameters in its
+      // certificate bind the latter to their hash.
+      {k13Only, "RSA", "0004 0809 0804", 0x0804},
+      {k13Only, "RSA", "0002 0809", kRefused},
+      {k13Only, "RSA-PSS", "0006 0804 0401 0809", 0x0809},
+      {k13Only, "RSA-PSS", "0004 0804 0401", kRefused},
+      {k13Only, "RSA-PSS-SHA384", "0006 0809 0805 080a", 0x080a},
+      {k13Only, "RSA-PSS-SHA384", "0004 0809 0805", kRefused},
+      {k13Only, "ECDSA_P256", "0006 0809 0503 0403", 0x0403},
+      {k13Only, kAlone, "0002 0804", kRefused},
+      {kEcdheBoth, "RSA", "0004 0809 0804", 0x0804},
+      {kEcdheBoth, "RSA-PSS", "0006 0401 0804 0809", 0x0809},
+      {kEcdheBoth, "RSA-PSS", "0004 0401 0804", kRefused},
+      {kEcdheBoth, "RSA-PSS", nullptr, kRefused},
+      {kEcdheBoth, "RSA-PSS-SHA384", "0004 0809 080a", 0x080a},
+      {kEcdheBoth, "ECDSA_P256", "0004 0809 0403", 0x0403},
+      {kEcdheBoth, kAlone, "0002 0401", kRefused},
+      // Below TLS 1.2 RSA signs with PKCS #1 v1.5 alone.
+      {kEcdhe11, "RSA-PSS", "0002 0809", kRefused},
+      // Only an rsaEncryption key takes an encrypted pre-master secret.
+      {kRsaOnly, "RSA", "0002 0401", kUnsigned},
+      {kRsaOnly, "RSA-PSS", "0002 0809", kRefused},
+      {kRsaOnly, kAlone, "0002 0401", kRefused},
+  };
+  for (const auto& row : rows) {
+    CAPTURE(std::string_view(row.key));
+    CAPTURE(row.setup.versions);
+    CAPTURE(std::string_view(row.setup.suites));
+    CAPTURE(std::string_view(row.schemes != nullptr ? row.schemes : "none"));
+    TlsRelay relay;
+    const bool alone = std::string_view(row.key) == kAlone;
+    Setup setup = row.setup;
+    setup.serverKey = alone ? "RSA" : row.key;
+    Prepare(relay, setup);
+    if (Certificate& ours = relay.server.engine.localCertificate; alone) {
+      ByteBuffer der;
+      Must(der.Assign(ours.GetEncoded()));
+      Must(ours.LoadEncoded(der));
     }
-    DigitallySigned signature;
-    Must(ReadDigitallySigned(in.Rest(), kTls12, signature));
-    CHECK(signature.scheme == row.expected);
-    const Certificate& ours = relay.server.engine.localCertificate;
-    const ByteView params = body.first(in.Position());
-    CHECK_OK(ours.VerifySignature(signature.signature, AsBytes(randoms + std::string(AsText(params))),
-                                  ResolveScheme(signature.scheme, DescribeKey(ours), TlsHash::kSha256)));
+    std::string hello;
+    const Flight answer = ServerAnswer(relay, [&](TlsMessage m) {
+      m = SetExtension(ExtensionType::kSignatureAlgorithms, row.schemes)(m)[0];
+      hello = m.bytes;
+      return Flight{m};
+    });
+    REQUIRE_FALSE(answer.empty());
+    if (row.expected == kRefused) {
+      CHECK(relay.LastAlert(kServer) == static_cast<int>(Alert::kHandshakeFailure));
+      CHECK_FALSE(answer[0].Is(kServerHello));
+      CHECK(relay.server.status.Failed());
+      CHECK(relay.server.Logged("The certificate has no private key.") == alone);
+      continue;
+    }
+    CHECK(relay.LastAlert(kServer) == kNoAlert);
+    REQUIRE(answer[0].Is(kServerHello));
+    CHECK(CheckServerSignature(relay, hello, answer) == row.expected);
+    CHECK(std::any_of(answer.begin(), answer.end(),
+                      [](const TlsMessage& m) { return m.Is(kFinished) || m.Is(kServerHelloDone); }));
   }
 }
 
