@@ -123,7 +123,7 @@ Status VerifyChainWithPlatform(Component& owner, PCCERT_CONTEXT context, const P
                                PlatformVerdict& verdict) {
   verdict = {.includeChain = verdict.includeChain};
   TRY(DescribeCertificateNames(context, verdict));
-  const ChainContextHandle built = BuildChainContext(context);
+  const ChainContextHandle built = BuildChainContext(context, policy.Purpose());
   if (!built) {
     return Fail(owner, kPlatformChainFailed, {"can't get certificate chain (error ", Hex(GetLastError()), ")."},
                 verdict);
