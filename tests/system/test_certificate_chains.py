@@ -100,6 +100,18 @@ def inserted(index, *items):
     return lambda fields: fields[:index] + list(items) + fields[index:]
 
 
+def named(index, name):
+    """An edit that puts the name, given in hexadecimal DER, in the issuer (3) or the subject (5)."""
+    return lambda fields: fields[:index] + der.elements(bytes.fromhex(name)) + fields[index + 1 :]
+
+
+def alternative_names(general_names):
+    """An edit that gives the subjectAltName extension this content, in hexadecimal."""
+    oid = der.element(der.OID, b"\x55\x1d\x11")
+    value = der.element(der.SEQUENCE, oid + der.element(der.OCTET_STRING, bytes.fromhex(general_names)))
+    return der.with_extensions(lambda listed: [value if entry[2:7] == oid else entry for entry in listed])
+
+
 UTC, GENERALIZED = der.UTC_TIME, der.GENERALIZED_TIME
 UNKNOWN_EXTENSION = der.element(
     der.SEQUENCE, der.element(der.OID, b"\x2a\x03\x04") + der.element(der.OCTET_STRING, b"")
@@ -120,6 +132,20 @@ MALFORMED = {
     "a time with an offset": validity((UTC, "%y%m%d%H%M%S+0000"), (UTC, "%y%m%d%H%M%SZ")),
     "a time with a fraction": validity((UTC, "%y%m%d%H%M%SZ"), (GENERALIZED, "%Y%m%d%H%M%S.5Z")),
     "month 13": validity((UTC, "%y%m%d%H%M%SZ"), (UTC, "%y1301000000Z")),
+    "extensions in version 1": lambda fields: fields[1:],
+    "extensions in version 2": lambda fields: [(0xA0, der.element(der.INTEGER, b"\x01"))] + fields[1:],
+    # RFC 5280, 4.1.2.4: a SEQUENCE of SETs of at least one SEQUENCE { OBJECT IDENTIFIER, value }.
+    "an issuer that is a SET": named(3, "3114 3112 3010 0603550403 1309 6c6f63616c686f7374"),
+    "a subject that is a SET": named(5, "3114 3112 3010 0603550403 1309 6c6f63616c686f7374"),
+    "an empty relative name": named(5, "3016 3112 3010 0603550403 1309 6c6f63616c686f7374 3100"),
+    "a relative name that is a SEQUENCE": named(5, "3014 3012 3010 0603550403 1309 6c6f63616c686f7374"),
+    "an attribute without its type": named(5, "300f 310d 300b 1309 6c6f63616c686f7374"),
+    "an attribute with more after its value": named(5, "3016 3114 3012 0603550403 1309 6c6f63616c686f7374 0500"),
+    "an attribute that is a SET": named(5, "3014 3112 3110 0603550403 1309 6c6f63616c686f7374"),
+    # RFC 5280, 4.2.1.6, and RFC 6125, 6.4.4: alternative names that cannot be read must not leave it to the CN.
+    "alternative names with more after them": alternative_names("300b 8209 6c6f63616c686f7374 0500"),
+    "an address of 8 bytes": alternative_names("300a 8708 7f000001ffffffff"),
+    "no alternative name": alternative_names("3000"),
 }
 
 

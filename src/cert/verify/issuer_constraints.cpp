@@ -18,17 +18,6 @@ bool HasExtension(const X509Certificate& certificate, std::string_view oid) {
                      [&](const X509Extension& extension) { return extension.oid.Equals(oid); });
 }
 
-/// INTEGER (0..MAX): a length that does not fit is as good as none.
-Status ReadPathLength(const BerElement& length, int32_t& value) {
-  ByteView digits = length.Content();
-  if (digits.empty() || (digits[0] & 0x80) != 0) return kDerBadContent;
-  while (!digits.empty() && digits[0] == 0) digits = digits.subspan(1);
-  uint32_t number = 0;
-  for (const uint8_t byte : digits.first(std::min(digits.size(), sizeof number))) number = number << 8 | byte;
-  value = digits.size() > sizeof number || number > INT32_MAX ? INT32_MAX : static_cast<int32_t>(number);
-  return kOk;
-}
-
 Status ReadBasicConstraints(const X509Certificate& certificate, BasicConstraints& constraints) {
   if (!HasExtension(certificate, oid::kBasicConstraints)) return kOk;
   Asn1Node node;
@@ -37,7 +26,8 @@ Status ReadBasicConstraints(const X509Certificate& certificate, BasicConstraints
   const ByteView isCa = fields.TakeIf(tag::kBoolean).Content();
   constraints.isCa = isCa.size() == 1 && isCa[0] != 0;
   if (const BerElement length = fields.TakeIf(tag::kInteger); length.IsPresent()) {
-    TRY(ReadPathLength(length, constraints.pathLength));
+    // A length that does not fit is as good as none.
+    TRY(length.ReadCount(constraints.pathLength));
   }
   return node.Tag() == tag::kSequence && fields == node.end() ? kOk : kDerBadContent;
 }
