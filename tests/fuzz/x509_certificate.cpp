@@ -9,8 +9,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   X509Certificate certificate;
   if (ParseX509Certificate({data, size}, certificate).Failed()) return 0;
 
+  // Decoding read the alternative names whole, so showing them cannot fail but for memory.
   ByteBuffer text;
-  certificate.SubjectAltNameText(text, true).Ignore();
+  const Status shown = certificate.SubjectAltNameText(text, true);
+  if (shown.Failed() && shown != kOutOfMemory) __builtin_trap();
+  certificate.HasUnknownCriticalExtension();
   certificate.ExtendedKeyUsageText(text).Ignore();
   certificate.CrlDistributionPointsText(text).Ignore();
   certificate.OcspResponderUrl(text).Ignore();

@@ -27,6 +27,11 @@ Status Asn1Node::Parse(ByteView bytes, size_t leastChildren) {
   return count < leastChildren ? kDerBadElement : kOk;
 }
 
+Status Asn1Node::ParseAs(uint8_t tag, ByteView bytes, size_t leastChildren) {
+  TRY(Parse(bytes, leastChildren));
+  return Expect(tag);
+}
+
 Status Asn1Node::ParseTree(ByteView bytes, int depth) {
   *this = {};
   if (bytes.empty() || (bytes[0] & tag::kConstructed) == 0) return kOk;
@@ -46,6 +51,11 @@ BerElement Asn1Node::Child(size_t index) const {
 Status ReadInnerElement(const BerElement& wrapper, BerElement& inner) {
   ByteReader in(wrapper.Content());
   return ScanBerElement(in, inner) ? kOk : kDerBadElement;
+}
+
+Status ReadOnlyInnerElement(const BerElement& wrapper, BerElement& inner) {
+  TRY(ReadInnerElement(wrapper, inner));
+  return inner.Bytes().size() == wrapper.Content().size() ? kOk : kDerBadContent;
 }
 
 Status ReadAttributeValueList(const BerElement& attributes, PackedStringList& names, PackedStringList& values) {

@@ -36,6 +36,11 @@ class Asn1Node : public BerElement {
   /// first child is malformed, or when it has fewer than `leastChildren`; kDerBadContent for a later child.
   Status Parse(ByteView bytes, size_t leastChildren = 0);
   Status Parse(const BerElement& element, size_t leastChildren = 0) { return Parse(element.Bytes(), leastChildren); }
+  /// The same for an element that must have this tag: another is kDerBadContent.
+  Status ParseAs(uint8_t tag, ByteView bytes, size_t leastChildren = 0);
+  Status ParseAs(uint8_t tag, const BerElement& element, size_t leastChildren = 0) {
+    return ParseAs(tag, element.Bytes(), leastChildren);
+  }
 
   /// Parses the element if it is constructed, and checks everything constructed below it.
   Status ParseTree(ByteView bytes) { return ParseTree(bytes, 0); }
@@ -55,6 +60,8 @@ class Asn1Node : public BerElement {
 
 /// The one element that an EXPLICIT tag, or an OCTET STRING, holds.
 Status ReadInnerElement(const BerElement& wrapper, BerElement& inner);
+/// The same where the wrapper holds nothing more; kDerBadContent when it does.
+Status ReadOnlyInnerElement(const BerElement& wrapper, BerElement& inner);
 
 /// Reads a row of SEQUENCE { OBJECT IDENTIFIER, SET OF value }: appends each identifier to `names`, and the content of
 /// its first value, if any, to `values`.

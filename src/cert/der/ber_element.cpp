@@ -45,6 +45,11 @@ bool Scan(ByteReader& in, BerElement& element, int depth) {
 
 }  // namespace
 
+Status BerElement::Expect(uint8_t tag) const {
+  if (!IsPresent()) return kDerBadElement;
+  return Tag() == tag ? kOk : kDerBadContent;
+}
+
 Status BerElement::ReadWhole(ByteBufferBase& out) const { return IsPresent() ? out.Assign(bytes) : kDerBadElement; }
 
 Status BerElement::ReadContent(ByteView& out) const {
@@ -60,29 +65,40 @@ Status BerElement::ReadContent(ByteBufferBase& out) const {
   return out.Assign(view);
 }
 
-Status BerElement::ReadInteger(int32_t& value) const {
-  if (!IsPresent()) return kDerBadElement;
+Status BerElement::ReadInteger(int32_t& value, uint8_t expected) const {
+  TRY(Expect(expected));
   ByteView digits = content;
   for (; digits.size() > sizeof value; digits = digits.subspan(1)) {
     if (digits[0] != 0) return kDerBadContent;
   }
+  // A zero byte that kept a positive value positive was taken: without room for it, the value does not fit.
+  if (digits.size() < content.size() && digits[0] >= 0x80) return kDerBadContent;
   uint32_t bits = !digits.empty() && digits[0] >= 0x80 ? UINT32_MAX : 0;
   for (const uint8_t byte : digits) bits = bits << 8 | byte;
   value = static_cast<int32_t>(bits);
   return kOk;
 }
 
+Status BerElement::ReadCount(int32_t& value) const {
+  TRY(Expect(tag::kInteger));
+  if (content.empty() || content[0] >= 0x80) return kDerBadContent;
+  // Being positive, it fails only for want of room.
+  if (ReadInteger(value).Failed()) value = INT32_MAX;
+  return kOk;
+}
+
 Status BerElement::ReadIntegerBytes(ByteBufferBase& out) const {
-  if (!IsPresent()) return kDerBadElement;
-  if (Tag() != tag::kInteger) return kDerBadContent;
+  TRY(Expect(tag::kInteger));
   return out.Assign(!content.empty() && content[0] == 0 ? content.subspan(1) : content);
 }
 
-Status BerElement::ReadOid(ByteBufferBase& text) const {
-  return IsPresent() ? DecodeOidContent(content, text) : kDerBadElement;
+Status BerElement::ReadOid(ByteBufferBase& text, uint8_t expected) const {
+  TRY(Expect(expected));
+  return DecodeOidContent(content, text);
 }
 
-Status BerElement::ReadBitString(ByteView& out, size_t* bitCount) const {
+Status BerElement::ReadBitString(ByteView& out, size_t* bitCount, uint8_t expected) const {
+  TRY(Expect(expected));
   ByteView view;
   TRY(ReadContent(view));
   if (view.empty()) return kDerBadContent;
@@ -91,9 +107,9 @@ Status BerElement::ReadBitString(ByteView& out, size_t* bitCount) const {
   return kOk;
 }
 
-Status BerElement::ReadBitString(ByteBufferBase& out, size_t* bitCount) const {
+Status BerElement::ReadBitString(ByteBufferBase& out, size_t* bitCount, uint8_t expected) const {
   ByteView view;
-  TRY(ReadBitString(view, bitCount));
+  TRY(ReadBitString(view, bitCount, expected));
   return out.Assign(view);
 }
 

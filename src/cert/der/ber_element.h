@@ -10,7 +10,7 @@ namespace tamble {
 inline constexpr int kMaxAsn1Depth = 64;
 
 /// A view of one ASN.1 element, in bytes that someone else owns. A default one stands for a missing element: it has no
-/// bytes, and reading it gives kDerBadElement. The readers take any tag unless they say otherwise.
+/// bytes, and reading it gives kDerBadElement. Each typed reader takes the tag of its type, or the one it is given.
 class BerElement {
  public:
   BerElement() = default;
@@ -24,20 +24,27 @@ class BerElement {
   ByteView Bytes() const { return bytes; }
   ByteView Content() const { return content; }
 
+  /// kOk when the element is there with this tag; kDerBadElement when it is missing, kDerBadContent for another tag.
+  /// Each reader below that names a tag checks it so.
+  Status Expect(uint8_t tag) const;
+
   /// Copies tag, length and content.
   Status ReadWhole(ByteBufferBase& out) const;
-  /// kDerBadContent for a tag of several bytes.
+  /// Any tag. kDerBadContent for a tag of several bytes.
   Status ReadContent(ByteView& out) const;
   Status ReadContent(ByteBufferBase& out) const;
-  /// Up to four bytes after any leading zeros; empty content is 0.
-  Status ReadInteger(int32_t& value) const;
-  /// The content of an INTEGER, and of nothing else, less one leading zero.
+  /// A value that fits 32 bits, after any leading zeros; empty content is 0. A value that does not fit is
+  /// kDerBadContent.
+  Status ReadInteger(int32_t& value, uint8_t expected = tag::kInteger) const;
+  /// An INTEGER (0..MAX), as RFC 5280 writes its counts. One beyond 32 bits reads as INT32_MAX, which it cannot reach.
+  Status ReadCount(int32_t& value) const;
+  /// The content of an INTEGER less one leading zero.
   Status ReadIntegerBytes(ByteBufferBase& out) const;
   /// Dotted decimal text.
-  Status ReadOid(ByteBufferBase& text) const;
+  Status ReadOid(ByteBufferBase& text, uint8_t expected = tag::kOid) const;
   /// The content after the count of unused bits.
-  Status ReadBitString(ByteView& out, size_t* bitCount = nullptr) const;
-  Status ReadBitString(ByteBufferBase& out, size_t* bitCount = nullptr) const;
+  Status ReadBitString(ByteView& out, size_t* bitCount = nullptr, uint8_t expected = tag::kBitString) const;
+  Status ReadBitString(ByteBufferBase& out, size_t* bitCount = nullptr, uint8_t expected = tag::kBitString) const;
 
  private:
   ByteView bytes;

@@ -33,7 +33,7 @@ Status DerReadElementAt(ByteView der, size_t n, ByteBufferBase& content, uint8_t
 Status DerReadIntegerAt(ByteView der, size_t n, int32_t& value, uint8_t* tag) {
   BerElement element;
   TRY(Locate(der, n, element, tag));
-  return element.ReadInteger(value);
+  return element.ReadInteger(value, element.Tag());
 }
 
 Status DerReadIntegerBytesAt(ByteView der, size_t n, ByteBufferBase& out) {
@@ -45,13 +45,13 @@ Status DerReadIntegerBytesAt(ByteView der, size_t n, ByteBufferBase& out) {
 Status DerReadOidAt(ByteView der, size_t n, ByteBufferBase& text, uint8_t* tag) {
   BerElement element;
   TRY(Locate(AsBytes(TrimmedFront(AsText(der), ".")), n, element, tag));
-  return element.ReadOid(text);
+  return element.ReadOid(text, element.Tag());
 }
 
 Status DerReadBitStringAt(ByteView der, size_t n, ByteBufferBase& out, size_t* bitCount, uint8_t* tag) {
   BerElement element;
   TRY(Locate(der, n, element, tag));
-  return element.ReadBitString(out, bitCount);
+  return element.ReadBitString(out, bitCount, element.Tag());
 }
 
 Status DerUnwrap(ByteView& der, uint8_t* tag) {

@@ -2,7 +2,8 @@
 
 // Reading the n-th of several DER elements that lie back to back; the indefinite length is refused. A malformed element
 // before the wanted one is kDerBadContent; a malformed or missing wanted one is kDerBadElement. Each call walks from
-// the start: Asn1Node suits longer structures. See BerElement for what each kind of read accepts.
+// the start: Asn1Node suits longer structures. Deliberately, the integer, identifier and bit-string reads here take any
+// tag and report it; BerElement's own readers check it.
 
 #include "cert/der/ber_element.h"
 

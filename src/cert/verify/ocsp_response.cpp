@@ -34,7 +34,7 @@ Status ReadRevokedInfo(const BerElement& element, OcspSingleResponse& single) {
   if (info.ChildCount() != 2) return kOk;
   BerElement reason;
   TRY(ReadInnerElement(info.Child(1), reason));
-  return reason.ReadInteger(single.revocationReason);
+  return reason.ReadInteger(single.revocationReason, tag::kEnumerated);
 }
 
 Status ReadCertStatus(OcspExchange& exchange, const BerElement& element, OcspSingleResponse& single) {
@@ -153,7 +153,7 @@ Status ReadBasicOcspResponse(OcspExchange& exchange, ByteView der) {
 
 Status CheckResponseStatus(OcspExchange& exchange, const BerElement& element) {
   int32_t status = 0;
-  TRY(element.ReadInteger(status));
+  TRY(element.ReadInteger(status, tag::kEnumerated));
   if (status == 0) return kOk;
   for (const auto& [code, text] : kResponseStatusTexts) {
     if (code == status) return exchange.Fail({text});

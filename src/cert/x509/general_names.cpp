@@ -2,6 +2,7 @@
 
 #include "cert/der/asn1_node.h"
 #include "cert/x509/ip_address.h"
+#include "cert/x509/name.h"
 
 namespace tamble {
 namespace {
@@ -15,6 +16,24 @@ constexpr NameForm kForms[] = {{tag::Implicit(1), "email:"}, {kDnsNameTag, "dns:
                                {tag::Implicit(6), "uri:"},   {kIpAddressTag, "ip:"}, {tag::Implicit(8), "rid:"}};
 constexpr uint8_t kOtherNameTag = tag::Implicit(0);
 constexpr uint8_t kFormMask = 0x0F;
+constexpr uint8_t kDirectoryNameTag = tag::Explicit(4);
+constexpr size_t kIpv6AddressSize = 16;
+
+/// The tags of the forms of a GeneralName: otherName, x400Address, directoryName and ediPartyName hold other elements.
+constexpr uint8_t kGeneralNameTags[] = {tag::Explicit(0), tag::Implicit(1),  tag::Implicit(2),
+                                        tag::Explicit(3), kDirectoryNameTag, tag::Explicit(5),
+                                        tag::Implicit(6), kIpAddressTag,     tag::Implicit(8)};
+
+Status CheckGeneralName(const BerElement& name) {
+  if (std::count(std::begin(kGeneralNameTags), std::end(kGeneralNameTags), name.Tag()) == 0) return kDerBadContent;
+  const size_t size = name.Content().size();
+  if (name.Tag() == kIpAddressTag) return size == kIpv4AddressSize || size == kIpv6AddressSize ? kOk : kDerBadContent;
+  if (name.Tag() != kDirectoryNameTag) return kOk;
+  BerElement directoryName;
+  ByteBuffer text;
+  TRY(ReadOnlyInnerElement(name, directoryName));
+  return NameDerToText(directoryName.Bytes(), text);
+}
 
 std::string_view UpToNul(ByteView content) { return SplitAtChar(AsText(content), '\0').before; }
 
@@ -40,6 +59,17 @@ Status AppendName(const BerElement& name, ByteBufferBase& text, bool withPrefix)
 }
 
 }  // namespace
+
+Status CheckGeneralNames(ByteView generalNames) {
+  ByteReader in(generalNames);
+  BerElement element;
+  Asn1Node names;
+  if (!ScanDerElement(in, element) || !in.AtEnd()) return kDerBadContent;
+  TRY(names.ParseAs(tag::kSequence, element));
+  if (names.ChildCount() == 0) return kDerBadContent;
+  for (const BerElement& name : names) TRY(CheckGeneralName(name));
+  return kOk;
+}
 
 Status GeneralNamesToText(ByteView generalNames, ByteBufferBase& text, bool withPrefixes) {
   text.Clear();

@@ -9,6 +9,11 @@ namespace tamble {
 inline constexpr uint8_t kDnsNameTag = tag::Implicit(2);
 inline constexpr uint8_t kIpAddressTag = tag::Implicit(7);
 
+/// The names are one SEQUENCE of at least one GeneralName, each in one of its nine forms, and nothing after them. An
+/// iPAddress has 4 or 16 bytes, and a directoryName holds one Name. Anything else is kDerBadContent (RFC
+/// 5280, 4.2.1.6).
+Status CheckGeneralNames(ByteView generalNames);
+
 /// "dns:d,ip:10.0.0.1" with prefixes, "d, 10.0.0.1" without. For showing only: a value may hold commas and prefixes.
 Status GeneralNamesToText(ByteView generalNames, ByteBufferBase& text, bool withPrefixes);
 

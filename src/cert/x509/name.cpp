@@ -28,22 +28,26 @@ Status NarrowBmpString(ByteBuffer& value) {
   return kOk;
 }
 
+/// AttributeTypeAndValue ::= SEQUENCE { type OBJECT IDENTIFIER, value ANY } (RFC 5280, 4.1.2.4).
 Status ReadAttribute(const BerElement& element, Attribute& attribute) {
   Asn1Node pair;
-  TRY(pair.Parse(element));
+  TRY(pair.ParseAs(tag::kSequence, element));
   TRY(pair.Child(0).ReadOid(attribute.oid));
   TRY(pair.Child(1).ReadContent(attribute.value));
+  if (pair.ChildCount() != 2) return kDerBadContent;
   return pair.Child(1).Tag() == tag::kBmpString ? NarrowBmpString(attribute.value) : kOk;
 }
 
-/// Calls `visit(attribute, opensRelativeName)` for each attribute.
+/// Calls `visit(attribute, opensRelativeName)` for each attribute of a Name ::= SEQUENCE OF RelativeDistinguishedName,
+/// each a SET SIZE (1..MAX) OF AttributeTypeAndValue. Anything else is no name, so that no two readers see two.
 template <class Visitor>
 Status ForEachAttribute(ByteView name, Visitor visit) {
   Asn1Node relativeNames;
-  TRY(relativeNames.Parse(name));
+  TRY(relativeNames.ParseAs(tag::kSequence, name));
   for (const BerElement& relativeName : relativeNames) {
     Asn1Node members;
-    TRY(members.Parse(relativeName));
+    TRY(members.ParseAs(tag::kSet, relativeName));
+    if (members.ChildCount() == 0) return kDerBadContent;
     bool first = true;
     for (const BerElement& member : members) {
       Attribute attribute;

@@ -1,6 +1,7 @@
 #include "cert/x509/x509_certificate.h"
 
 #include "cert/der/asn1_time.h"
+#include "cert/x509/general_names.h"
 #include "cert/x509/name.h"
 #include "crypto/crypto_component.h"
 #include "framework/hex.h"
@@ -10,25 +11,18 @@ namespace {
 
 constexpr EngineId kThumbprintHashes[] = {EngineId::kMd5, EngineId::kSha1, EngineId::kSha256};
 
-/// As encoded: version 3 is 2.
+/// As encoded: version 3 is 2, and the only one with extensions (RFC 5280, 4.1.2.9).
 constexpr int32_t kLastVersion = 2;
-
-/// The one element of an explicit tag, which holds nothing more.
-Status ReadOnlyInner(const BerElement& wrapper, BerElement& inner) {
-  TRY(ReadInnerElement(wrapper, inner));
-  return inner.Bytes().size() == wrapper.Content().size() ? kOk : kDerBadContent;
-}
 
 Status ReadVersion(Asn1Node::Iterator& fields, int32_t& version) {
   version = 1;
   const BerElement wrapper = fields.TakeIf(tag::Explicit(0));
   if (!wrapper.IsPresent()) return kOk;
   BerElement number;
-  TRY(ReadOnlyInner(wrapper, number));
-  // Each version that there is takes one byte.
-  if (number.Tag() != tag::kInteger || number.Content().size() != 1) return kDerBadContent;
+  TRY(ReadOnlyInnerElement(wrapper, number));
   TRY(number.ReadInteger(version));
-  return version >= 0 && version <= kLastVersion ? kOk : kDerBadContent;
+  // Each version that there is takes one byte.
+  return number.Content().size() == 1 && version >= 0 && version <= kLastVersion ? kOk : kDerBadContent;
 }
 
 Status ReadSerial(const BerElement& serial, TbsCertificate& tbs) {
@@ -48,8 +42,8 @@ Status ReadName(const BerElement& name, ByteBuffer& der, ByteBuffer& text) {
 
 Status ReadValidity(const BerElement& element, TbsCertificate& tbs) {
   Asn1Node validity;
-  TRY(validity.Parse(element));
-  if (validity.Tag() != tag::kSequence || validity.ChildCount() != 2) return kDerBadContent;
+  TRY(validity.ParseAs(tag::kSequence, element));
+  if (validity.ChildCount() != 2) return kDerBadContent;
   TRY(DecodeValidityTime(validity.Child(0), tbs.notBefore));
   return DecodeValidityTime(validity.Child(1), tbs.notAfter);
 }
@@ -67,19 +61,35 @@ Status CheckExtensions(const X509ExtensionList& extensions) {
   return std::adjacent_find(oids.begin(), oids.end()) == oids.end() ? kOk : kDerBadContent;
 }
 
+bool IsUnknownCritical(const X509Extension& extension) {
+  const auto isFollowed = [&](std::string_view oid) { return extension.oid.Equals(oid); };
+  return extension.critical && std::none_of(std::begin(kFollowedExtensions), std::end(kFollowedExtensions), isFollowed);
+}
+
+/// RFC 6125, 6.4.4: alternative names that are there replace the common name, so they must say what they name.
+Status CheckSubjectAltName(const X509ExtensionList& extensions) {
+  for (const X509Extension& extension : extensions) {
+    if (!extension.oid.Equals(oid::kSubjectAltName)) continue;
+    ByteReader in(extension.value);
+    BerElement value;
+    return ScanDerElement(in, value) ? CheckGeneralNames(value.Content()) : kDerBadContent;
+  }
+  return kOk;
+}
+
 Status ReadExtensions(const BerElement& wrapper, X509ExtensionList& extensions) {
   BerElement list;
-  TRY(ReadOnlyInner(wrapper, list));
-  if (list.Tag() != tag::kSequence) return kDerBadContent;
+  TRY(ReadOnlyInnerElement(wrapper, list));
+  TRY(list.Expect(tag::kSequence));
   TRY(ReadExtensionList(list.Bytes(), extensions));
-  return CheckExtensions(extensions);
+  TRY(CheckExtensions(extensions));
+  return CheckSubjectAltName(extensions);
 }
 
 /// What the signature covers, and whose algorithm the outer one must repeat (RFC 5280, 4.1.1.2).
 Status ParseTbs(ByteView der, TbsCertificate& tbs, ByteView& signatureAlgorithm) {
   Asn1Node node;
-  TRY(node.Parse(der));
-  if (node.Tag() != tag::kSequence) return kDerBadContent;
+  TRY(node.ParseAs(tag::kSequence, der));
   Asn1Node::Iterator fields = node.begin();
   TRY(ReadVersion(fields, tbs.version));
   TRY(ReadSerial(fields.Take(), tbs));
@@ -96,8 +106,10 @@ Status ParseTbs(ByteView der, TbsCertificate& tbs, ByteView& signatureAlgorithm)
   fields.TakeIf(tag::Implicit(2));
   tbs.extensions.Clear();
   if (const BerElement extensions = fields.TakeIf(tag::Explicit(3)); extensions.IsPresent()) {
+    if (tbs.version != kLastVersion) return kDerBadContent;
     TRY(ReadExtensions(extensions, tbs.extensions));
   }
+  tbs.hasUnknownCriticalExtension = std::any_of(tbs.extensions.begin(), tbs.extensions.end(), IsUnknownCritical);
   return fields == node.end() ? kOk : kDerBadContent;
 }
 
@@ -112,6 +124,7 @@ Status AppendDigestHex(ByteView der, EngineId hash, ByteBuffer& hex) {
 Status TbsCertificate::CopyFrom(const TbsCertificate& other) {
   using T = TbsCertificate;
   version = other.version;
+  hasUnknownCriticalExtension = other.hasUnknownCriticalExtension;
   for (const auto field : {&T::serialDer, &T::serialHex, &T::issuer, &T::issuerDer, &T::notBefore, &T::notAfter,
                            &T::subject, &T::subjectDer, &T::publicKeyDer}) {
     TRY((this->*field).Assign(other.*field));
@@ -131,16 +144,15 @@ Status X509Certificate::CopyFrom(const X509Certificate& other) {
 
 Status X509Certificate::Decode() {
   Asn1Node fields;
-  TRY(fields.Parse(der, 3));
-  if (fields.Tag() != tag::kSequence || fields.ChildCount() != 3) return kDerBadContent;
+  TRY(fields.ParseAs(tag::kSequence, der, 3));
+  if (fields.ChildCount() != 3) return kDerBadContent;
   TRY(fields.Child(0).ReadWhole(tbsDer));
   ByteView signedAlgorithm;
   TRY(ParseTbs(tbsDer, tbs, signedAlgorithm));
   const BerElement outerAlgorithm = fields.Child(1);
   if (!EqualBytes(outerAlgorithm.Bytes(), signedAlgorithm)) return kDerBadContent;
   TRY(ReadAlgorithmIdentifier(outerAlgorithm.Bytes(), signatureAlgorithm));
-  const BerElement signatureBits = fields.Child(2);
-  return signatureBits.Tag() == tag::kBitString ? signatureBits.ReadBitString(signature) : kDerBadContent;
+  return fields.Child(2).ReadBitString(signature);
 }
 
 Status X509Certificate::SerialNumberHex(ByteBufferBase& hex) const {

@@ -1,9 +1,18 @@
 #pragma once
 
+#include "cert/der/oids.h"
 #include "cert/keys/key_readers.h"
 #include "cert/x509/extension.h"
 
 namespace tamble {
+
+/// The extensions whose meaning the verifier applies (RFC 5280, 4.2): the usages and basic constraints, the names and
+/// their constraints, the key identifiers and any policy. A certificate that makes any other extension critical must
+/// not be used, so decoding marks it.
+inline constexpr std::string_view kFollowedExtensions[] = {oid::kBasicConstraints,       oid::kKeyUsage,
+                                                           oid::kNameConstraints,        oid::kSubjectAltName,
+                                                           oid::kExtendedKeyUsage,       oid::kSubjectKeyIdentifier,
+                                                           oid::kAuthorityKeyIdentifier, oid::kCertificatePolicies};
 
 /// The signed part of a certificate (RFC 5280, 4.1.2). A "Der" field holds a whole element.
 struct TbsCertificate {
@@ -25,6 +34,8 @@ struct TbsCertificate {
   ByteBuffer publicKeyDer;
   SubjectPublicKeyInfo publicKey;
   X509ExtensionList extensions;
+  /// Whether an extension outside kFollowedExtensions is critical.
+  bool hasUnknownCriticalExtension = false;
 };
 
 /// Whether the digits are the MD5, SHA-1 or SHA-256 digest of a certificate. Their number says which.
@@ -39,6 +50,8 @@ struct X509Certificate {
   Status EncodeDer(DerWriter& writer) const;
 
   const KeyStore& PublicKey() const { return tbs.publicKey.key; }
+  /// Marked when decoded: such a certificate vouches for nothing, as it asks for a rule that no path applies.
+  bool HasUnknownCriticalExtension() const { return tbs.hasUnknownCriticalExtension; }
 
   /// The whole content of the serial number in lower case: "00f3".
   Status SerialNumberHex(ByteBufferBase& hex) const;

@@ -62,6 +62,72 @@ TEST_CASE("DER integers") {
   }
 }
 
+TEST_CASE("each typed read takes its own tag, or the one that it is given, and an integer only where it fits") {
+  const BerElement missing;
+  int32_t number = 0;
+  ByteBuffer text;
+  ByteView bits;
+  CHECK_EQ(missing.Expect(tag::kInteger), kDerBadElement);
+  CHECK_EQ(missing.ReadInteger(number), kDerBadElement);
+
+  // The element, what its reads give (0 for the integer, the text for the others), and which of them fail.
+  const struct {
+    const char* der;
+    int32_t integer;
+    int32_t count;
+    const char* text;
+  } cases[] = {
+      {"020105", 5, 5, ""},
+      {"0a0105", -1, -1, ""},
+      {"02050000000001", 1, 1, ""},
+      {"02050080000000", -1, INT32_MAX, ""},
+      {"020480000000", INT32_MIN, -1, ""},
+      {"0209 00ffffffffffffffff", -1, INT32_MAX, ""},
+      {"0200", 0, -1, ""},
+      {"060155", -1, -1, "2.5"},
+      {"800155", -1, -1, ""},
+      {"0302006e", -1, -1, "6e"},
+      {"8302006e", -1, -1, ""},
+  };
+  for (const auto& row : cases) {
+    CAPTURE(std::string(row.der));
+    const auto der = FromHex(row.der);
+    ByteReader in(der);
+    BerElement element;
+    REQUIRE(ScanDerElement(in, element));
+    CHECK_EQ(element.ReadInteger(number).Ok(), row.integer != -1);
+    if (row.integer != -1) CHECK_EQ(number, row.integer);
+    CHECK_EQ(element.ReadCount(number).Ok(), row.count != -1);
+    if (row.count != -1) CHECK_EQ(number, row.count);
+    const bool isOid = element.Tag() == tag::kOid;
+    CHECK_EQ(element.ReadOid(text), isOid ? kOk : kDerBadContent);
+    if (isOid) CHECK_EQ(text.Text(), row.text);
+    const bool isBits = element.Tag() == tag::kBitString;
+    CHECK_EQ(element.ReadBitString(bits), isBits ? kOk : kDerBadContent);
+    if (isBits) CHECK_EQ(ToHex(bits), row.text);
+  }
+
+  // Where another tag stands for the type, the caller names it; the addressed reads take any tag and say which.
+  const auto der = FromHex("0a0105 8302006e");
+  ByteReader in(der);
+  BerElement enumerated;
+  BerElement implicitBits;
+  REQUIRE((ScanDerElement(in, enumerated) && ScanDerElement(in, implicitBits)));
+  CHECK_OK(enumerated.ReadInteger(number, tag::kEnumerated));
+  CHECK_EQ(number, 5);
+  CHECK_OK(implicitBits.ReadBitString(bits, nullptr, tag::Implicit(3)));
+  uint8_t found = 0;
+  CHECK_OK(DerReadIntegerAt(FromHex("0a0105"), 0, number, &found));
+  CHECK_EQ(found, tag::kEnumerated);
+  CHECK_OK(DerReadOidAt(FromHex("800155"), 0, text));
+  CHECK_EQ(text.Text(), "2.5");
+
+  Asn1Node node;
+  CHECK_OK(node.ParseAs(tag::kSequence, FromHex("3003 020105")));
+  CHECK_EQ(node.ParseAs(tag::kSet, FromHex("3003 020105")), kDerBadContent);
+  CHECK_EQ(node.ParseAs(tag::kSequence, FromHex("3003 020105"), 2), kDerBadElement);
+}
+
 TEST_CASE("the DER reader tells a bad element from a bad way to it") {
   const struct {
     const char* der;

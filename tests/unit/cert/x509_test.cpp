@@ -164,6 +164,21 @@ TEST_CASE("the signed part of a certificate: missing fields, unique identifiers 
     return DerElement(tag::kSequence, "\x06\x01\x2a" + std::string(AsText(FromHex(fieldsHex))));
   };
   CHECK_OK(parse(0, 7, "", tbs, extensions(entries + entry("0400"))));
+  CHECK_FALSE(tbs.hasUnknownCriticalExtension);
+
+  // An extension that no verifier here follows marks the certificate when, and only when, it is critical.
+  const std::string criticalUnknown = entry("0101ff 0400");
+  CHECK_OK(parse(0, 7, "", tbs, extensions(entries + criticalUnknown)));
+  CHECK(tbs.hasUnknownCriticalExtension);
+  TbsCertificate copy;
+  REQUIRE_OK(copy.CopyFrom(tbs));
+  CHECK(copy.hasUnknownCriticalExtension);
+  CHECK_OK(parse(0, 7, "", tbs, extensions(entries + entry("010100 0400"))));
+  CHECK_FALSE(tbs.hasUnknownCriticalExtension);
+  bool anyCritical = false;
+  for (const X509Extension& known : certificate.tbs.extensions) anyCritical |= known.critical;
+  CHECK(anyCritical);
+  CHECK_FALSE(certificate.HasUnknownCriticalExtension());
   CHECK_EQ(parse(0, 7, "", tbs, extensions(entries + std::string(AsText(list.Child(2).Bytes())))), kDerBadContent);
   CHECK_EQ(parse(0, 7, "", tbs, extensions(entry("0400") + entry("0101ff 0400"))), kDerBadContent);
   CHECK_EQ(parse(0, 7, "", tbs, extensions(entry("0c0178"))), kDerBadContent);
@@ -174,6 +189,78 @@ TEST_CASE("the signed part of a certificate: missing fields, unique identifiers 
   CHECK_FALSE(extension.critical);
   CHECK_EQ(ToHex(extension.value), "0401aa");
   CHECK_EQ(ReadExtension(FromHex("3006 06012a 0101ff"), extension), kDerBadElement);
+}
+
+TEST_CASE("a certificate with a malformed name or unreadable alternative names is refused") {
+  const X509Certificate certificate = FixtureCertificate("server.der");
+  Asn1Node fields;
+  REQUIRE_OK(fields.Parse(certificate.tbsDer));
+  // The signed part with field `index` replaced; from field `first` on, so that 1 leaves the version out.
+  const auto parse = [&](size_t index, const std::string& replacement, size_t first = 0) {
+    DerWriter writer;
+    for (size_t i = first; i < fields.ChildCount(); ++i) {
+      REQUIRE_OK(writer.output.Append(i == index ? AsBytes(replacement) : fields.Child(i).Bytes()));
+    }
+    REQUIRE_OK(DerWrapInTag(writer, tag::kSequence));
+    TbsCertificate tbs;
+    return ParseTbsCertificate(writer.output, tbs);
+  };
+  const auto hex = [](const char* digits) { return std::string(AsText(FromHex(digits))); };
+
+  const std::pair<const char*, Status> names[] = {
+      {"300c 310a 3008 0603550403 130161", kOk},
+      {"3000", kOk},
+      {"310c 310a 3008 0603550403 130161", kDerBadContent},       // a SET
+      {"3002 3100", kDerBadContent},                              // an empty relative name
+      {"300c 300a 3008 0603550403 130161", kDerBadContent},       // a relative name that is a SEQUENCE
+      {"3007 3105 3003 130161", kDerBadContent},                  // an attribute without its type
+      {"300e 310c 300a 0603550403 130161 0500", kDerBadContent},  // an attribute with more after its value
+      {"300c 310a 3108 0603550403 130161", kDerBadContent},       // an attribute that is a SET
+      {"300e 310a 3008 0603550403 130161 0500", kDerBadContent},  // more after the relative names
+  };
+  for (const auto& row : names) {
+    CAPTURE(std::string(row.first));
+    CHECK_EQ(parse(3, hex(row.first)), row.second);
+    CHECK_EQ(parse(5, hex(row.first)), row.second);
+  }
+
+  // The alternative names, in place of those of the certificate.
+  Asn1Node list;
+  REQUIRE_OK(list.Parse(fields.Child(7).Content()));
+  const auto withAltNames = [&](const char* generalNames) {
+    std::string entries;
+    for (const BerElement& entry : list) {
+      const bool isAltName = Contains(AsText(entry.Content()), AsText(FromHex("0603551d11")));
+      entries += isAltName
+                     ? DerElement(tag::kSequence, hex("0603551d11") + DerElement(tag::kOctetString, hex(generalNames)))
+                     : std::string(AsText(entry.Bytes()));
+    }
+    return DerElement(tag::Explicit(3), DerElement(tag::kSequence, entries));
+  };
+  const std::pair<const char*, Status> altNames[] = {
+      {"3006 8704 0a000001", kOk},
+      {"3012 8710 00000000000000000000000000000001", kOk},
+      {"3010 a40e 300c 310a 3008 0603550403 130161", kOk},
+      {"300c a007 06012a a0020500 820164", kOk},
+      {"3003 820164 0500", kDerBadContent},            // more after the names
+      {"300a 8708 0a000001ffffff00", kDerBadContent},  // an address with a mask
+      {"3005 8703 0a0000", kDerBadContent},            // a short address
+      {"3000", kDerBadContent},                        // no name
+      {"3103 820164", kDerBadContent},                 // a SET
+      {"3003 890164", kDerBadContent},                 // no form of GeneralName
+      {"3003 a20164", kDerBadContent},                 // a dNSName that holds elements
+      {"3004 a402 3100", kDerBadContent},              // a directoryName that is no Name
+      {"3008 a406 3000 3000", kDerBadContent},         // a directoryName with more after its Name
+      {"", kDerBadContent},
+  };
+  for (const auto& row : altNames) {
+    CAPTURE(std::string(row.first));
+    CHECK_EQ(parse(7, withAltNames(row.first)), row.second);
+  }
+
+  // Extensions only in version 3 (RFC 5280, 4.1.2.9).
+  CHECK_EQ(parse(SIZE_MAX, "", 1), kDerBadContent);
+  for (const char* version : {"a003 020100", "a003 020101"}) CHECK_EQ(parse(0, hex(version)), kDerBadContent);
 }
 
 TEST_CASE("a created certificate carries what was asked for") {
