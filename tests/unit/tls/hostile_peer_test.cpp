@@ -303,7 +303,7 @@ TEST_CASE("a hostile server, up to TLS 1.2") {
     {"two ServerHellos", kEcdhe, kServerHello, kRepeat, 276, 10, "ServerHello"},
     {"an extension twice", kEcdhe, kServerHello, EditHello(ReadServerHello, WriteServerHello, [](auto&, std::string& block) { block += Bytes("ff010001 00"); }), -1, 47, "twice"},
     {"a stray byte after the fixed fields", kRsa, kServerHello, kStrayByte, -1, 50, "malformed"},
-    {"ALPN unasked", kEcdhe, kServerHello, SetExtension(ExtensionType::kAlpn, "0003 026832"), -1, 47, "Unsupported extension: 16"},
+    {"ALPN unasked", kEcdhe, kServerHello, SetExtension(ExtensionType::kAlpn, "0003 026832"), -1, 110, "Unsupported extension: 16"},
     {"an extension that was not offered", kEcdhe, kServerHello, SetExtension(ExtensionType{0xffaa}, ""), -1, 110, "Unsupported extension: 65450"},
     {"TLS 1.3's extension in a TLS 1.2 answer", kEcdhe, kServerHello, SetExtension(ExtensionType::kKeyShare, "001d 0001 00"), -1, 110, "Unsupported extension: 51"},
 
@@ -363,7 +363,7 @@ TEST_CASE("a hostile server, in TLS 1.3") {
   kRetryNarrowed.clientGroups = "ecdhe_x25519,ecdhe_secp256r1";
   // clang-format off
   RunTable(kServer, {
-    {"a pre-shared key that was not offered", k13, kServerHello, SetExtension(ExtensionType::kPreSharedKey, "0000"), -1, 47, "pre-shared key"},
+    {"a pre-shared key that was not offered", k13, kServerHello, SetExtension(ExtensionType::kPreSharedKey, "0000"), -1, 110, "Unsupported extension: 41"},
     {"a second identity", k13Resumed, kServerHello, SetExtension(ExtensionType::kPreSharedKey, "0001"), -1, 47, "pre-shared key"},
     {"a suite with another hash than the ticket", k13Resumed, kServerHello, SelectSuite(0x1301), -1, 47, "pre-shared key"},
     {"no key share", k13Resumed, kServerHello, SetExtension(ExtensionType::kKeyShare, nullptr), -1, 47, "key shares"},
@@ -389,7 +389,7 @@ TEST_CASE("a hostile server, in TLS 1.3") {
 
     {"EncryptedExtensions in the clear", k13, kEncryptedExtensions, inTheClear, 276, 10, "Handshake"},
     {"no EncryptedExtensions", k13, kEncryptedExtensions, kDrop, 276, 10, "Certificate"},
-    {"ALPN unasked", k13, kEncryptedExtensions, Instead(Message(kEncryptedExtensions, "0009 0010 0005 0003 026832")), -1, 47, "Unsupported extension: 16"},
+    {"ALPN unasked", k13, kEncryptedExtensions, Instead(Message(kEncryptedExtensions, "0009 0010 0005 0003 026832")), -1, 110, "Unsupported extension: 16"},
     {"no Certificate", k13, kCertificate, kDrop, 276, 10, "CertificateVerify"},
     {"a Certificate with a request context", k13, kCertificate, kWithContext, -1, 47, "request context"},
     {"a CertificateRequest with a request context", k13Mutual, kCertificateRequest, kWithContext, -1, 47, "request context"},
@@ -586,7 +586,7 @@ TEST_CASE("our TLS 1.3 CertificateRequest lists only the schemes that we then ac
     for (const TlsMessage& m : flight) {
       CertificateRequestMessage request;
       if (sender == kServer && m.Is(kCertificateRequest) && ReadCertificateRequest13(m.Body(), request).Ok()) {
-        Must(ReadCodeListExtension(request.extensions, ExtensionType::kSignatureAlgorithms, listed));
+        Must(ReadCodeList(FindExtension(request.extensions, ExtensionType::kSignatureAlgorithms).value(), listed));
       }
     }
   };
@@ -610,11 +610,12 @@ TEST_CASE("a server chooses one of the application protocols that were offered, 
     const char* offered;
     const char* answer;
     const char* refusal;
+    int alert = 47;
   } rows[] = {
       {"http/1.1", "0003 026832", "not offered"},
       {"http/1.1, h2", "000c 026832 08687474702f312e31", "not offered"},
       {"http/1.1", "0000", "not offered"},
-      {"", "0003 026832", "Unsupported extension: 16"},
+      {"", "0003 026832", "Unsupported extension: 16", 110},
       // The relay's edit spoils the transcript, so only the choice itself goes through.
       {"http/1.1, h2", "0003 026832", nullptr},
   };
@@ -628,7 +629,7 @@ TEST_CASE("a server chooses one of the application protocols that were offered, 
       Arm(relay, kServer, tls13 ? kEncryptedExtensions : kServerHello, answer(tls13, row.answer));
       relay.Connect();
       if (row.refusal != nullptr) {
-        CheckRefusal(relay, kClient, -1, 47, row.refusal);
+        CheckRefusal(relay, kClient, -1, row.alert, row.refusal);
       } else {
         CHECK(relay.client.engine.NegotiatedProtocol() == "h2");
         CHECK(relay.LastAlert(kClient) != 47);
@@ -797,7 +798,7 @@ TEST_CASE("a renegotiation is bound to the handshake before it") {
     relay.tamper = [&](TlsRole sender, Flight& flight) {
       ClientHelloMessage hello;
       if (sender == kClient && flight[0].Is(kClientHello) && ReadClientHello(flight[0].Body(), hello).Ok()) {
-        signalled = HasExtension(hello.extensions, ExtensionType::kRenegotiationInfo) ||
+        signalled = FindExtension(hello.extensions, ExtensionType::kRenegotiationInfo).has_value() ||
                     hello.cipherSuites.Contains(kEmptyRenegotiationInfoScsv);
       }
     };
@@ -964,7 +965,7 @@ TEST_CASE("a TLS 1.2 server answers ec_point_formats only when it was asked") {
     const Flight answer = ServerAnswer(relay, SetExtension(ExtensionType::kEcPointFormats, asked ? "0100" : nullptr));
     ServerHelloMessage hello;
     REQUIRE_OK(ReadServerHello(answer.at(0).Body(), hello));
-    CHECK(HasExtension(hello.extensions, ExtensionType::kEcPointFormats) == asked);
+    CHECK(FindExtension(hello.extensions, ExtensionType::kEcPointFormats).has_value() == asked);
   }
 }
 
