@@ -48,11 +48,13 @@ Status WriteServerHello(const ServerHelloMessage& hello, ByteStream& out);
 Status WriteSsl2ClientHello(const ClientHelloMessage& hello, ByteStream& out);
 inline constexpr size_t kSsl2ChallengeLength = 16;
 
-/// The value of supported_versions, or else the version field; the first form takes the block as it was read already.
+/// The value of supported_versions, or else the version field, from the block as the engine has read it.
 Status SelectedVersion(const ServerHelloMessage& hello, const ReceivedExtensions& found, uint16_t& version);
+
+// For a hello that the platform's handshake received: these read the block themselves.
+
 Status SelectedVersion(const ServerHelloMessage& hello, uint16_t& version);
-/// Empty when the server chose no application protocol. For a handshake that the platform runs, whose engine holds the
-/// hello to the rules of its message.
+/// Empty when the server chose no application protocol.
 Status SelectedAlpn(const ServerHelloMessage& hello, ByteBuffer& protocol);
 /// Whether a server's choice is one of the names that an ALPN list setting puts into our hello: one name, and one that
 /// we offered (RFC 7301, 3.1). Names are joined by commas when read, and an offered name holds none.

@@ -91,7 +91,7 @@ Status TlsEngine::NegotiateVersion(const ClientHelloMessage& hello, bool refuseT
 
 Status TlsEngine::FallBackWithoutTls13Suite(const ClientHelloMessage& hello) {
   CodeList groups;
-  TRY(CommonGroups(hello, groups));
+  TRY(CommonGroups(groups));
   if (ChooseSuite(hello, kTls13, groups) != nullptr || ChooseSuite(hello, kTls12, groups) == nullptr) return kOk;
   Log("No TLS1.3 cipher suite is selected, disable TLS1.3");
   return NegotiateVersion(hello, true);
@@ -119,7 +119,7 @@ Status TlsEngine::RaiseConnectionRequest(const ClientHelloMessage& hello) {
 
 /// The client's groups that our setting for the version has too, in the client's order. A TLS 1.2 client that lists
 /// none takes any curve (RFC 8422, 4), so it gets ours, in our order.
-Status TlsEngine::CommonGroups(const ClientHelloMessage& /*hello*/, CodeList& groups) const {
+Status TlsEngine::CommonGroups(CodeList& groups) const {
   CodeList ours;
   TRY(GroupCodes((pending.version == kTls13 ? settings.tls13SupportedGroups : settings.tls12SupportedGroups).Text(),
                  ours));
@@ -147,7 +147,7 @@ Status TlsEngine::SettleSuite(const ClientHelloMessage& hello, CodeList& groups)
                        : FindBytePattern(methods, kNullCompression) == kNotFound) {
     return SendFatalAlert(Alert::kHandshakeFailure, {"Could not agree on a compression method"}, kTlsUnsupported);
   }
-  TRY(CommonGroups(hello, groups));
+  TRY(CommonGroups(groups));
   const CipherSuite* suite = ChooseSuite(hello, pending.version, groups);
   if (suite == nullptr) {
     return SendFatalAlert(Alert::kHandshakeFailure, {"Could not agree on a cipher suite"}, kTlsUnsupported);

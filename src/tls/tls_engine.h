@@ -327,7 +327,7 @@ class TlsEngine {
   Status NegotiateVersion(const ClientHelloMessage& hello, bool refuseTls13);
   Status FallBackWithoutTls13Suite(const ClientHelloMessage& hello);
   Status RaiseConnectionRequest(const ClientHelloMessage& hello);
-  Status CommonGroups(const ClientHelloMessage& hello, CodeList& groups) const;
+  Status CommonGroups(CodeList& groups) const;
   const CipherSuite* ChooseSuite(const ClientHelloMessage& hello, uint16_t version, const CodeList& groups);
   Status SettleSuite(const ClientHelloMessage& hello, CodeList& groups);
   Status SendServerHello(ByteView random, ByteView extensions);
