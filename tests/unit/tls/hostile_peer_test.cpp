@@ -100,6 +100,7 @@ std::string WithExtension(ByteView block, ExtensionType type, const char* bodyHe
   return std::string(AsText(out.View()));
 }
 
+/// Also for another message whose extensions are a field of its own.
 template <class Hello>
 Attack EditHello(Status (&read)(ByteView, Hello&), Status (&write)(const Hello&, ByteStream&),
                  std::type_identity_t<std::function<void(Hello&, std::string& extensions)>> edit) {
@@ -1070,9 +1071,11 @@ TEST_CASE("a server hashes the hello once for all the binders that it checks, an
 Attack EditBlock(std::function<void(std::string& block)> edit) {
   return [=](TlsMessage m) {
     const HandshakeType type{static_cast<uint8_t>(m.bytes[0])};
-    const auto inHello = [=](auto&, std::string& block) { edit(block); };
-    if (type == kClientHello) return EditHello(ReadClientHello, WriteClientHello, inHello)(m);
-    if (type == kServerHello) return EditHello(ReadServerHello, WriteServerHello, inHello)(m);
+    const auto inBlock = [=](auto&, std::string& block) { edit(block); };
+    if (type == kClientHello) return EditHello(ReadClientHello, WriteClientHello, inBlock)(m);
+    if (type == kServerHello) return EditHello(ReadServerHello, WriteServerHello, inBlock)(m);
+    if (type == kCertificateRequest) return EditHello(ReadCertificateRequest13, WriteCertificateRequest13, inBlock)(m);
+    if (type == kNewSessionTicket) return EditHello(ReadNewSessionTicket13, WriteNewSessionTicket13, inBlock)(m);
     ByteStream body;
     std::string block;
     if (type == kEncryptedExtensions) {
@@ -1081,20 +1084,6 @@ Attack EditBlock(std::function<void(std::string& block)> edit) {
       block = AsText(old);
       edit(block);
       Must(body.WriteVector16(AsBytes(block)));
-    } else if (type == kCertificateRequest) {
-      CertificateRequestMessage request;
-      Must(ReadCertificateRequest13(m.Body(), request));
-      block = AsText(request.extensions);
-      edit(block);
-      request.extensions = AsBytes(block);
-      Must(WriteCertificateRequest13(request, body));
-    } else if (type == kNewSessionTicket) {
-      NewSessionTicketMessage ticket;
-      Must(ReadNewSessionTicket13(m.Body(), ticket));
-      block = AsText(ticket.extensions);
-      edit(block);
-      ticket.extensions = AsBytes(block);
-      Must(WriteNewSessionTicket13(ticket, body));
     } else {
       CertificateMessage certificate{.tls13 = true};
       Must(ReadCertificate(m.Body(), certificate));
