@@ -41,6 +41,9 @@ Status TlsEngine::SendCertificate() {
 Status TlsEngine::OnCertificate(ByteView body) {
   CertificateMessage message{.tls13 = connection.tls13};
   TRY(ReadCertificate(body, message));
+  for (ReceivedExtensions found; const ByteView block : message.entryExtensions) {
+    TRY(ReadExtensionsOf(block, ExtensionMessage::kCertificate, found));
+  }
   // A server's has none, and a client's echoes that of our request, which has none either (RFC 8446, 4.4.2).
   if (!message.requestContext.empty()) {
     return SendFatalAlert(Alert::kIllegalParameter, {"The Certificate has a request context that was not asked for."});

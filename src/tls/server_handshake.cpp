@@ -3,6 +3,7 @@
 #include "crypto/random.h"
 #include "framework/table_lookup.h"
 #include "pk/number_bytes.h"
+#include "tls/named_group.h"
 #include "tls/rsa_key_transport.h"
 #include "tls/signature_scheme.h"
 #include "tls/tls_engine.h"
@@ -36,9 +37,17 @@ bool FitsScheme(uint16_t scheme, const CertificateKey& key, std::string_view set
 }  // namespace
 
 Status TlsEngine::OnClientHello12(const ClientHelloMessage& hello) {
+  const ClientOffer& offer = handshake.offer;
+  // A client that names curves must be able to take their points uncompressed (RFC 8422, 5.1.2); the codes of the
+  // finite-field groups come after those of the curves.
+  const auto isCurve = [](uint16_t group) { return group < kGroupFfdhe2048; };
+  if (!offer.takesUncompressedPoints && std::ranges::any_of(offer.groups, isCurve)) {
+    return RejectExtension(kIllegalExtension, ExtensionType::kEcPointFormats);
+  }
   // The signalling suite stands for an empty extension, which will not do for a renegotiation.
   const bool signalled = hello.cipherSuites.Contains(kEmptyRenegotiationInfoScsv);
-  TRY(CheckRenegotiationInfo(signalled && IsRenegotiating() ? ByteView() : hello.extensions));
+  TRY(CheckRenegotiationInfo(
+      signalled && IsRenegotiating() ? std::nullopt : offer.extensions.Find(ExtensionType::kRenegotiationInfo)));
   if (signalled) connection.secureRenegotiation = true;
   if (IsRenegotiating()) Log("Rehandshake start");
 
