@@ -32,10 +32,13 @@ std::string HelloWithCopies(size_t copies) {
   ByteReader records(AsBytes(client.outbox));
   TlsRecord record;
   ClientHelloMessage hello;
+  ReceivedExtensions found;
+  ExtensionFault fault;
   OfferedPsks offer;
   Must(ReadRecord(records, record));
   Must(ReadClientHello(record.fragment.subspan(kHandshakeHeaderLength), hello));
-  Must(ReadOfferedPsks(FindExtension(hello.extensions, ExtensionType::kPreSharedKey).value(), offer));
+  Must(ReadExtensionBlock(hello.extensions, fault, found));
+  Must(ReadOfferedPsks(found.Find(ExtensionType::kPreSharedKey).value(), offer));
   ByteStream extensions;
   Must(ForEachExtension(hello.extensions, [&](ExtensionType type, ByteView body) {
     if (type != ExtensionType::kPreSharedKey) return WriteExtension(extensions, type, body);

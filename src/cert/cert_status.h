@@ -23,5 +23,7 @@ inline constexpr Status kDerBadContent{StatusArea::kCertificates, 446};
 inline constexpr Status kDerBadElement{StatusArea::kCertificates, 447};
 inline constexpr Status kWrongPassword{StatusArea::kCertificates, 500};
 inline constexpr Status kBadKeyFormat{StatusArea::kCertificates, 1424};
+/// An RSA or DSA key of a chain has fewer than kShortestChainKeyBits: it could be factored, or its logarithm found.
+inline constexpr Status kKeyTooShort{StatusArea::kCertificates, 1425};
 
 }  // namespace tamble

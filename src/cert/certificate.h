@@ -78,6 +78,8 @@ class Certificate : public Component {
 
   tamble::KeyType KeyType() const;
   bool HasRsaKey() const { return KeyType() == tamble::KeyType::kRsa; }
+  /// Whether it can sign: the store holds the private key, or Windows may.
+  bool HasPrivateKey() const;
   /// "RSA_RSA", "X957_DSA", "IdEcPublicKey", "EdDSA" or empty.
   std::string_view PublicKeyAlgorithm() const;
 

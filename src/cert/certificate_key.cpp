@@ -9,6 +9,11 @@ KeyType Certificate::KeyType() const {
   return store.CurrentKey() != nullptr ? store.CurrentKey()->type : tamble::KeyType::kNone;
 }
 
+bool Certificate::HasPrivateKey() const {
+  const bool platformMayHold = platform && (HasRsaKey() || KeyType() == tamble::KeyType::kEc);
+  return store.CurrentHasPrivateKey() || platformMayHold;
+}
+
 std::string_view Certificate::PublicKeyAlgorithm() const {
   constexpr std::string_view kNames[] = {"", "RSA_RSA", "X957_DSA", "IdEcPublicKey", "EdDSA"};
   return kNames[static_cast<size_t>(KeyType())];

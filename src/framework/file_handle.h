@@ -37,6 +37,8 @@ class FileHandle {
     return OpenWrite(FileName::InCodePage(name, codePage), offset, truncate);
   }
 
+  /// Whether it is a file on a disk, not a device or a pipe.
+  bool IsDiskFile() const { return IsOpen() && file_system::IsDiskFile(handle); }
   /// -1 on failure.
   int64_t GetSize() const { return IsOpen() ? file_system::Size(handle) : -1; }
   /// The new position, or -1.

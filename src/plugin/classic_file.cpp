@@ -1,11 +1,15 @@
 #include "plugin/classic_file.h"
 
+#include <utility>
+
 #include "framework/file_handle.h"
 
 namespace tamble {
 
 ClassicFile::ClassicFile(const char* name, Mode mode)
-    : file(mode == Mode::kCreate ? _lcreat(name, 0) : _lopen(name, mode == Mode::kRead ? OF_READ : OF_READWRITE)) {}
+    : file(mode == Mode::kCreate ? _lcreat(name, 0) : _lopen(name, mode == Mode::kRead ? OF_READ : OF_READWRITE)) {
+  if (IsOpen() && GetFileType(Handle()) != FILE_TYPE_DISK) _lclose(std::exchange(file, HFILE_ERROR));
+}
 
 ClassicFile::~ClassicFile() {
   if (IsOpen()) _lclose(file);

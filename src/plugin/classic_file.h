@@ -5,7 +5,8 @@
 
 namespace tamble {
 
-/// A file behind Windows' classic calls, which take ANSI names and share the file with every other opener.
+/// A file behind Windows' classic calls, which take ANSI names and share the file with every other opener. Only a
+/// file on a disk stays open: a name such as COM1, AUX or aux.txt opens a device, whose reads may wait for ever.
 /// Failures have the codes of FileHandle.
 class ClassicFile {
  public:

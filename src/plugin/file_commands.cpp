@@ -54,12 +54,17 @@ const char* RewriteReplacingMarkers(ClassicFile& input, const char* name, std::s
   return ResultText(status, "OK");
 }
 
-const char* CopyReplacingMarkers(const char* inputName, const char* outputName, std::string_view replacement) {
-  ClassicFile input(inputName, ClassicFile::Mode::kRead);
+template <size_t kSize>
+const char* CopyReplacingMarkers(const SizedByteBuffer<kSize>& inputName, const SizedByteBuffer<kSize>& outputName,
+                                 std::string_view replacement) {
+  if (!IsWhole(inputName)) return "error opening input file";
+  ClassicFile input(inputName.CString(), ClassicFile::Mode::kRead);
   if (!input.IsOpen()) return "error opening input file";
-  if (input.IsSameFileAs(outputName)) return RewriteReplacingMarkers(input, outputName, replacement);
+  if (!IsWhole(outputName)) return kNoOutput;
+  if (input.IsSameFileAs(outputName.CString()))
+    return RewriteReplacingMarkers(input, outputName.CString(), replacement);
 
-  ClassicFile output(outputName, ClassicFile::Mode::kCreate);
+  ClassicFile output(outputName.CString(), ClassicFile::Mode::kCreate);
   if (!output.IsOpen()) return kNoOutput;
   const auto copy = [&](ByteBuffer& block) {
     TRY(block.ReplaceAllText(kMarker, replacement));
@@ -97,11 +102,13 @@ Status OverwriteGrowing(ClassicFile& file, size_t offset, size_t oldLength, Byte
   return file.Write(replacement);
 }
 
-const char* ReplaceFirstToken(const char* name, ByteView token, ByteView replacement) {
+template <size_t kSize>
+const char* ReplaceFirstToken(const SizedByteBuffer<kSize>& name, ByteView token, ByteView replacement) {
   if (replacement.size() < token.size() || replacement.size() - token.size() > kMostGrowth) {
     return "the file cannot be shrunk or extended by more than 1000 chars";  // Deliberately not the true limit.
   }
-  ClassicFile file(name, ClassicFile::Mode::kReadWrite);
+  if (!IsWhole(name)) return "error opening file";
+  ClassicFile file(name.CString(), ClassicFile::Mode::kReadWrite);
   if (!file.IsOpen()) return "error opening file";
   ByteBuffer head;
   if (const Status read = file.Read(kBlockSize, head); read.Failed()) return ResultText(read, "done");
@@ -110,14 +117,34 @@ const char* ReplaceFirstToken(const char* name, ByteView token, ByteView replace
   return ResultText(OverwriteGrowing(file, offset, token.size(), replacement), "done");
 }
 
+/// Only a file on a disk is read: a device's read may wait for ever.
+Status ReadDiskFile(const FileName& name, ByteBufferBase& content) {
+  FileHandle file;
+  TRY(file.OpenRead(name));
+  if (!file.IsDiskFile()) return kCannotOpenForReading;
+  const int64_t size = file.GetSize();
+  if (size < 0) return kReadFailed;
+  if (size > int64_t{kMaxSize}) return kOutOfMemory;
+  TRY(content.Resize(static_cast<size_t>(size)));
+  return file.ReadExact(content.MutableView());
+}
+
+Status WriteDiskFile(const FileName& name, ByteView content) {
+  FileHandle file;
+  TRY(file.Create(name));
+  if (!file.IsDiskFile()) return kCannotOpenForWriting;
+  return file.Write(content);
+}
+
 /// If the new content does not fit, the old one is put back.
 Status ReplaceAllInFile(std::string_view name, std::string_view search, std::string_view replacement) {
+  const FileName fileName = FileName::Utf8OrAnsi(name);
   ByteBuffer original;
   ByteBuffer changed;
-  TRY(ReadFileToBuffer(name, original));
+  TRY(ReadDiskFile(fileName, original));
   TRY(Replaced(original, search, replacement, changed));
-  const Status status = WriteBufferToFile(name, changed);
-  if (status == kWriteFailed) WriteBufferToFile(name, original).Ignore();
+  const Status status = WriteDiskFile(fileName, changed);
+  if (status == kWriteFailed) WriteDiskFile(fileName, original).Ignore();
   return status;
 }
 
@@ -127,14 +154,14 @@ TAMBLE_COMMAND(ReplaceInFile) {
   const auto input = PopArgument();
   const auto output = PopArgument();
   const auto replacement = PopArgument();
-  PushString(CopyReplacingMarkers(input.CString(), output.CString(), replacement.Text()));
+  PushString(CopyReplacingMarkers(input, output, replacement.Text()));
 }
 
 TAMBLE_COMMAND(ReplaceTokenInFile) {
   const auto name = PopArgument();
   const auto token = PopArgument();
   const auto replacement = PopArgument();
-  PushString(ReplaceFirstToken(name.CString(), token, replacement));
+  PushString(ReplaceFirstToken(name, token, replacement));
 }
 
 TAMBLE_COMMAND(DO) {
@@ -142,7 +169,8 @@ TAMBLE_COMMAND(DO) {
   const auto name = PopArgument<kOperationFileNameSize>();
   const auto search = PopArgument();
   const auto replacement = PopArgument();
-  PushString(ReplaceAllInFile(name.Text(), search.Text(), replacement.Text()).Ok() ? "OK" : "Failed");
+  const bool replaced = IsWhole(name) && ReplaceAllInFile(name.Text(), search.Text(), replacement.Text()).Ok();
+  PushString(replaced ? "OK" : "Failed");
 }
 
 }  // namespace tamble

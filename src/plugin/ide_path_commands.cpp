@@ -98,6 +98,7 @@ Status EditIdeList(Edit edit, TextPieces path, std::string_view name, TextPieces
 void EditDelphiPaths(Edit edit) {
   const auto environment = PopArgument();
   const auto folder = PopArgument();
+  if (!IsWhole(environment) || !IsWhole(folder)) return;
   if (IdeKeyExists({environment, "\\Library\\Win32"})) {
     for (const std::string_view platform : kDelphiPlatforms) {
       EditIdeList(edit, {environment, "\\Library\\", platform}, kSearchPath, {folder}).Ignore();
@@ -112,6 +113,7 @@ void EditCppPaths(Edit edit) {
   const auto environment = PopArgument();
   const auto library = PopArgument();
   const auto home = PopArgument();
+  if (!IsWhole(environment) || !IsWhole(library) || !IsWhole(home)) return;
   for (const CppPath& entry : kCppPaths) {
     if (edit == Edit::kAdd) {
       if (entry.onlyRemoved) continue;

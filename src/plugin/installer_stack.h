@@ -40,6 +40,13 @@ SizedByteBuffer<kSize> PopArgument() {
 /// installer's own string size, which is the smaller of the two with the usual 1024-byte strings.
 bool MayHaveBeenCut(size_t length, size_t bufferSize);
 
+/// Whether a popped argument is surely the whole text. A name of a file or a key that may have been cut can name
+/// another one that exists, so it is refused rather than used.
+template <size_t kSize>
+bool IsWhole(const SizedByteBuffer<kSize>& text) {
+  return !MayHaveBeenCut(text.Length(), kSize);
+}
+
 /// Pushes the text, cut to the installer's string size. Pushes nothing without a stack or without memory.
 void PushString(const TextPiece& text);
 

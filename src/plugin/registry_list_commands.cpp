@@ -54,6 +54,8 @@ const char* EditList(Edit edit, LetterCase letterCase) {
   auto separator = PopArgument();
   if (item.IsEmpty()) return kSuccess;
   if (root == nullptr) return "error - couldn't find root key";
+  if (!IsWhole(path)) return "error - couldn't open subkey";
+  if (!IsWhole(name)) return "error - couldn't read value";
 
   RegistryKey key;
   const Status opened = key.Open(root, path, KEY_ALL_ACCESS);

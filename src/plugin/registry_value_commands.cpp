@@ -15,6 +15,8 @@ const char* WriteValue(HKEY root, ValueKind kind) {
   const auto path = PopArgument();
   const auto name = PopArgument();
   const auto text = PopArgument();
+  if (!IsWhole(path)) return "error - can't open subkey";
+  if (!IsWhole(name)) return "error - can't set key value";
   RegistryKey key;
   if (key.Create(root, path, KEY_ALL_ACCESS | KEY_WOW64_64KEY).Failed()) return "error - can't open subkey";
   const Status status =
@@ -22,17 +24,20 @@ const char* WriteValue(HKEY root, ValueKind kind) {
   return status.Ok() ? "ok" : "error - can't set key value";
 }
 
-const char* IncrementValue(const ByteBufferBase& path, const char* name) {
+template <size_t kSize>
+const char* IncrementValue(const SizedByteBuffer<kSize>& path, const SizedByteBuffer<kSize>& name) {
   RegistryKey key;
-  if (key.Open(HKEY_LOCAL_MACHINE, path, KEY_ALL_ACCESS).Failed()) return "error - couldn't find key";
+  if (!IsWhole(path) || key.Open(HKEY_LOCAL_MACHINE, path, KEY_ALL_ACCESS).Failed()) return "error - couldn't find key";
+  if (!IsWhole(name)) return "error - couldn't find key value";
   uint8_t number[sizeof(uint32_t)] = {};
   DWORD type = REG_NONE;
   DWORD size = 0;
-  const Status read = key.Query(name, number, type, size);
+  const Status read = key.Query(name.CString(), number, type, size);
   if (read.Failed() && read != kRegistryValueTooLarge) return "error - couldn't find key value";
-  const bool isString = type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ || type == REG_LINK;
-  const bool isNumber = read.Ok() && size == sizeof number && !isString;
-  return isNumber && key.SetNumber(name, LoadLE32(number) + 1).Ok() ? "ok" : "error - couldn't increment value";
+  // Only these hold a number in the order that it is written back in: a big-endian one would come back reversed.
+  const bool isNumber = read.Ok() && size == sizeof number && (type == REG_DWORD || type == REG_BINARY);
+  return isNumber && key.SetNumber(name.CString(), LoadLE32(number) + 1).Ok() ? "ok"
+                                                                              : "error - couldn't increment value";
 }
 
 /// RegDeleteKeyExA, which 32-bit Windows XP lacks.
@@ -53,8 +58,10 @@ bool DeleteKeyBothViews(const char* path) {
 TAMBLE_COMMAND(CheckReg64Bit) { PushString(IsWow64() ? "1" : "0"); }
 
 TAMBLE_COMMAND(CheckKeyExistsHKLM64Bit) {
+  const auto path = PopArgument();
   RegistryKey key;
-  PushString(key.Open(HKEY_LOCAL_MACHINE, PopArgument(), kQuery64) == kRegistryAbsent ? "0" : "1");
+  // A name that may have been cut is no proof of absence: like any failure other than that, it gives "1".
+  PushString(IsWhole(path) && key.Open(HKEY_LOCAL_MACHINE, path, kQuery64) == kRegistryAbsent ? "0" : "1");
 }
 
 TAMBLE_COMMAND(WriteKeyHKLM64Bit) { PushString(WriteValue(HKEY_LOCAL_MACHINE, ValueKind::kString)); }
@@ -66,19 +73,23 @@ TAMBLE_COMMAND(ReadKeyHKLM64Bit) {
   const auto path = PopArgument();
   const auto name = PopArgument();
   RegistryKey key;
-  if (key.Open(HKEY_LOCAL_MACHINE, path, kQuery64).Failed()) return PushString("error - can't open key");
+  if (!IsWhole(path) || key.Open(HKEY_LOCAL_MACHINE, path, kQuery64).Failed()) {
+    return PushString("error - can't open key");
+  }
   uint8_t area[kLargestValueRead] = {};
   DWORD type = REG_NONE;
   DWORD size = 0;
   // The misspelling is deliberate: scripts compare against it.
-  if (key.Query(name.CString(), area, type, size).Failed()) return PushString("error - coulnd't read from key.");
+  if (!IsWhole(name) || key.Query(name.CString(), area, type, size).Failed()) {
+    return PushString("error - coulnd't read from key.");
+  }
   PushString(SplitAtChar(AsText(area), '\0').before);
 }
 
 TAMBLE_COMMAND(IncrementDWORDKey) {
   const auto path = PopArgument();
   const auto name = PopArgument();
-  PushString(IncrementValue(path, name.CString()));
+  PushString(IncrementValue(path, name));
 }
 
 TAMBLE_COMMAND(DeleteKeyHKLM64Bit) {
@@ -86,10 +97,14 @@ TAMBLE_COMMAND(DeleteKeyHKLM64Bit) {
   PopArgument();  // Scripts pass a second text, which has no meaning.
   const auto deleteByView = FindDeleteByView();
   if (deleteByView == nullptr) return;
-  const bool deleted = deleteByView(HKEY_LOCAL_MACHINE, path.CString(), KEY_WOW64_64KEY, 0) == ERROR_SUCCESS;
+  const bool deleted =
+      IsWhole(path) && deleteByView(HKEY_LOCAL_MACHINE, path.CString(), KEY_WOW64_64KEY, 0) == ERROR_SUCCESS;
   PushString(deleted ? "ok" : "error - failed to delete keys on 64 bit registry node");
 }
 
-TAMBLE_COMMAND(DeleteKeyHKLM) { PushString(DeleteKeyBothViews(PopArgument().CString()) ? "ok" : "error"); }
+TAMBLE_COMMAND(DeleteKeyHKLM) {
+  const auto path = PopArgument();
+  PushString(IsWhole(path) && DeleteKeyBothViews(path.CString()) ? "ok" : "error");
+}
 
 }  // namespace tamble

@@ -11,7 +11,6 @@ namespace tamble {
 namespace {
 
 constexpr size_t kLongestBuiltText = 1000;
-constexpr size_t kPathArgumentSize = 256;
 constexpr size_t kLengthArgumentSize = 20;
 
 constexpr size_t kLongestLocalPart = 64;
@@ -78,7 +77,7 @@ TAMBLE_COMMAND(Clean) {
 }
 
 TAMBLE_COMMAND(NormalizeStringPath) {
-  auto path = PopArgument<kPathArgumentSize>();
+  auto path = PopArgument();  // Whole: a path cut short would name another folder.
   if (path.EndsWith("\\")) path.DropLast();
   PushString(path);
 }

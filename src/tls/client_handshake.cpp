@@ -12,9 +12,10 @@ namespace {
 constexpr size_t kMinDhBits = 1024;
 
 /// The version field never says TLS 1.3, and supported_versions never says anything else.
-bool IsSoundVersion(const ServerHelloMessage& hello, uint16_t selected, uint32_t protocolMask, bool offeredTls13) {
+bool IsSoundVersion(const ServerHelloMessage& hello, const ReceivedExtensions& found, uint16_t selected,
+                    uint32_t protocolMask, bool offeredTls13) {
   if (hello.version > kTls12 || !IsVersionAccepted(protocolMask, hello.version)) return false;
-  if (HasExtension(hello.extensions, ExtensionType::kSupportedVersions)) return selected == kTls13 && offeredTls13;
+  if (found.Has(ExtensionType::kSupportedVersions)) return selected == kTls13 && offeredTls13;
   return IsVersionEnabled(protocolMask, selected);
 }
 
@@ -28,21 +29,22 @@ Status TlsEngine::OnHelloRequest(ByteView /*body*/) {
 
 Status TlsEngine::OnServerHello(ByteView body) {
   ServerHelloMessage hello;
+  ReceivedExtensions found;
+  ExtensionFault fault;
   uint16_t version = 0;
   TRY(ReadServerHello(body, hello));
-  if (HasRepeatedExtension(hello.extensions)) {
-    return SendFatalAlert(Alert::kIllegalParameter, {"The ServerHello names an extension twice."});
-  }
-  TRY(SelectedVersion(hello, version));
+  // Which types it may hold depends on the version that it chooses.
+  TRY(RefuseExtensions(ReadExtensionBlock(hello.extensions, fault, found), fault, ExtensionMessage::kServerHello));
+  TRY(SelectedVersion(hello, found, version));
   if (handshake.helloRetried && (version != kTls13 || hello.cipherSuite != pending.suite->code)) {
     return SendFatalAlert(Alert::kIllegalParameter, {"The ServerHello contradicts the HelloRetryRequest."});
   }
-  if (!IsSoundVersion(hello, version, settings.protocolMask, handshake.offeredTls13)) {
+  if (!IsSoundVersion(hello, found, version, settings.protocolMask, handshake.offeredTls13)) {
     return ReportError(kTlsHandshakeFailed, {"Error during handshake: The client and server cannot communicate, "
                                              "because they do not possess a common algorithm."});
   }
   TRY(AcceptSelection(hello, version));
-  return connection.tls13 ? OnServerHello13(hello, body) : OnServerHello12(hello);
+  return connection.tls13 ? OnServerHello13(hello, found, body) : OnServerHello12(found, hello.sessionId);
 }
 
 Status TlsEngine::AcceptSelection(const ServerHelloMessage& hello, uint16_t version) {
@@ -65,26 +67,19 @@ Status TlsEngine::AcceptSelection(const ServerHelloMessage& hello, uint16_t vers
   return pending.random.server.Assign(hello.random);
 }
 
-Status TlsEngine::OnServerHello12(const ServerHelloMessage& hello) {
-  // Only answers to what we asked (RFC 5246, 7.4.1.4). renegotiation_info also answers the signalling suite of a hello
-  // in the form of SSL 2.0, and ALPN has a refusal of its own.
-  TRY(ForEachExtension(hello.extensions, [&](ExtensionType type, ByteView) {
-    const bool asked = type == ExtensionType::kRenegotiationInfo || type == ExtensionType::kAlpn ||
-                       handshake.offeredExtensions.Contains(static_cast<uint16_t>(type));
-    return asked ? kOk
-                 : SendFatalAlert(Alert::kUnsupportedExtension, {"Unsupported extension: ", static_cast<int>(type)});
-  }));
-  TRY(CheckRenegotiationInfo(hello.extensions));
-  if (const auto alpn = FindExtension(hello.extensions, ExtensionType::kAlpn)) {
+Status TlsEngine::OnServerHello12(const ReceivedExtensions& found, ByteView sessionId) {
+  TRY(CheckExtensionsOf(found, ExtensionMessage::kServerHello12));
+  TRY(CheckRenegotiationInfo(found.Find(ExtensionType::kRenegotiationInfo)));
+  if (const auto alpn = found.Find(ExtensionType::kAlpn)) {
     TRY(AcceptSelectedProtocol(*alpn, !IsRenegotiating()));
   } else if (!IsRenegotiating()) {
     connection.negotiatedProtocol.Clear();
   }
-  pending.extendedMasterSecret = settings.useExtendedMasterSecret && pending.version > kSsl30 &&
-                                 HasExtension(hello.extensions, ExtensionType::kExtendedMasterSecret);
+  pending.extendedMasterSecret =
+      settings.useExtendedMasterSecret && pending.version > kSsl30 && found.Has(ExtensionType::kExtendedMasterSecret);
   TRY(LogSelection("Selected ", " cipher suite"));
 
-  if (handshake.offeredSession && !hello.sessionId.empty() && pending.sessionId.Equals(hello.sessionId)) {
+  if (handshake.offeredSession && !sessionId.empty() && pending.sessionId.Equals(sessionId)) {
     // Or the stranger behind an anonymous session could resume it under a suite that promises a certificate.
     if (!session.HasTermsOf(pending)) {
       return SendFatalAlert(Alert::kIllegalParameter,
@@ -97,15 +92,12 @@ Status TlsEngine::OnServerHello12(const ServerHelloMessage& hello) {
   pending.masterSecret.Clear();
   connection.state =
       pending.suite->IsAnonymous() ? HandshakeState::kServerKeyExchange : HandshakeState::kServerCertificate;
-  return pending.sessionId.Assign(hello.sessionId);
+  return pending.sessionId.Assign(sessionId);
 }
 
-/// In either version, only one of the protocols that we offered (RFC 7301, 3.1).
+/// In either version, only one of the protocols that we offered (RFC 7301, 3.1). That we offered any the rules of the
+/// block have seen to.
 Status TlsEngine::AcceptSelectedProtocol(ByteView body, bool keep) {
-  if (settings.alpnText.IsEmpty()) {
-    return SendFatalAlert(Alert::kIllegalParameter,
-                          {"Unsupported extension: ", static_cast<int>(ExtensionType::kAlpn)});
-  }
   ByteBuffer chosen;
   TRY(ReadAlpn(body, chosen));
   if (!IsOfferedProtocol(chosen.Text(), settings.alpnText.Text())) {

@@ -4,41 +4,20 @@
 #include "tls/tls_engine.h"
 
 namespace tamble {
-namespace {
 
-/// All that a ServerHello and a HelloRetryRequest of TLS 1.3 may carry (RFC 8446, 4.2).
-constexpr ExtensionType kServerHelloExtensions[] = {ExtensionType::kSupportedVersions, ExtensionType::kKeyShare,
-                                                    ExtensionType::kPreSharedKey};
-constexpr ExtensionType kRetryExtensions[] = {ExtensionType::kSupportedVersions, ExtensionType::kKeyShare,
-                                              ExtensionType::kCookie};
-
-}  // namespace
-
-/// An answer to what we did not ask is refused otherwise than an answer in the wrong message (RFC 8446, 4.2).
-Status TlsEngine::CheckServerHelloExtensions(ByteView block, bool retry) {
-  const std::span<const ExtensionType> allowed =
-      retry ? std::span(kRetryExtensions) : std::span(kServerHelloExtensions);
-  return ForEachExtension(block, [&](ExtensionType type, ByteView) {
-    if (std::find(allowed.begin(), allowed.end(), type) != allowed.end()) return kOk;
-    const bool asked = handshake.offeredExtensions.Contains(static_cast<uint16_t>(type));
-    return SendFatalAlert(asked ? Alert::kIllegalParameter : Alert::kUnsupportedExtension,
-                          {"Unsupported extension: ", static_cast<int>(type)});
-  });
-}
-
-Status TlsEngine::OnServerHello13(const ServerHelloMessage& hello, ByteView body) {
+Status TlsEngine::OnServerHello13(const ServerHelloMessage& hello, const ReceivedExtensions& found, ByteView body) {
   if (!pending.sessionId.Equals(hello.sessionId)) {
     return SendFatalAlert(Alert::kIllegalParameter, {"The server did not echo the session id."});
   }
   pending.masterSecret.Clear();
   TRY(LogSelection("Selected cipher suite: "));
   const bool retry = EqualBytes(hello.random, kHelloRetryRandom);
-  TRY(CheckServerHelloExtensions(hello.extensions, retry));
-  if (retry) return OnHelloRetryRequest(hello, body);
+  TRY(CheckExtensionsOf(found, retry ? ExtensionMessage::kHelloRetryRequest : ExtensionMessage::kServerHello));
+  if (retry) return OnHelloRetryRequest(found, body);
 
   SecureByteBuffer sharedSecret;
-  TRY(AcceptPskSelection(hello.extensions));
-  TRY(AcceptServerKeyShare(hello.extensions));
+  TRY(AcceptPskSelection(found));
+  TRY(AcceptServerKeyShare(found));
   TRY(RejectPeerValue(handshake.keyExchange.Tls13SharedSecret(sharedSecret)));
   TRY(handshake.schedule.Start(pending.PrfHash(), handshake.psk));
   TRY(Tls13HandshakeSecrets(sharedSecret));
@@ -46,12 +25,12 @@ Status TlsEngine::OnServerHello13(const ServerHelloMessage& hello, ByteView body
   return InstallSecret(TlsRole::kServer, handshake.handshakeSecret.server);
 }
 
-Status TlsEngine::OnHelloRetryRequest(const ServerHelloMessage& hello, ByteView body) {
+Status TlsEngine::OnHelloRetryRequest(const ReceivedExtensions& found, ByteView body) {
   if (std::exchange(handshake.helloRetried, true)) {
     return SendFatalAlert(Alert::kUnexpectedMessage, {"Received a second HelloRetryRequest."});
   }
-  const auto cookieExtension = FindExtension(hello.extensions, ExtensionType::kCookie);
-  const auto shareExtension = FindExtension(hello.extensions, ExtensionType::kKeyShare);
+  const auto cookieExtension = found.Find(ExtensionType::kCookie);
+  const auto shareExtension = found.Find(ExtensionType::kKeyShare);
   // A retry must change the hello (RFC 8446, 4.1.4).
   if (!cookieExtension && !shareExtension) {
     return SendFatalAlert(Alert::kIllegalParameter, {"The HelloRetryRequest asks for nothing new."});
@@ -93,8 +72,8 @@ Status TlsEngine::OnHelloRetryRequest(const ServerHelloMessage& hello, ByteView 
   return SendTls13ClientHello();
 }
 
-Status TlsEngine::AcceptPskSelection(ByteView extensions) {
-  const auto extension = FindExtension(extensions, ExtensionType::kPreSharedKey);
+Status TlsEngine::AcceptPskSelection(const ReceivedExtensions& found) {
+  const auto extension = found.Find(ExtensionType::kPreSharedKey);
   if (!extension) {
     handshake.psk.Clear();
     return kOk;
@@ -108,9 +87,9 @@ Status TlsEngine::AcceptPskSelection(ByteView extensions) {
   return kOk;
 }
 
-Status TlsEngine::AcceptServerKeyShare(ByteView extensions) {
+Status TlsEngine::AcceptServerKeyShare(const ReceivedExtensions& found) {
   KeyShare theirs;
-  if (const auto extension = FindExtension(extensions, ExtensionType::kKeyShare)) {
+  if (const auto extension = found.Find(ExtensionType::kKeyShare)) {
     ByteReader in(*extension);
     TRY(ReadKeyShare(in, theirs));
     TRY(ExpectEnd(in));
@@ -124,26 +103,21 @@ Status TlsEngine::AcceptServerKeyShare(ByteView extensions) {
   return SendFatalAlert(Alert::kIllegalParameter, {"The server answered none of the key shares."});
 }
 
+/// Of what our hello asks, only these three can be answered here; the content of server_name is nothing to us.
 Status TlsEngine::OnEncryptedExtensions(ByteView body) {
-  ByteReader in(body);
-  ByteView extensions;
-  TRY(ReadExtensions(in, extensions));
-  TRY(ExpectEnd(in));
+  ByteView block;
+  ReceivedExtensions found;
+  TRY(ReadVector16Body(body, block));
   connection.state = handshake.resuming ? HandshakeState::kFinished : HandshakeState::kRequestOrCertificate;
-  if (HasRepeatedExtension(extensions)) {
-    return SendFatalAlert(Alert::kIllegalParameter, {"The EncryptedExtensions name an extension twice."});
-  }
-
-  return ForEachExtension(extensions, [&](ExtensionType type, ByteView content) {
-    if (type == ExtensionType::kServerName) return kOk;
-    if (CodeList groups; type == ExtensionType::kSupportedGroups) return ReadCodeList(content, groups);
-    if (type == ExtensionType::kAlpn) return AcceptSelectedProtocol(content, true);
-    return SendFatalAlert(Alert::kIllegalParameter, {"Unsupported extension: ", static_cast<int>(type)});
-  });
+  TRY(ReadExtensionsOf(block, ExtensionMessage::kEncryptedExtensions, found));
+  if (CodeList groups; const auto list = found.Find(ExtensionType::kSupportedGroups)) TRY(ReadCodeList(*list, groups));
+  const auto alpn = found.Find(ExtensionType::kAlpn);
+  return alpn ? AcceptSelectedProtocol(*alpn, true) : kOk;
 }
 
 Status TlsEngine::OnCertificateRequest13(ByteView body) {
   CertificateRequestMessage request;
+  ReceivedExtensions found;
   TRY(ReadCertificateRequest13(body, request));
   // Only a request after the handshake names a context (RFC 8446, 4.3.2).
   if (!request.requestContext.empty()) {
@@ -157,11 +131,12 @@ Status TlsEngine::OnCertificateRequest13(ByteView body) {
   TRY(SignatureSchemesForCertificate(DescribeKey(localCertificate), settings.tls13SignatureAlgorithms.Text(), own));
   if (!own.IsEmpty()) handshake.ownScheme = own[0];
 
-  return ForEachExtension(request.extensions, [&](ExtensionType type, ByteView content) {
+  TRY(ReadExtensionsOf(request.extensions, ExtensionMessage::kCertificateRequest, found));
+  for (const auto& [type, content] : found.All()) {
     if (type != ExtensionType::kSignatureAlgorithms && type != ExtensionType::kSignatureAlgorithmsCert) {
       // The spelling is deliberate.
       Log({"Unknown extention \"", static_cast<int>(type), "\" in the CertificateRequest, ignore it."});
-      return kOk;
+      continue;
     }
     CodeList wanted;
     TRY(ReadCodeList(content, wanted));
@@ -173,8 +148,8 @@ Status TlsEngine::OnCertificateRequest13(ByteView body) {
     if (scheme == 0) return SendFatalAlert(Alert::kMissingExtension, {"Could not agree on a signature scheme"});
     // The other list is about the signatures in certificates, not about the one that we make.
     if (type == ExtensionType::kSignatureAlgorithms) handshake.ownScheme = scheme;
-    return kOk;
-  });
+  }
+  return kOk;
 }
 
 Status TlsEngine::OnServerFinished13(ByteView body) {
@@ -191,8 +166,11 @@ Status TlsEngine::OnServerFinished13(ByteView body) {
 
 Status TlsEngine::OnNewSessionTicket13(ByteView body) {
   NewSessionTicketMessage message;
+  ReceivedExtensions found;
   TlsSession made;
   TRY(ReadNewSessionTicket13(body, message));
+  // We send no early data, so early_data, the one extension that it may hold, is nothing to us.
+  TRY(ReadExtensionsOf(message.extensions, ExtensionMessage::kNewSessionTicket, found));
   TRY(StoreSession(made, handshake.resumptionSecret));
   TRY(made.ticket.Assign(message.ticket));
   TRY(made.ticketNonce.Assign(message.nonce));

@@ -68,8 +68,10 @@ Status TlsEngine::SendSsl2ClientHello() {
   ByteStream message;
   uint8_t header[sizeof kTwoByteHeader];
   TRY(DescribeClientHello(hello));
-  // It has no room for renegotiation_info (RFC 5746, 3.3).
+  // It has no room for renegotiation_info (RFC 5746, 3.3), which the signalling suite asks for in its place.
   TRY(hello.cipherSuites.Append(kEmptyRenegotiationInfoScsv));
+  handshake.offeredExtensions.Clear();
+  TRY(handshake.offeredExtensions.Append(static_cast<uint16_t>(ExtensionType::kRenegotiationInfo)));
   TRY(WriteSsl2ClientHello(hello, message));
   StoreBE(kTwoByteHeader | message.Length(), header);
   TRY(handshake.transcript.Append(message.View()));

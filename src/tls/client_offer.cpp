@@ -1,16 +1,17 @@
 #include "tls/client_offer.h"
 
 #include "tls/named_group.h"
+#include "tls/protocol_version.h"
 
 namespace tamble {
 namespace {
 
-constexpr uint8_t kHostNameType = 0;
 constexpr uint8_t kUncompressedPoints = 0;
 constexpr uint8_t kPskWithKeyExchange = 1;
 
-/// Control characters, the space and DEL have no place in a host name.
-bool IsHostNameByte(uint8_t byte) { return byte > ' ' && byte != 0x7F; }
+/// A host name is a DNS name in ASCII (RFC 6066, 3), so control characters, the space, DEL and every byte beyond ASCII
+/// have no place in it.
+bool IsHostNameByte(uint8_t byte) { return byte > ' ' && byte < 0x7F; }
 
 /// One name of each type at most (RFC 6066, 3). Types other than host_name are passed over.
 Status ReadServerName(ByteView body, ClientOffer& offer) {
@@ -47,28 +48,27 @@ Status ReadByteCodes(ByteView body, uint8_t wanted, bool& holds) {
 }
 
 /// Two bytes for each version, and at least one (RFC 8446, 4.2.1).
-Status ReadVersions(ByteView body) {
+Status ReadVersions(ByteView body, CodeList& versions) {
   ByteView list;
   TRY(ReadVector8Body(body, list));
-  return list.empty() || list.size() % 2 != 0 ? kMalformedMessage : kOk;
+  if (list.empty() || list.size() % 2 != 0) return kMalformedMessage;
+  return DecodeCodeList(list, versions);
 }
 
 Status ReadBody(ExtensionType type, ByteView body, ClientOffer& offer) {
-  CodeList groups;
-  bool holds = false;
   switch (type) {
     case ExtensionType::kServerName: return ReadServerName(body, offer);
-    case ExtensionType::kSupportedGroups: return ReadCodes(body, groups);
+    case ExtensionType::kSupportedGroups: return ReadCodes(body, offer.groups);
     case ExtensionType::kSignatureAlgorithms: return ReadCodes(body, offer.signatureSchemes);
     case ExtensionType::kEcPointFormats:
+      // A server of TLS 1.2 refuses a client that cannot take uncompressed points; one of TLS 1.3 passes the extension
+      // over, so that is left to the version.
       offer.offersPointFormats = true;
-      TRY(ReadByteCodes(body, kUncompressedPoints, holds));
-      // Every client must be able to take uncompressed points (RFC 8422, 5.1.2).
-      return holds ? kOk : kIllegalExtension;
+      return ReadByteCodes(body, kUncompressedPoints, offer.takesUncompressedPoints);
     case ExtensionType::kExtendedMasterSecret:
       offer.offersExtendedMasterSecret = true;
       return body.empty() ? kOk : kMalformedMessage;  // RFC 7627, 5.1.
-    case ExtensionType::kSupportedVersions: return ReadVersions(body);
+    case ExtensionType::kSupportedVersions: return ReadVersions(body, offer.versions);
     case ExtensionType::kPskKeyExchangeModes:
       offer.offersPskModes = true;
       return ReadByteCodes(body, kPskWithKeyExchange, offer.offersPskWithKeyExchange);
@@ -84,14 +84,21 @@ size_t FfdheShareLength(uint16_t group) {
 
 }  // namespace
 
-Status ReadClientOffer(ByteView extensions, ClientOffer& offer, ExtensionType& culprit) {
+Status ReadClientOffer(ByteView extensions, ClientOffer& offer, ExtensionFault& fault) {
   offer = {};
-  CodeSet seen;
-  return ForEachExtension(extensions, [&](ExtensionType type, ByteView body) {
-    culprit = type;
-    // No type twice in one block (RFC 8446, 4.2), or two readers could each take a different one.
-    return SeenBefore(seen, static_cast<uint16_t>(type)) ? kIllegalExtension : ReadBody(type, body, offer);
-  });
+  TRY(ReadExtensionBlock(extensions, ExtensionMessage::kClientHello, {}, fault, offer.extensions));
+  for (const Extension& extension : offer.extensions.All()) {
+    fault.type = extension.type;
+    TRY(ReadBody(extension.type, extension.body, offer));
+  }
+  return kOk;
+}
+
+Status OfferedVersions(const ClientOffer& offer, uint16_t legacyVersion, CodeList& versions) {
+  if (offer.extensions.Has(ExtensionType::kSupportedVersions)) return versions.CopyFrom(offer.versions);
+  versions.Clear();
+  for (uint16_t version = std::min(legacyVersion, kTls12); version >= kSsl30; --version) TRY(versions.Append(version));
+  return kOk;
 }
 
 Status ReadCheckedKeyShares(ByteView body, Vector<KeyShare>& shares) {

@@ -1,39 +1,120 @@
 #include "tls/extensions.h"
 
+#include "framework/table_lookup.h"
 #include "tls/name_list.h"
 
 namespace tamble {
 namespace {
 
-constexpr uint8_t kHostNameType = 0;
+constexpr uint16_t MessageBit(ExtensionMessage message) { return uint16_t{1} << static_cast<unsigned>(message); }
+
+constexpr uint16_t kCH = MessageBit(ExtensionMessage::kClientHello);
+constexpr uint16_t kSH12 = MessageBit(ExtensionMessage::kServerHello12);
+constexpr uint16_t kSH = MessageBit(ExtensionMessage::kServerHello);
+constexpr uint16_t kHRR = MessageBit(ExtensionMessage::kHelloRetryRequest);
+constexpr uint16_t kEE = MessageBit(ExtensionMessage::kEncryptedExtensions);
+constexpr uint16_t kCT = MessageBit(ExtensionMessage::kCertificate);
+constexpr uint16_t kCR = MessageBit(ExtensionMessage::kCertificateRequest);
+constexpr uint16_t kNST = MessageBit(ExtensionMessage::kNewSessionTicket);
+
+/// The messages that ask rather than answer.
+constexpr uint16_t kAskingMessages = kCH | kCR | kNST;
+
+struct ExtensionPlace {
+  ExtensionType type;
+  uint16_t messages;
+};
+
+/// Where each type may stand: in TLS 1.3 as RFC 8446, 4.2 lists it, and in a TLS 1.2 ServerHello wherever the RFC
+/// that defines the type lets a server answer it there.
+constexpr ExtensionPlace kExtensionPlaces[] = {
+    {ExtensionType::kServerName, kCH | kSH12 | kEE},
+    {ExtensionType::kMaxFragmentLength, kCH | kSH12 | kEE},
+    {ExtensionType::kStatusRequest, kCH | kSH12 | kCR | kCT},
+    {ExtensionType::kSupportedGroups, kCH | kEE},
+    {ExtensionType::kEcPointFormats, kCH | kSH12},
+    {ExtensionType::kSignatureAlgorithms, kCH | kCR},
+    {ExtensionType::kUseSrtp, kCH | kSH12 | kEE},
+    {ExtensionType::kHeartbeat, kCH | kSH12 | kEE},
+    {ExtensionType::kAlpn, kCH | kSH12 | kEE},
+    {ExtensionType::kSignedCertificateTimestamp, kCH | kSH12 | kCR | kCT},
+    {ExtensionType::kClientCertificateType, kCH | kSH12 | kEE},
+    {ExtensionType::kServerCertificateType, kCH | kSH12 | kEE},
+    {ExtensionType::kPadding, kCH},
+    {ExtensionType::kExtendedMasterSecret, kCH | kSH12},
+    {ExtensionType::kSessionTicket, kCH | kSH12},
+    {ExtensionType::kPreSharedKey, kCH | kSH},
+    {ExtensionType::kEarlyData, kCH | kEE | kNST},
+    {ExtensionType::kSupportedVersions, kCH | kSH | kHRR},
+    {ExtensionType::kCookie, kCH | kHRR},
+    {ExtensionType::kPskKeyExchangeModes, kCH},
+    {ExtensionType::kCertificateAuthorities, kCH | kCR},
+    {ExtensionType::kOidFilters, kCR},
+    {ExtensionType::kPostHandshakeAuth, kCH},
+    {ExtensionType::kSignatureAlgorithmsCert, kCH | kCR},
+    {ExtensionType::kKeyShare, kCH | kSH | kHRR},
+    {ExtensionType::kRenegotiationInfo, kCH | kSH12},
+};
+
 constexpr uint8_t kUncompressedPointsOnly[] = {1, 0};
 constexpr uint8_t kPskWithKeyExchangeOnly[] = {1, 1};
 constexpr size_t kMaxProtocolNameLength = 255;
 
 }  // namespace
 
-Status ReadExtensions(ByteReader& in, ByteView& block) {
-  TRY(in.ReadVector16(block));
-  return ForEachExtension(block, [](ExtensionType, ByteView) { return kOk; });
+std::string_view ExtensionMessageName(ExtensionMessage message) {
+  constexpr std::string_view kNames[] = {"ClientHello",        "ServerHello",         "ServerHello",
+                                         "HelloRetryRequest",  "EncryptedExtensions", "Certificate",
+                                         "CertificateRequest", "NewSessionTicket"};
+  return kNames[static_cast<size_t>(message)];
 }
 
-std::optional<ByteView> FindExtension(ByteView block, ExtensionType type) {
-  std::optional<ByteView> found;
-  ForEachExtension(block, [&](ExtensionType candidate, ByteView body) {
-    if (candidate == type && !found) found = body;
-    return kOk;
-  }).Ignore();
-  return found;
+std::optional<ByteView> ReceivedExtensions::Find(ExtensionType type) const {
+  for (const Extension& extension : entries) {
+    if (extension.type == type) return extension.body;
+  }
+  return std::nullopt;
 }
 
-bool HasRepeatedExtension(ByteView block) {
+Status ReadExtensionBlock(ByteView block, ExtensionFault& fault, ReceivedExtensions& found) {
+  found.entries.Clear();
   CodeSet seen;
-  bool repeated = false;
-  ForEachExtension(block, [&](ExtensionType type, ByteView) {
-    repeated = SeenBefore(seen, static_cast<uint16_t>(type)) || repeated;
-    return kOk;
-  }).Ignore();
-  return repeated;
+  return ForEachExtension(block, [&](ExtensionType type, ByteView body) {
+    // Or two readers could each take a different one.
+    if (SeenBefore(seen, static_cast<uint16_t>(type))) {
+      fault = {ExtensionFault::Kind::kRepeated, type};
+      return kExtensionRefused;
+    }
+    return found.entries.Append({type, body});
+  });
+}
+
+Status CheckExtensionTypes(const ReceivedExtensions& found, ExtensionMessage message, std::span<const uint16_t> asked,
+                           ExtensionFault& fault) {
+  const uint16_t bit = MessageBit(message);
+  const bool answers = (bit & kAskingMessages) == 0;
+  for (const Extension& extension : found.All()) {
+    const ExtensionPlace* place = FindRow(kExtensionPlaces, &ExtensionPlace::type, extension.type);
+    const bool wasAsked = std::find(asked.begin(), asked.end(), static_cast<uint16_t>(extension.type)) != asked.end() ||
+                          (message == ExtensionMessage::kHelloRetryRequest && extension.type == ExtensionType::kCookie);
+    ExtensionFault::Kind kind{};
+    if (answers && !wasAsked) {
+      kind = ExtensionFault::Kind::kUnasked;
+    } else if (place != nullptr && (place->messages & bit) == 0) {
+      kind = ExtensionFault::Kind::kMisplaced;
+    } else {
+      continue;
+    }
+    fault = {kind, extension.type};
+    return kExtensionRefused;
+  }
+  return kOk;
+}
+
+Status ReadExtensionBlock(ByteView block, ExtensionMessage message, std::span<const uint16_t> asked,
+                          ExtensionFault& fault, ReceivedExtensions& found) {
+  TRY(ReadExtensionBlock(block, fault, found));
+  return CheckExtensionTypes(found, message, asked, fault);
 }
 
 Status WriteExtension(ByteStream& out, ExtensionType type, ByteView body) {
@@ -56,12 +137,6 @@ Status ReadVector16Body(ByteView body, ByteView& content) {
   ByteReader in(body);
   TRY(in.ReadVector16(content));
   return ExpectEnd(in);
-}
-
-Status ReadCodeListExtension(ByteView block, ExtensionType type, CodeList& codes) {
-  codes.Clear();
-  const std::optional<ByteView> body = FindExtension(block, type);
-  return body ? ReadCodeList(*body, codes) : kOk;
 }
 
 Status WriteUInt16Extension(ByteStream& out, ExtensionType type, uint16_t value) {

@@ -4,6 +4,7 @@
 // Readers give views of the message, and kMalformedMessage for a body that is too short or too long.
 
 #include <optional>
+#include <span>
 
 #include "framework/byte_stream.h"
 #include "tls/code_list.h"
@@ -11,12 +12,21 @@
 
 namespace tamble {
 
+/// Those that we use, and those whose place the rules below know although we use them not.
 enum class ExtensionType : uint16_t {
   kServerName = 0,
+  kMaxFragmentLength = 1,
+  kStatusRequest = 5,
   kSupportedGroups = 10,
   kEcPointFormats = 11,
   kSignatureAlgorithms = 13,
+  kUseSrtp = 14,
+  kHeartbeat = 15,
   kAlpn = 16,
+  kSignedCertificateTimestamp = 18,
+  kClientCertificateType = 19,
+  kServerCertificateType = 20,
+  kPadding = 21,
   kExtendedMasterSecret = 23,
   kSessionTicket = 35,
   kPreSharedKey = 41,
@@ -24,10 +34,30 @@ enum class ExtensionType : uint16_t {
   kSupportedVersions = 43,
   kCookie = 44,
   kPskKeyExchangeModes = 45,
+  kCertificateAuthorities = 47,
+  kOidFilters = 48,
+  kPostHandshakeAuth = 49,
   kSignatureAlgorithmsCert = 50,
   kKeyShare = 51,
   kRenegotiationInfo = 0xFF01,
 };
+
+/// The messages that end in an extension block, each with its own list of what the block may hold.
+enum class ExtensionMessage : uint8_t {
+  kClientHello,
+  /// The ServerHello of TLS 1.2 and older.
+  kServerHello12,
+  kServerHello,
+  kHelloRetryRequest,
+  kEncryptedExtensions,
+  /// The block of one entry of a TLS 1.3 Certificate.
+  kCertificate,
+  kCertificateRequest,
+  kNewSessionTicket,
+};
+
+/// "ClientHello" and the like.
+std::string_view ExtensionMessageName(ExtensionMessage message);
 
 /// Refuses bytes that are left over after the last field.
 inline Status ExpectEnd(const ByteReader& in) { return in.AtEnd() ? kOk : kMalformedMessage; }
@@ -47,14 +77,49 @@ Status ForEachExtension(ByteView block, Visit visit) {
   return kOk;
 }
 
-/// Reads a block and checks that whole extensions fill it.
-Status ReadExtensions(ByteReader& in, ByteView& block);
-/// The body of the first extension of that type.
-std::optional<ByteView> FindExtension(ByteView block, ExtensionType type);
-inline bool HasExtension(ByteView block, ExtensionType type) { return FindExtension(block, type).has_value(); }
+/// Which rule a block broke, so that the alert can say so.
+struct ExtensionFault {
+  enum class Kind : uint8_t {
+    /// No block holds a type twice (RFC 5246, 7.4.1.4; RFC 8446, 4.2): illegal_parameter.
+    kRepeated,
+    /// A type that we know, in a message that may not carry it (RFC 8446, 4.2): illegal_parameter.
+    kMisplaced,
+    /// An answer to what we did not ask (RFC 5246, 7.4.1.4; RFC 8446, 4.2): unsupported_extension.
+    kUnasked,
+  };
+  Kind kind{};
+  ExtensionType type{};
+};
 
-/// Whether a type comes twice in the block, which no message allows (RFC 5246, 7.4.1.4; RFC 8446, 4.2).
-bool HasRepeatedExtension(ByteView block);
+struct Extension {
+  ExtensionType type{};
+  ByteView body;
+};
+
+/// A block that has been read: whole extensions, in the order in which they came, each type once at most.
+class ReceivedExtensions {
+ public:
+  std::span<const Extension> All() const { return entries.View(); }
+  /// The body of the extension of that type, when it came.
+  std::optional<ByteView> Find(ExtensionType type) const;
+  bool Has(ExtensionType type) const { return Find(type).has_value(); }
+  bool EndsWith(ExtensionType type) const { return !entries.IsEmpty() && entries.Last()->type == type; }
+
+ private:
+  friend Status ReadExtensionBlock(ByteView block, ExtensionFault& fault, ReceivedExtensions& found);
+  Vector<Extension> entries;
+};
+
+/// Reads a block: whole extensions must fill it, and no type may come twice.
+Status ReadExtensionBlock(ByteView block, ExtensionFault& fault, ReceivedExtensions& found);
+/// Whether each extension of a block may stand in `message`. A ClientHello, a CertificateRequest and a NewSessionTicket
+/// ask, and pass over a type that we do not know (RFC 8446, 4.2, 4.3.2, 4.6.1); every other message answers, and may
+/// hold only what `asked` lists, and a HelloRetryRequest a cookie besides (RFC 8446, 4.2.2).
+Status CheckExtensionTypes(const ReceivedExtensions& found, ExtensionMessage message, std::span<const uint16_t> asked,
+                           ExtensionFault& fault);
+/// Both, for a message whose kind is known before its block is read.
+Status ReadExtensionBlock(ByteView block, ExtensionMessage message, std::span<const uint16_t> asked,
+                          ExtensionFault& fault, ReceivedExtensions& found);
 
 /// Writes an extension whose body `Status writeBody()` writes.
 template <std::invocable WriteBody>
@@ -69,13 +134,14 @@ Status WriteExtension(ByteStream& out, ExtensionType type, ByteView body = {});
 Status ReadUInt16Body(ByteView body, uint16_t& value);
 Status ReadVector8Body(ByteView body, ByteView& content);
 Status ReadVector16Body(ByteView body, ByteView& content);
-/// Leaves `codes` empty when the block lacks the extension.
-Status ReadCodeListExtension(ByteView block, ExtensionType type, CodeList& codes);
 
 Status WriteUInt16Extension(ByteStream& out, ExtensionType type, uint16_t value);
 Status WriteCodeListExtension(ByteStream& out, ExtensionType type, const CodeList& codes, size_t lengthWidth = 2);
 
 // The other bodies.
+
+/// The type of a name in server_name that is a host name (RFC 6066, 3).
+inline constexpr uint8_t kHostNameType = 0;
 
 Status WriteServerName(ByteStream& out, ByteView host);
 /// Uncompressed points only.

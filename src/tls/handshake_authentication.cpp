@@ -15,22 +15,6 @@ bool Covers(uint16_t listed, uint16_t scheme) {
   return matches(listed >> 8, scheme >> 8) && matches(listed & 0xFF, scheme & 0xFF);
 }
 
-/// Whether the key can make such a signature. TLS 1.3 binds RSA to PSS and each curve to its hash; TLS 1.2 takes any
-/// hash with the signature of the key's type.
-bool FitsKey(uint16_t scheme, const CertificateKey& key, bool tls13) {
-  if (!IsKnownScheme(scheme)) return false;
-  if (!tls13 && !IsPssScheme(scheme) && !IsEdDsaScheme(scheme)) {
-    switch (static_cast<Tls12Signature>(scheme & 0xFF)) {
-      case Tls12Signature::kRsa: return key.type == KeyType::kRsa;
-      case Tls12Signature::kDsa: return key.type == KeyType::kDsa;
-      case Tls12Signature::kEcdsa: return key.type == KeyType::kEc;
-    }
-    return false;
-  }
-  CodeList fitting;
-  return SignatureSchemesForCertificate(key, SignatureSchemeName(scheme), fitting).Ok() && fitting.Contains(scheme);
-}
-
 }  // namespace
 
 Status TlsEngine::RequestCertificate(ByteView body) {
@@ -57,6 +41,9 @@ Status TlsEngine::SendCertificate() {
 Status TlsEngine::OnCertificate(ByteView body) {
   CertificateMessage message{.tls13 = connection.tls13};
   TRY(ReadCertificate(body, message));
+  for (ReceivedExtensions found; const ByteView block : message.entryExtensions) {
+    TRY(ReadExtensionsOf(block, ExtensionMessage::kCertificate, found));
+  }
   // A server's has none, and a client's echoes that of our request, which has none either (RFC 8446, 4.4.2).
   if (!message.requestContext.empty()) {
     return SendFatalAlert(Alert::kIllegalParameter, {"The Certificate has a request context that was not asked for."});
@@ -103,7 +90,7 @@ bool TlsEngine::IsAcceptableScheme(uint16_t scheme, const CertificateKey& key, u
   const CodeList& listed = handshake.offeredSchemes;
   bool offered = listed.IsEmpty() && version == kTls12 && SignatureSchemeHash(scheme) == TlsHash::kSha1;
   for (const uint16_t code : listed) offered = offered || Covers(code, scheme);
-  return offered && FitsKey(scheme, key, version == kTls13);
+  return offered && SchemeFitsKey(scheme, key, version);
 }
 
 Status TlsEngine::OfferSchemes(const CodeList& schemes) { return handshake.offeredSchemes.CopyFrom(schemes); }
@@ -129,7 +116,7 @@ uint16_t TlsEngine::ChooseClientScheme(const CodeList& requested) const {
   const uint16_t usual = Tls12SchemeFor(key, key.type == KeyType::kEc ? TlsHash::kSha256 : pending.PrfHash());
   if (requested.IsEmpty() || requested.Contains(usual)) return usual;
   for (const uint16_t scheme : requested) {
-    if (SignatureSchemeHash(scheme) != TlsHash::kMd5 && FitsKey(scheme, key, false)) return scheme;
+    if (SignatureSchemeHash(scheme) != TlsHash::kMd5 && SchemeFitsKey(scheme, key, kTls12)) return scheme;
   }
   return usual;
 }

@@ -20,7 +20,10 @@ Status ReadCertificate(ByteView body, CertificateMessage& message) {
     ByteView extensions;
     TRY(entries.ReadVector24(certificate));
     if (certificate.empty()) return kMalformedMessage;
-    if (message.tls13) TRY(ReadExtensions(entries, extensions));
+    if (message.tls13) {
+      TRY(entries.ReadVector16(extensions));
+      TRY(message.entryExtensions.Append(extensions));
+    }
     TRY(message.certificates.AppendBytes(certificate));
   }
   return ExpectEnd(in);
@@ -40,7 +43,7 @@ Status WriteCertificate(const CertificateMessage& message, ByteStream& out) {
 Status ReadCertificateRequest13(ByteView body, CertificateRequestMessage& message) {
   ByteReader in(body);
   TRY(in.ReadVector8(message.requestContext));
-  TRY(ReadExtensions(in, message.extensions));
+  TRY(in.ReadVector16(message.extensions));
   return ExpectEnd(in);
 }
 
@@ -73,7 +76,7 @@ Status ReadNewSessionTicket13(ByteView body, NewSessionTicketMessage& message) {
   TRY(in.ReadVector8(message.nonce));
   TRY(in.ReadVector16(message.ticket));
   if (message.ticket.empty()) return kMalformedMessage;  // RFC 8446, 4.6.1.
-  TRY(ReadExtensions(in, message.extensions));
+  TRY(in.ReadVector16(message.extensions));
   return ExpectEnd(in);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The handshake messages after the hellos that have more than one field. Readers take a message's body, give views of
-// it, and refuse bytes after the last field.
+// it, and refuse bytes after the last field. An extension block is given as it stands, for the engine to read with the
+// rules of its message.
 
 #include "framework/packed_string_list.h"
 #include "tls/extensions.h"
@@ -18,6 +19,8 @@ struct CertificateMessage {
   ByteView requestContext;
   /// In DER, the sender's own first.
   PackedStringList certificates;
+  /// In TLS 1.3, the block of each entry.
+  Vector<ByteView> entryExtensions;
 };
 
 Status ReadCertificate(ByteView body, CertificateMessage& message);

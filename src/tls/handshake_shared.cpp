@@ -53,8 +53,7 @@ Status TlsEngine::RefuseRenegotiation() {
 }
 
 /// Binds a handshake to the one before it; the first is bound to nothing (RFC 5746).
-Status TlsEngine::CheckRenegotiationInfo(ByteView extensions) {
-  const auto body = FindExtension(extensions, ExtensionType::kRenegotiationInfo);
+Status TlsEngine::CheckRenegotiationInfo(std::optional<ByteView> body) {
   if (!body && !IsRenegotiating()) return kOk;
 
   ByteBuffer expected;
@@ -66,6 +65,31 @@ Status TlsEngine::CheckRenegotiationInfo(ByteView extensions) {
   }
   connection.secureRenegotiation = true;
   return kOk;
+}
+
+Status TlsEngine::ReadExtensionsOf(ByteView block, ExtensionMessage message, ReceivedExtensions& found) {
+  ExtensionFault fault;
+  TRY(RefuseExtensions(ReadExtensionBlock(block, fault, found), fault, message));
+  return CheckExtensionsOf(found, message);
+}
+
+/// A client asked with its hello. A server asks only in its CertificateRequest, for nothing that a Certificate answers.
+Status TlsEngine::CheckExtensionsOf(const ReceivedExtensions& found, ExtensionMessage message) {
+  ExtensionFault fault;
+  const std::span<const uint16_t> asked = IsClient() ? handshake.offeredExtensions.View() : std::span<const uint16_t>();
+  return RefuseExtensions(CheckExtensionTypes(found, message, asked, fault), fault, message);
+}
+
+Status TlsEngine::RefuseExtensions(Status cause, const ExtensionFault& fault, ExtensionMessage message) {
+  if (cause != kExtensionRefused) return cause;
+  const int type = static_cast<int>(fault.type);
+  if (fault.kind == ExtensionFault::Kind::kRepeated) {
+    return SendFatalAlert(Alert::kIllegalParameter,
+                          {"The ", ExtensionMessageName(message), " names the extension ", type, " twice."});
+  }
+  return SendFatalAlert(
+      fault.kind == ExtensionFault::Kind::kUnasked ? Alert::kUnsupportedExtension : Alert::kIllegalParameter,
+      {"Unsupported extension: ", type});
 }
 
 /// Passes on the outcome of a step that used the peer's public value.

@@ -23,7 +23,7 @@ Status WriteHelloStart(ByteStream& out, uint16_t version, ByteView random, ByteV
 Status ReadHelloExtensions(ByteReader& in, ByteView& block) {
   block = {};
   if (in.AtEnd()) return kOk;
-  TRY(ReadExtensions(in, block));
+  TRY(in.ReadVector16(block));
   return ExpectEnd(in);
 }
 
@@ -81,28 +81,25 @@ Status WriteSsl2ClientHello(const ClientHelloMessage& hello, ByteStream& out) {
   return out.WriteBytes(hello.random.last(kSsl2ChallengeLength));
 }
 
-Status OfferedVersions(const ClientHelloMessage& hello, CodeList& versions) {
-  if (const auto body = FindExtension(hello.extensions, ExtensionType::kSupportedVersions)) {
-    ByteView list;
-    TRY(ReadVector8Body(*body, list));
-    return DecodeCodeList(list, versions);
-  }
-  versions.Clear();
-  for (uint16_t version = std::min(hello.legacyVersion, kTls12); version >= kSsl30; --version) {
-    TRY(versions.Append(version));
-  }
-  return kOk;
-}
-
-Status SelectedVersion(const ServerHelloMessage& hello, uint16_t& version) {
+Status SelectedVersion(const ServerHelloMessage& hello, const ReceivedExtensions& found, uint16_t& version) {
   version = hello.version;
-  const auto body = FindExtension(hello.extensions, ExtensionType::kSupportedVersions);
+  const auto body = found.Find(ExtensionType::kSupportedVersions);
   return body ? ReadUInt16Body(*body, version) : kOk;
 }
 
+Status SelectedVersion(const ServerHelloMessage& hello, uint16_t& version) {
+  ReceivedExtensions found;
+  ExtensionFault fault;
+  TRY(ReadExtensionBlock(hello.extensions, fault, found));
+  return SelectedVersion(hello, found, version);
+}
+
 Status SelectedAlpn(const ServerHelloMessage& hello, ByteBuffer& protocol) {
+  ReceivedExtensions found;
+  ExtensionFault fault;
   protocol.Clear();
-  const auto body = FindExtension(hello.extensions, ExtensionType::kAlpn);
+  TRY(ReadExtensionBlock(hello.extensions, fault, found));
+  const auto body = found.Find(ExtensionType::kAlpn);
   return body ? ReadAlpn(*body, protocol) : kOk;
 }
 

@@ -48,10 +48,11 @@ Status WriteServerHello(const ServerHelloMessage& hello, ByteStream& out);
 Status WriteSsl2ClientHello(const ClientHelloMessage& hello, ByteStream& out);
 inline constexpr size_t kSsl2ChallengeLength = 16;
 
-/// The list of supported_versions, or without one every version up to the legacy field's.
-Status OfferedVersions(const ClientHelloMessage& hello, CodeList& versions);
+/// The value of supported_versions, or else the version field, from the block as the engine has read it.
+Status SelectedVersion(const ServerHelloMessage& hello, const ReceivedExtensions& found, uint16_t& version);
 
-/// The value of supported_versions, or else the version field.
+// For a hello that the platform's handshake received: these read the block themselves.
+
 Status SelectedVersion(const ServerHelloMessage& hello, uint16_t& version);
 /// Empty when the server chose no application protocol.
 Status SelectedAlpn(const ServerHelloMessage& hello, ByteBuffer& protocol);

@@ -3,6 +3,7 @@
 #include "crypto/random.h"
 #include "framework/table_lookup.h"
 #include "pk/number_bytes.h"
+#include "tls/named_group.h"
 #include "tls/rsa_key_transport.h"
 #include "tls/signature_scheme.h"
 #include "tls/tls_engine.h"
@@ -25,24 +26,28 @@ constexpr Tls12Signer kTls12Signers[] = {
 /// Whether our key can sign under the scheme, and our own list allows it. The list names no PSS or EdDSA schemes: PSS
 /// counts as RSA with its hash, and EdDSA is allowed whenever the key is of its curve. MD5 is never used.
 bool FitsScheme(uint16_t scheme, const CertificateKey& key, std::string_view setting) {
-  if (IsEdDsaScheme(scheme)) return key.type == KeyType::kEdDsa && scheme == Tls12SchemeFor(key, TlsHash::kNone);
+  if (!SchemeFitsKey(scheme, key, kTls12)) return false;
+  if (IsEdDsaScheme(scheme)) return true;
   const TlsHash hash = SignatureSchemeHash(scheme);
   const Tls12Signer* signer = FindRow(kTls12Signers, &Tls12Signer::key, key.type);
-  if (signer == nullptr || hash == TlsHash::kNone || hash == TlsHash::kMd5) return false;
-  // Only rsa_pss_rsae_*: the others are for keys that are marked as PSS keys, which ours are not.
-  const bool isPss = scheme >= kRsaPssSha256 && scheme <= kRsaPssSha512;
-  // The salt of PSS is as long as the hash, which a small key has no room for twice.
-  const bool fits = isPss ? key.type == KeyType::kRsa && key.rsaBits / 8 >= 2 * HashLength(hash) + 2
-                          : scheme == Tls12SignaturePair(hash, signer->signature);
-  return fits && (setting.empty() || IsTls12SignatureAlgorithmAllowed(setting, HashName(hash), signer->name));
+  if (signer == nullptr || hash == TlsHash::kMd5) return false;
+  return setting.empty() || IsTls12SignatureAlgorithmAllowed(setting, HashName(hash), signer->name);
 }
 
 }  // namespace
 
 Status TlsEngine::OnClientHello12(const ClientHelloMessage& hello) {
+  const ClientOffer& offer = handshake.offer;
+  // A client that names curves must be able to take their points uncompressed (RFC 8422, 5.1.2); the codes of the
+  // finite-field groups come after those of the curves.
+  const auto isCurve = [](uint16_t group) { return group < kGroupFfdhe2048; };
+  if (!offer.takesUncompressedPoints && std::ranges::any_of(offer.groups, isCurve)) {
+    return RejectExtension(kIllegalExtension, ExtensionType::kEcPointFormats);
+  }
   // The signalling suite stands for an empty extension, which will not do for a renegotiation.
   const bool signalled = hello.cipherSuites.Contains(kEmptyRenegotiationInfoScsv);
-  TRY(CheckRenegotiationInfo(signalled && IsRenegotiating() ? ByteView() : hello.extensions));
+  TRY(CheckRenegotiationInfo(
+      signalled && IsRenegotiating() ? std::nullopt : offer.extensions.Find(ExtensionType::kRenegotiationInfo)));
   if (signalled) connection.secureRenegotiation = true;
   if (IsRenegotiating()) Log("Rehandshake start");
 

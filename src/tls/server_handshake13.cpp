@@ -12,7 +12,8 @@ namespace tamble {
 
 Status TlsEngine::OnClientHello13(const ClientHelloMessage& hello) {
   connection.tls13 = true;
-  TRY(RequireTls13Extensions(hello.extensions));
+  const ReceivedExtensions& extensions = handshake.offer.extensions;
+  TRY(RequireTls13Extensions());
   CodeList groups;
   TRY(pending.sessionId.Assign(hello.sessionId));
   TRY(SettleSuite(hello, groups));
@@ -21,11 +22,11 @@ Status TlsEngine::OnClientHello13(const ClientHelloMessage& hello) {
     return SendFatalAlert(Alert::kHandshakeFailure, {"Could not agree on a group"}, kTlsUnsupported);
 
   // Until a ticket says otherwise, early data is refused and has to be passed over.
-  const bool sendsEarlyData = HasExtension(hello.extensions, ExtensionType::kEarlyData) && !handshake.helloRetried;
+  const bool sendsEarlyData = extensions.Has(ExtensionType::kEarlyData) && !handshake.helloRetried;
   handshake.earlyDataLeft = sendsEarlyData ? std::max(settings.maxEarlyDataSize, 0) : 0;
 
   Vector<KeyShare> shares;
-  if (const auto extension = FindExtension(hello.extensions, ExtensionType::kKeyShare)) {
+  if (const auto extension = extensions.Find(ExtensionType::kKeyShare)) {
     TRY(RejectExtension(ReadCheckedKeyShares(*extension, shares), ExtensionType::kKeyShare));
   }
   const KeyShare* share = std::find_if(shares.begin(), shares.end(),
@@ -39,22 +40,23 @@ Status TlsEngine::OnClientHello13(const ClientHelloMessage& hello) {
   TRY(RejectPeerValue(handshake.keyExchange.SetPeerPublic(share->publicValue)));
   TRY(handshake.keyExchange.GenerateOwnKey());
   TRY(RejectPeerValue(handshake.keyExchange.Tls13SharedSecret(sharedSecret)));
-  TRY(ProcessPreSharedKey(hello.extensions, sendsEarlyData));
+  TRY(ProcessPreSharedKey(sendsEarlyData));
   return SendServerFlight13(sharedSecret);
 }
 
 /// Groups and shares come together, and a hello that would not resume needs the schemes for our signature too (RFC
 /// 8446, 9.2). We resume only with a fresh key exchange, so a hello without groups just finds none in common.
-Status TlsEngine::RequireTls13Extensions(ByteView extensions) {
-  const bool hasGroups = HasExtension(extensions, ExtensionType::kSupportedGroups);
-  const bool hasShares = HasExtension(extensions, ExtensionType::kKeyShare);
-  const bool needsSchemes = !HasExtension(extensions, ExtensionType::kPreSharedKey);
+Status TlsEngine::RequireTls13Extensions() {
+  const ReceivedExtensions& extensions = handshake.offer.extensions;
+  const bool hasGroups = extensions.Has(ExtensionType::kSupportedGroups);
+  const bool hasShares = extensions.Has(ExtensionType::kKeyShare);
+  const bool needsSchemes = !extensions.Has(ExtensionType::kPreSharedKey);
   ExtensionType missing{};
   if (hasGroups != hasShares) {
     missing = hasGroups ? ExtensionType::kKeyShare : ExtensionType::kSupportedGroups;
   } else if (needsSchemes && !hasGroups) {
     missing = ExtensionType::kSupportedGroups;
-  } else if (needsSchemes && !HasExtension(extensions, ExtensionType::kSignatureAlgorithms)) {
+  } else if (needsSchemes && !extensions.Has(ExtensionType::kSignatureAlgorithms)) {
     missing = ExtensionType::kSignatureAlgorithms;
   } else {
     return kOk;
@@ -94,14 +96,15 @@ Status TlsEngine::SendCompatibilityChangeCipherSpec() {
 
 /// Resumes with the first ticket that is ours and whose binder is right. Deliberately, any other means no more than a
 /// full handshake.
-Status TlsEngine::ProcessPreSharedKey(ByteView extensions, bool sendsEarlyData) {
-  const auto extension = FindExtension(extensions, ExtensionType::kPreSharedKey);
+Status TlsEngine::ProcessPreSharedKey(bool sendsEarlyData) {
+  const ReceivedExtensions& extensions = handshake.offer.extensions;
+  const auto extension = extensions.Find(ExtensionType::kPreSharedKey);
   if (!extension) return kOk;
   OfferedPsks offer;
   TRY(ReadOfferedPsks(*extension, offer));
-  const bool endsTheHello = std::to_address(extension->end()) == std::to_address(extensions.end());
   if (offer.identities.IsEmpty()) return kMalformedMessage;
-  if (offer.identities.Count() != offer.binders.Count() || !endsTheHello) {
+  // It comes last (RFC 8446, 4.2.11), as the binders cover all before it.
+  if (offer.identities.Count() != offer.binders.Count() || !extensions.EndsWith(ExtensionType::kPreSharedKey)) {
     return SendFatalAlert(Alert::kIllegalParameter, {"Invalid Pre-Shared Key extension"}, kTlsHandshakeFailed);
   }
   // Without the modes, the client has not said how it would resume (RFC 8446, 4.2.9).

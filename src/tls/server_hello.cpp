@@ -50,9 +50,9 @@ Status TlsEngine::OnClientHello(ByteView body) {
 }
 
 Status TlsEngine::ReadOffer(ByteView extensions) {
-  ExtensionType culprit{};
-  const Status read = ReadClientOffer(extensions, handshake.offer, culprit);
-  return RejectExtension(read, culprit);
+  ExtensionFault fault;
+  const Status read = ReadClientOffer(extensions, handshake.offer, fault);
+  return RejectExtension(read, fault.type);
 }
 
 Status TlsEngine::RejectExtension(Status cause, ExtensionType type) {
@@ -66,13 +66,13 @@ Status TlsEngine::NegotiateVersion(const ClientHelloMessage& hello, bool refuseT
     return SendFatalAlert(Alert::kProtocolVersion, {"SSL 2.0 not supported"}, kTlsUnsupported);
   }
   // A hello of TLS 1.3 has no business with SSL 3.0 (RFC 8446, D.5).
-  if (hello.legacyVersion == kSsl30 && HasExtension(hello.extensions, ExtensionType::kSupportedVersions)) {
+  if (hello.legacyVersion == kSsl30 && handshake.offer.extensions.Has(ExtensionType::kSupportedVersions)) {
     return SendFatalAlert(Alert::kProtocolVersion, {"A ClientHello that offers TLS 1.3 names SSL 3.0 as its version"},
                           kTlsUnsupported);
   }
   CodeList offered;
   ByteBuffer names;
-  TRY(OfferedVersions(hello, offered));
+  TRY(OfferedVersions(handshake.offer, hello.legacyVersion, offered));
   for (const uint16_t version : offered) {
     if (IsVersionEnabled(settings.protocolMask, version) && !(refuseTls13 && version == kTls13)) {
       pending.version = version;
@@ -91,7 +91,7 @@ Status TlsEngine::NegotiateVersion(const ClientHelloMessage& hello, bool refuseT
 
 Status TlsEngine::FallBackWithoutTls13Suite(const ClientHelloMessage& hello) {
   CodeList groups;
-  TRY(CommonGroups(hello, groups));
+  TRY(CommonGroups(groups));
   if (ChooseSuite(hello, kTls13, groups) != nullptr || ChooseSuite(hello, kTls12, groups) == nullptr) return kOk;
   Log("No TLS1.3 cipher suite is selected, disable TLS1.3");
   return NegotiateVersion(hello, true);
@@ -117,14 +117,15 @@ Status TlsEngine::RaiseConnectionRequest(const ClientHelloMessage& hello) {
   return kOk;
 }
 
-/// The client's groups that our setting for the version has too, in the client's order.
-Status TlsEngine::CommonGroups(const ClientHelloMessage& hello, CodeList& groups) const {
-  CodeList theirs;
+/// The client's groups that our setting for the version has too, in the client's order. A TLS 1.2 client that lists
+/// none takes any curve (RFC 8422, 4), so it gets ours, in our order.
+Status TlsEngine::CommonGroups(CodeList& groups) const {
   CodeList ours;
-  TRY(ReadCodeListExtension(hello.extensions, ExtensionType::kSupportedGroups, theirs));
   TRY(GroupCodes((pending.version == kTls13 ? settings.tls13SupportedGroups : settings.tls12SupportedGroups).Text(),
                  ours));
-  for (const uint16_t group : theirs) {
+  const bool listed = handshake.offer.extensions.Has(ExtensionType::kSupportedGroups);
+  if (!listed && pending.version != kTls13) return groups.CopyFrom(ours);
+  for (const uint16_t group : handshake.offer.groups) {
     if (ours.Contains(group) && !groups.Contains(group)) TRY(groups.Append(group));
   }
   return kOk;
@@ -146,9 +147,11 @@ Status TlsEngine::SettleSuite(const ClientHelloMessage& hello, CodeList& groups)
                        : FindBytePattern(methods, kNullCompression) == kNotFound) {
     return SendFatalAlert(Alert::kHandshakeFailure, {"Could not agree on a compression method"}, kTlsUnsupported);
   }
-  TRY(CommonGroups(hello, groups));
+  TRY(CommonGroups(groups));
   const CipherSuite* suite = ChooseSuite(hello, pending.version, groups);
   if (suite == nullptr) {
+    if (localCertificate.KeyType() != KeyType::kNone && !localCertificate.HasPrivateKey())
+      Log("The certificate has no private key.");
     return SendFatalAlert(Alert::kHandshakeFailure, {"Could not agree on a cipher suite"}, kTlsUnsupported);
   }
   if (handshake.helloRetried && suite != pending.suite) {

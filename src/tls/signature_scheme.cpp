@@ -25,8 +25,13 @@ constexpr NamedCode kSchemes[] = {
     {kEd448Scheme, "ed448"},
 };
 
-/// The first of three more PSS schemes, for keys that are marked as PSS keys.
-constexpr uint16_t kRsaPssPssSha256 = 0x0809;
+/// Known by name in the trace, but not in the settings, whose PSS names cover these too.
+constexpr NamedCode kPssKeySchemes[] = {
+    {kRsaPssPssSha256, "rsa_pss_pss_sha256"},
+    {kRsaPssPssSha384, "rsa_pss_pss_sha384"},
+    {kRsaPssPssSha512, "rsa_pss_pss_sha512"},
+};
+
 constexpr TlsHash kPssHashes[] = {TlsHash::kSha256, TlsHash::kSha384, TlsHash::kSha512};
 
 constexpr NamedCode kPairHashes[] = {{0, "none"},   {1, "md5"},    {2, "sha1"},   {3, "sha224"},
@@ -67,6 +72,7 @@ bool Covers(std::string_view listed, std::string_view name) {
 
 std::string_view SignatureSchemeName(uint16_t scheme) {
   const NamedCode* row = FindRow(kSchemes, &NamedCode::code, scheme);
+  if (row == nullptr) row = FindRow(kPssKeySchemes, &NamedCode::code, scheme);
   return row != nullptr ? std::string_view(row->name) : std::string_view();
 }
 

@@ -16,6 +16,10 @@ inline constexpr uint16_t kRsaPssSha384 = 0x0805;
 inline constexpr uint16_t kRsaPssSha512 = 0x0806;
 inline constexpr uint16_t kEd25519Scheme = 0x0807;
 inline constexpr uint16_t kEd448Scheme = 0x0808;
+/// PSS for a key that its certificate names as an RSASSA-PSS key. The settings cannot name these.
+inline constexpr uint16_t kRsaPssPssSha256 = 0x0809;
+inline constexpr uint16_t kRsaPssPssSha384 = 0x080A;
+inline constexpr uint16_t kRsaPssPssSha512 = 0x080B;
 
 /// The second byte of a TLS 1.2 pair.
 enum class Tls12Signature : uint8_t { kRsa = 1, kDsa = 2, kEcdsa = 3 };
@@ -24,11 +28,14 @@ constexpr uint16_t Tls12SignaturePair(TlsHash hash, Tls12Signature signature) {
   return static_cast<uint16_t>(static_cast<unsigned>(hash) << 8 | static_cast<unsigned>(signature));
 }
 
-/// Empty for a scheme that the settings cannot name.
+/// Empty for a scheme that we do not know by name.
 std::string_view SignatureSchemeName(uint16_t scheme);
 /// kNone for EdDSA, which signs the message itself, and for a scheme that we do not know.
 TlsHash SignatureSchemeHash(uint16_t scheme);
 bool IsPssScheme(uint16_t scheme);
+constexpr bool IsPssKeyScheme(uint16_t scheme) { return scheme >= kRsaPssPssSha256 && scheme <= kRsaPssPssSha512; }
+/// rsa_pss_pss_* for rsa_pss_rsae_* with the same hash.
+constexpr uint16_t PssKeySchemeOf(uint16_t scheme) { return scheme + (kRsaPssPssSha256 - kRsaPssSha256); }
 constexpr bool IsEdDsaScheme(uint16_t scheme) { return scheme == kEd25519Scheme || scheme == kEd448Scheme; }
 inline bool IsKnownScheme(uint16_t scheme) {
   return SignatureSchemeHash(scheme) != TlsHash::kNone || IsEdDsaScheme(scheme);

@@ -1,6 +1,7 @@
 #include "tls/suite_choice.h"
 
 #include "tls/named_group.h"
+#include "tls/protocol_version.h"
 
 namespace tamble {
 namespace {
@@ -8,10 +9,15 @@ namespace {
 bool CanAuthenticate(const CipherSuite& suite, const SuiteConditions& conditions) {
   if (suite.IsAnonymous()) return conditions.allowAnonymous;
   const CertificateKey& key = conditions.key;
-  // Deliberately, no suite with a certificate goes back to SSL 3.0.
-  if (key.type == KeyType::kNone || conditions.version < suite.minVersion) return false;
+  // Deliberately, no suite with a certificate goes back to SSL 3.0. A key that cannot sign fits no suite, and would
+  // only fail once the hello is answered.
+  if (!key.hasPrivateKey || conditions.version < suite.minVersion) return false;
   if (suite.IsTls13()) return true;
-  if (suite.IsRsaAuthenticated()) return key.type == KeyType::kRsa;
+  // A PSS key signs only where a signature names its scheme, and takes no pre-master secret (RFC 8446, 4.2.3).
+  if (suite.IsRsaAuthenticated()) {
+    const bool fits = suite.IsRsaKeyTransport() ? TakesKeyTransport(key) : !key.pssOnly || conditions.version >= kTls12;
+    return key.type == KeyType::kRsa && fits;
+  }
   if (suite.IsDssAuthenticated()) return key.type == KeyType::kDsa;
   if (suite.IsStaticEcdh()) {
     const auto& groups = conditions.commonGroups;

@@ -213,7 +213,13 @@ class TlsEngine {
   Status LogSelection(std::string_view beforeSuite, std::string_view afterSuite = {});
   Status LogGroup(uint16_t group);
   Status RefuseRenegotiation();
-  Status CheckRenegotiationInfo(ByteView extensions);
+  /// The body of renegotiation_info, when it came.
+  Status CheckRenegotiationInfo(std::optional<ByteView> body);
+  /// Reads a block of a message that we received, and answers a breach of its rules with an alert.
+  Status ReadExtensionsOf(ByteView block, ExtensionMessage message, ReceivedExtensions& found);
+  /// The same for a block that has been read already, once it is known which message it is in.
+  Status CheckExtensionsOf(const ReceivedExtensions& found, ExtensionMessage message);
+  Status RefuseExtensions(Status cause, const ExtensionFault& fault, ExtensionMessage message);
   Status RejectPeerValue(Status cause);
   Status AgreeOnMasterSecret();
   Status DeriveKeys(ByteView preMasterSecret);
@@ -285,7 +291,7 @@ class TlsEngine {
   Status OnHelloRequest(ByteView body);
   Status OnServerHello(ByteView body);
   Status AcceptSelection(const ServerHelloMessage& hello, uint16_t version);
-  Status OnServerHello12(const ServerHelloMessage& hello);
+  Status OnServerHello12(const ReceivedExtensions& found, ByteView sessionId);
   /// Keeps the choice when `keep` is set.
   Status AcceptSelectedProtocol(ByteView body, bool keep);
   Status OnServerCertificate(ByteView body);
@@ -303,11 +309,10 @@ class TlsEngine {
 
   // The client in TLS 1.3 (client_handshake13.cpp).
 
-  Status OnServerHello13(const ServerHelloMessage& hello, ByteView body);
-  Status OnHelloRetryRequest(const ServerHelloMessage& hello, ByteView body);
-  Status CheckServerHelloExtensions(ByteView block, bool retry);
-  Status AcceptPskSelection(ByteView extensions);
-  Status AcceptServerKeyShare(ByteView extensions);
+  Status OnServerHello13(const ServerHelloMessage& hello, const ReceivedExtensions& found, ByteView body);
+  Status OnHelloRetryRequest(const ReceivedExtensions& found, ByteView body);
+  Status AcceptPskSelection(const ReceivedExtensions& found);
+  Status AcceptServerKeyShare(const ReceivedExtensions& found);
   Status OnEncryptedExtensions(ByteView body);
   Status OnCertificateRequest13(ByteView body);
   Status OnServerFinished13(ByteView body);
@@ -322,7 +327,7 @@ class TlsEngine {
   Status NegotiateVersion(const ClientHelloMessage& hello, bool refuseTls13);
   Status FallBackWithoutTls13Suite(const ClientHelloMessage& hello);
   Status RaiseConnectionRequest(const ClientHelloMessage& hello);
-  Status CommonGroups(const ClientHelloMessage& hello, CodeList& groups) const;
+  Status CommonGroups(CodeList& groups) const;
   const CipherSuite* ChooseSuite(const ClientHelloMessage& hello, uint16_t version, const CodeList& groups);
   Status SettleSuite(const ClientHelloMessage& hello, CodeList& groups);
   Status SendServerHello(ByteView random, ByteView extensions);
@@ -344,11 +349,11 @@ class TlsEngine {
   // The server in TLS 1.3 (server_handshake13.cpp).
 
   Status OnClientHello13(const ClientHelloMessage& hello);
-  Status RequireTls13Extensions(ByteView extensions);
+  Status RequireTls13Extensions();
   Status ChooseServerScheme();
   Status SendHelloRetryRequest(uint16_t group);
   Status SendCompatibilityChangeCipherSpec();
-  Status ProcessPreSharedKey(ByteView extensions, bool sendsEarlyData);
+  Status ProcessPreSharedKey(bool sendsEarlyData);
   Status SendServerFlight13(ByteView sharedSecret);
   Status SendServerHello13();
   Status SendEncryptedExtensions();

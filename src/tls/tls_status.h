@@ -28,5 +28,8 @@ inline constexpr Status kTlsNotConnected{10057};
 inline constexpr Status kMalformedMessage{StatusArea::kTls, 1080};
 /// A well-formed extension with a value that is not allowed. The server answers it with an illegal_parameter alert.
 inline constexpr Status kIllegalExtension{StatusArea::kVerdict, -1};
+/// What the extension block reader gives for a block that breaks a rule of its message; its fault says which. It is
+/// the same verdict, so that a ClientHello's block and its bodies are answered alike.
+inline constexpr Status kExtensionRefused = kIllegalExtension;
 
 }  // namespace tamble

@@ -12,8 +12,9 @@ namespace tamble {
 /// Ends the program when something fails that is not under test.
 void Must(Status status);
 
-/// Gives `certificate` a self-signed certificate with a key of a kind that CreateKeyPairByName knows. The key of each
-/// kind is made once.
+/// Gives `certificate` a self-signed certificate with a key of a kind that CreateKeyPairByName knows, or an RSA key
+/// that the certificate and the key file name as an RSASSA-PSS key: "RSA-PSS", or "RSA-PSS-SHA384" with its parameters.
+/// The key of each kind is made once.
 void LoadTestCertificate(const std::string& kind, Certificate& certificate);
 /// The same as PEM text.
 const std::string& TestCertificatePem(const std::string& kind);

@@ -44,6 +44,13 @@ ByteView TlsMessage::Body() const {
   return body;
 }
 
+std::optional<ByteView> FindExtension(ByteView block, ExtensionType type) {
+  ReceivedExtensions found;
+  ExtensionFault fault;
+  Must(ReadExtensionBlock(block, fault, found));
+  return found.Find(type);
+}
+
 TlsMessage HandshakeMessage(HandshakeType type, ByteView body, int epoch) {
   ByteBuffer bytes;
   Must(AppendHandshakeMessage(type, body, bytes));

@@ -28,6 +28,9 @@ struct TlsMessage {
 
 TlsMessage HandshakeMessage(HandshakeType type, ByteView body, int epoch = kInTheClear);
 
+/// The body of that extension in a block that is known to be sound; nullopt when it is not there.
+std::optional<ByteView> FindExtension(ByteView block, ExtensionType type);
+
 using Flight = std::vector<TlsMessage>;
 
 /// All relays share the files of the key logs, so only the last one to connect can go on.

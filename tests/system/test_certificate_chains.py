@@ -4,6 +4,7 @@ import base64
 import contextlib
 import datetime
 import functools
+import ipaddress
 import json
 import secrets
 import ssl
@@ -14,13 +15,15 @@ from cryptography import x509
 from cryptography.hazmat.primitives import hashes, serialization
 from cryptography.hazmat.primitives.asymmetric import ed25519, rsa
 from cryptography.hazmat.primitives.serialization import pkcs12
+from cryptography.x509.oid import ExtendedKeyUsageOID, NameOID
 from harness import der
 from harness.driver import Driver
 from harness.pki import Identity, new_key, stored
 from harness.programs import run, tool, windows_path, windows_program
 from harness.verifiers import GOOD, WAYS, Verifier
 
-EXPIRED, UNTRUSTED, INCOMPLETE, WRONG_NAME = 0x800B0101, 0x800B0109, 0x800B010A, 0x800B010F
+EXPIRED, UNTRUSTED, INCOMPLETE, WRONG_NAME, WRONG_USAGE = 0x800B0101, 0x800B0109, 0x800B010A, 0x800B010F, 0x800B0110
+SHORT_KEY = 1425
 NOT_A_CA, BAD_SIGNATURE, FORBIDDEN_NAME = 0x80096019, 0x80096004, 0x800B0114
 IGNORE_VALIDITY, ALLOW_UNKNOWN_CA, IGNORE_NAME_CONSTRAINTS, IGNORE_NAME = 0x1, 0x10, 0x40, 0x80000000
 PAST = (-9, -1)
@@ -336,8 +339,9 @@ def test_own_chain(verify, pki):
     assert verify.subject.attempt.own_chain("", 0).status == 272
 
 
-def test_name_constraints_of_a_root_in_windows_stores_are_not_passed_over(wine, pki, keys):
-    """Windows completes the chain from what we built, and so sees the constraints but never the leaf's name."""
+def test_name_constraints_of_a_root_in_windows_stores_reach_the_leaf(wine, pki, keys):
+    """Windows completes the chain from what we built, and so sees the constraints but never the leaf's name: we judge
+    the completed chain whole. Critical constraints are applied, so the root issues again for the names they permit."""
     constraints = x509.NameConstraints([x509.DNSName("corp.test")], None)
     bound = pki.issue("Bound root", ca=True, self_signed=True, key=keys[0], extensions=[constraints])
     edited = der.resigned(bound, bound, made_critical(b"\x55\x1d\x1e"))
@@ -345,7 +349,8 @@ def test_name_constraints_of_a_root_in_windows_stores_are_not_passed_over(wine, 
     middle = pki.issue("Below the bound root", issuer=bound, ca=True, key=keys[1])
     with stored(wine, "Root", bound), contextlib.closing(Driver(wine.command(windows_program("test_driver")))) as driver:
         verify = Verifier(driver.new("verifier"), "internal", pki.root, pki.intermediate)
-        assert verify(pki.issue("localhost", issuer=middle), middle).status == UNTRUSTED
+        assert verify(pki.issue("localhost", issuer=middle), middle).status == FORBIDDEN_NAME
+        assert verify(pki.issue("www.corp.test", issuer=middle), middle, host="www.corp.test") == GOOD
 
 
 def test_a_certificate_trusted_twice_still_issues_only_as_a_ca(wine, pki, keys):
@@ -371,3 +376,113 @@ def test_a_certificate_trusted_twice_still_issues_only_as_a_ca(wine, pki, keys):
                 sent = [leaf, below_shallow] if trusted is shallow else [leaf]
                 verdicts[name] = verify(*sent, trusted=ssl.DER_cert_to_PEM_cert(trusted.der)).status
     assert verdicts == dict.fromkeys(cases, UNTRUSTED)
+
+
+def purposes(*listed):
+    return x509.ExtendedKeyUsage(listed)
+
+
+SERVER, CLIENT, ANY = ExtendedKeyUsageOID.SERVER_AUTH, ExtendedKeyUsageOID.CLIENT_AUTH, ExtendedKeyUsageOID.ANY_EXTENDED_KEY_USAGE
+
+
+@every_way
+def test_a_certificate_serves_only_for_the_purposes_that_it_and_its_issuers_list(verify, pki, keys):
+    def leaf(issuer, *listed):
+        return pki.issue("localhost", issuer=issuer, extensions=[purposes(*listed)] if listed else [])
+
+    def ca(*listed):
+        return pki.issue("Purposes", issuer=verify.intermediate, ca=True, key=keys[0], extensions=[purposes(*listed)])
+
+    middle, for_clients, for_servers = verify.intermediate, ca(CLIENT), ca(ExtendedKeyUsageOID.CODE_SIGNING, SERVER)
+    cases = {
+        "a leaf for clients": [leaf(middle, CLIENT), middle],
+        "a leaf for signing code": [leaf(middle, ExtendedKeyUsageOID.CODE_SIGNING), middle],
+        "a leaf for servers and clients": [leaf(middle, CLIENT, SERVER), middle],
+        "a leaf for any purpose": [leaf(middle, ANY), middle],
+        "below a CA for clients": [leaf(for_clients), for_clients, middle],
+        "below a CA for clients, for servers itself": [leaf(for_clients, SERVER), for_clients, middle],
+        "below a CA for servers": [leaf(for_servers), for_servers, middle],
+    }
+    refused = ["a leaf for clients", "a leaf for signing code", "below a CA for clients",
+               "below a CA for clients, for servers itself"]
+    expected = dict.fromkeys(cases, 0) | dict.fromkeys(refused, WRONG_USAGE)
+    if verify.way == "platform":  # Wine's engine, asked for the purpose, looks at the leaf's list alone.
+        expected |= {"a leaf for any purpose": WRONG_USAGE, "below a CA for clients": 0}
+        expected["below a CA for clients, for servers itself"] = 0
+    assert {name: verify(*sent).status for name, sent in cases.items()} == expected
+
+
+def with_subject(identity, issuer, *attributes):
+    """The certificate with a subject of these (oid, text) attributes, signed again by the issuer."""
+    subject = x509.Name([x509.NameAttribute(oid, text) for oid, text in attributes]).public_bytes()
+    return der.resigned(identity, issuer, lambda fields: fields[:5] + der.elements(subject) + fields[6:])
+
+
+@every_way
+def test_a_ca_certifies_only_the_names_that_its_constraints_permit(verify, pki, keys):
+    """RFC 5280, 4.2.1.10, whether the constraints are critical or not: a CA that many clients must accept marks them
+    as not critical. The root may be trusted by Windows, which then only completes the chain above the bound CA."""
+    corp = x509.DNSName("corp.test")
+    directory = x509.DirectoryName(x509.Name([x509.NameAttribute(NameOID.ORGANIZATION_NAME, "Corp")]))
+    constraints = {
+        "corp.test": ([corp], None),
+        "not corp.test": (None, [corp]),
+        "corp.test, 10/8": ([corp, x509.IPAddress(ipaddress.ip_network("10.0.0.0/8"))], None),
+        "O=Corp": ([directory], None),
+        "mail at corp.test": ([x509.RFC822Name("corp.test")], None),
+    }
+    bound = {}
+    for index, (name, subtrees) in enumerate(constraints.items()):
+        ca = pki.issue(f"Bound {index}", issuer=verify.intermediate, ca=True, key=keys[index % 3],
+                       extensions=[x509.NameConstraints(*subtrees)])
+        bound[name] = ca
+    critical = der.resigned(bound["corp.test"], verify.intermediate, made_critical(b"\x55\x1d\x1e"))
+    bound["corp.test, critical"] = Identity(x509.load_der_x509_certificate(critical), bound["corp.test"].key,
+                                            bound["corp.test"].chain[1:], bound["corp.test"].file)
+
+    def case(ca, *names, subject=None):
+        leaf = pki.issue(*names, issuer=bound[ca])
+        if subject:
+            leaf = with_subject(leaf, bound[ca], *subject)
+        host = names[0] if isinstance(names[0], str) else "www.corp.test"
+        return host, [leaf, bound[ca], verify.intermediate]
+
+    corp_subject = [(NameOID.ORGANIZATION_NAME, "CORP"), (NameOID.COMMON_NAME, "www.corp.test")]
+    cases = {
+        "permitted": case("corp.test", "www.corp.test"),
+        "permitted, critical": case("corp.test, critical", "www.corp.test"),
+        "outside": case("corp.test", "victim.test"),
+        "outside, critical": case("corp.test, critical", "victim.test"),
+        "one name of two outside": case("corp.test", "www.corp.test", "victim.test"),
+        "excluded": case("not corp.test", "www.corp.test"),
+        "an address within": case("corp.test, 10/8", "www.corp.test", "10.1.2.3"),
+        "an address outside": case("corp.test, 10/8", "www.corp.test", "192.168.0.1"),
+        "a subject within": case("O=Corp", "www.corp.test", subject=corp_subject),
+        "a subject outside": case("O=Corp", "www.corp.test"),
+        "a mail address": case("mail at corp.test", "www.corp.test", x509.RFC822Name("a@corp.test")),
+    }
+    refused = ["outside", "outside, critical", "one name of two outside", "excluded", "an address outside",
+               "a subject outside"]
+    # Windows applies constraints on mail addresses, which we refuse rather than apply.
+    expected = dict.fromkeys(cases, 0) | dict.fromkeys(refused, FORBIDDEN_NAME)
+    if verify.is_internal or verify.is_configured:
+        expected["a mail address"] = FORBIDDEN_NAME
+    assert {name: verify(*sent, host=host).status for name, (host, sent) in cases.items()} == expected
+
+
+@every_way
+def test_rsa_keys_shorter_than_1024_bits_are_refused_anywhere_in_the_chain(verify, pki):
+    short, enough = rsa.generate_private_key(65537, 512), rsa.generate_private_key(65537, 1024)
+    middle = verify.intermediate
+    short_ca = pki.issue("Short", issuer=middle, ca=True, key=short)
+    enough_ca = pki.issue("Long enough", issuer=middle, ca=True, key=enough)
+    cases = {
+        "a short leaf": [pki.issue("localhost", issuer=middle, key=short), middle],
+        "below a short CA": [pki.issue("localhost", issuer=short_ca), short_ca, middle],
+        "a leaf of 1024 bits": [pki.issue("localhost", issuer=middle, key=enough), middle],
+        "below a CA of 1024 bits": [pki.issue("localhost", issuer=enough_ca), enough_ca, middle],
+    }
+    verdicts = {name: verify(*sent).status for name, sent in cases.items()}
+    refused = ["a short leaf", "below a short CA"]
+    # Wine's engine takes them, as Windows did before 2012.
+    assert verdicts == dict.fromkeys(cases, 0) | dict.fromkeys(refused, 0 if verify.way == "platform" else SHORT_KEY)

@@ -90,32 +90,64 @@ OutFile "unicode.exe"
 SilentInstall silent
 RequestExecutionLevel user
 
-Section
-  FileOpen $R9 "$EXEDIR\stack.txt" w
+!macro Try command
   Push "below"
   ClearErrors
-  Tamble2::Replace "a-b" "-" "+"
+  Tamble2::${{command}}
   IfErrors 0 +2
     FileWrite $R9 "errors$\n"
+  Call SaveStack
+!macroend
+
+Function SaveStack
   next:
     ClearErrors
-    Pop $0
+    Pop $R8
     IfErrors done
-    FileWrite $R9 "$0$\n"
+    FileWrite $R9 "$R8$\n"
     Goto next
   done:
+    FileWrite $R9 "-$\n"
+FunctionEnd
+
+Section
+  FileOpen $R9 "$EXEDIR\stack.txt" w
+  !insertmacro Try 'Replace "a-b" "-" "+"'
+{fills}
   FileClose $R9
 SectionEnd
 """
+
+# What a script may keep in the variables, beyond Latin-1, which the detection must not read as an ANSI installer's.
+FILLS = ["Ωmega", "日本語のテキスト", "山" * 1023, "\u3a41:" * 400]
 
 
 def test_a_unicode_installer_is_refused_clearly(wine, tmp_path):
     plugins = tmp_path / "plugins"
     plugins.mkdir()
     (plugins / "Tamble2.dll").write_bytes(built("windows/Tamble2.dll").read_bytes())
-    (tmp_path / "unicode.nsi").write_text(UNICODE_INSTALLER.format(plugins=plugins))
+    variables = [*(f"${n}" for n in range(10)), *(f"$R{n}" for n in range(8))]
+    fills = []
+    for fill in FILLS:
+        fills += [f'  StrCpy $R0 "{fill}"', "  !insertmacro Try 'Replace \"a-b\" \"-\" \"+\"'"]
+        fills += [f'  StrCpy {variable} "{fill}"' for variable in variables]
+        fills += ["  !insertmacro Try 'Replace \"a-b\" \"-\" \"+\"'", "  !insertmacro Try 'Clean \"my product\"'"]
+    script = UNICODE_INSTALLER.format(plugins=plugins, fills="\n".join(fills))
+    (tmp_path / "unicode.nsi").write_text(script, encoding="utf-8-sig")
     run(tool("makensis"), "-V2", tmp_path / "unicode.nsi")
     wine.run(tmp_path / "unicode.exe")
     refusal = "Tamble2.dll works only in an ANSI installer: put Unicode false at the top of the script."
-    # Nothing was popped: the three arguments lie beneath the refusal.
-    assert (tmp_path / "stack.txt").read_text().splitlines() == ["errors", refusal, "a-b", "-", "+", "below"]
+    # Nothing was popped: the arguments lie beneath the refusal.
+    replace = ["errors", refusal, "a-b", "-", "+", "below", "-"]
+    clean = ["errors", refusal, "my product", "below", "-"]
+    stacks = (tmp_path / "stack.txt").read_text().split("\n")
+    assert stacks == [*replace, *(replace + replace + clean) * len(FILLS), ""]
+
+
+def test_an_ansi_installer_is_served_whatever_its_variables_hold(installer):
+    # The installer's own location tells the two apart, not what a script may put in $R0 or even $CMDLINE.
+    installer.check([
+        'StrCpy $CMDLINE "a"',
+        'StrCpy $R0 ""',
+        ("Clean", ["my product"], ["MY-PRODUCT"]),
+    ])

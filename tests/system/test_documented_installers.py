@@ -1,12 +1,12 @@
 """The installer scripts of the README and docs/commands.md, built and run as they are written, on an account that
-has no Path of its own."""
+has no Path of its own and on PATHs of every length."""
 
 import fcntl
 import re
 
 import pytest
-from harness.programs import BUILD, ROOT, built, run, tool, windows_path
-from harness.registry import Expandable
+from harness.programs import BUILD, ROOT, Wine, built, run, tool, windows_path
+from harness.registry import Expandable, Registry
 
 ENVIRONMENT = "HKCU\\Environment"
 
@@ -24,6 +24,22 @@ def compile_script(script, folder, *before):
     installer = folder / "setup.exe"
     run(tool("makensis"), "-V2", "-NOCD", *before, folder / "script.nsi", f"-XOutFile {installer}", cwd=ROOT)
     return installer
+
+
+SYSTEM_ENVIRONMENT = "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment"
+
+
+def long_path(length):
+    """A PATH of at least `length` characters, of folders that a real machine might have."""
+    folders, size = [], 0
+    while size < length:
+        folders.append(f"C:\\Program Files\\Vendor {len(folders):03}\\bin")
+        size += len(folders[-1]) + 1
+    return ";".join(folders)
+
+
+# A Path as long as ReadRegStr reads whole, and longer ones, which it gives as "" with the error flag set.
+EXISTING = ["C:\\Tools", long_path(1500), long_path(5000)]
 
 
 @pytest.fixture
@@ -49,20 +65,56 @@ def test_the_readme_example_extends_a_new_users_path(wine, registry, tmp_path, u
 
     wine.run(setup, "/S")
     assert user_path() == created
-    registry.put(ENVIRONMENT, {"Path": Expandable("C:\\Tools")})
-    wine.run(setup, "/S")
-    assert user_path() == Expandable(f"C:\\Tools;{created.text}")
+    for existing in EXISTING:
+        registry.put(ENVIRONMENT, {"Path": Expandable(existing)})
+        wine.run(setup, "/S")
+        assert user_path() == Expandable(f"{existing};{created.text}"), len(existing)
+
+
+def run_path_recipe(wine, registry, key, tmp_path, read):
+    """Installs and uninstalls the recipe as written, or with the changes that the text gives for the system's PATH."""
+    script = script_under("docs/commands.md", "## Recipe: a folder on the PATH")
+    if key != ENVIRONMENT:
+        assert script.count('HKCU "Environment"') == 6
+        script = script.replace('HKCU "Environment"', f'HKLM "{key[5:]}"').replace("level user", "level admin")
+    plugins = built("windows/Tamble2.dll").parent
+    setup = compile_script(script, tmp_path, f"-X!addplugindir /x86-ansi {plugins}")
+    home = windows_path(tmp_path / "acme")
+    folder = f"{home}\\bin"
+
+    registry.put(key, {"Path": None})
+    for _ in range(2):
+        wine.run(setup, "/S", f"/D={home}")
+        assert read() == Expandable(folder)
+    wine.run(tmp_path / "acme/uninstall.exe", "/S", f"_?={home}")
+    assert read() is None, "the value that the installer made is left behind"
+
+    for existing in EXISTING:
+        registry.put(key, {"Path": Expandable(existing)})
+        for _ in range(2):
+            wine.run(setup, "/S", f"/D={home}")
+            assert read() == Expandable(f"{existing};{folder}"), len(existing)
+        wine.run(tmp_path / "acme/uninstall.exe", "/S", f"_?={home}")
+        assert read() == Expandable(existing), len(existing)
+
+    registry.put(key, {"Path": Expandable(f"C:\\Tools;{folder};C:\\Last")})
+    wine.run(tmp_path / "acme/uninstall.exe", "/S", f"_?={home}")
+    assert read() == Expandable("C:\\Tools;C:\\Last")
 
 
 def test_the_path_recipe_adds_the_folder_once_and_removes_it(wine, registry, tmp_path, user_path):
-    plugins = built("windows/Tamble2.dll").parent
-    setup = compile_script(script_under("docs/commands.md", "## Recipe: a folder on the PATH"), tmp_path,
-                           f"-X!addplugindir /x86-ansi {plugins}")
-    home = windows_path(tmp_path / "acme")
-    for _ in range(2):
-        wine.run(setup, "/S", f"/D={home}")
-        assert user_path() == Expandable(f"{home}\\bin")
+    run_path_recipe(wine, registry, ENVIRONMENT, tmp_path, user_path)
 
-    registry.put(ENVIRONMENT, {"Path": Expandable(f"C:\\Tools;{home}\\bin;C:\\Last")})
-    wine.run(tmp_path / "acme/uninstall.exe", "/S", f"_?={home}")
-    assert user_path() == Expandable("C:\\Tools;C:\\Last")
+
+def test_the_path_recipe_for_every_user_keeps_the_systems_path(tmp_path):
+    wine = Wine("system-path")  # The shared prefix's programs must keep their PATH.
+    registry = Registry(wine, tmp_path)
+
+    def read():
+        return registry.read(SYSTEM_ENVIRONMENT)[""].get("Path")
+
+    before = read()
+    try:
+        run_path_recipe(wine, registry, SYSTEM_ENVIRONMENT, tmp_path, read)
+    finally:
+        registry.put(SYSTEM_ENVIRONMENT, {"Path": before})

@@ -8,6 +8,8 @@ from harness.programs import Wine
 NOISE = random.Random(1).randbytes(50_001)  # Holds zero bytes and '@', and spans several blocks.
 UNREADABLE = r"Z:\proc\self\mem"
 UNWRITABLE = r"Z:\dev\full"
+# Names that lead to a device, whose reads wait for ever (a serial port), or to a pipe.
+DEVICES = ["AUX", "COM1", "aux.txt", r"Z:\any\COM1", r"\\.\COM1", "NUL", r"\\.\NUL", "fifo"]
 TOO_DIFFERENT = "the file cannot be shrunk or extended by more than 1000 chars"
 
 
@@ -58,16 +60,40 @@ def test_do_replaces_every_occurrence(installer, tmp_path):
     }
     for name, case in cases.items():
         (tmp_path / name).write_bytes(case[0])
-    (tmp_path / ("n" * 127)).write_bytes(b"abc")
+    for length in (126, 127):
+        (tmp_path / ("n" * length)).write_bytes(b"abc")
     installer.check([
         *(("DO", ["ReplaceInFile", name.encode(), *case[1:]], ["OK"]) for name, case in cases.items()),
-        ("DO", ["ReplaceInFile", "n" * 127, "", "x"], ["OK"]),
-        ("DO", ["ReplaceInFile", "n" * 200, "b", "x"], ["OK"]),
+        ("DO", ["ReplaceInFile", "n" * 126, "b", "x"], ["OK"]),
         ("DO", ["replaceinfile", "zeros", "a", "b"], ["zeros", "a", "b"]),
     ])
     for name, (content, search, replacement) in cases.items():
         assert (tmp_path / name).read_bytes() == content.replace(search, replacement), name
-    assert (tmp_path / ("n" * 127)).read_bytes() == b"axc"
+    assert (tmp_path / ("n" * 126)).read_bytes() == b"axc"
+
+
+def test_do_touches_nothing_for_a_name_that_does_not_fit(installer, tmp_path):
+    # The name's buffer holds 127 bytes, so one of that length may be the start of a longer one.
+    (tmp_path / ("n" * 127)).write_bytes(b"abc")
+    installer.check([("DO", ["ReplaceInFile", "n" * length, "b", "x"], ["Failed"]) for length in (127, 128, 200)])
+    assert (tmp_path / ("n" * 127)).read_bytes() == b"abc"
+    assert sorted(path.name for path in tmp_path.glob("n*")) == ["n" * 127]
+
+
+def test_a_device_is_refused_before_a_byte_is_read_or_written(installer, tmp_path):
+    os.mkfifo(tmp_path / "fifo")
+    (tmp_path / "file").write_bytes(b"a@b")
+    table = []
+    for device in DEVICES:
+        table += [
+            ("ReplaceInFile", [device, "out", "x"], ["error opening input file"]),
+            ("ReplaceInFile", ["file", device, "x"], ["error opening output file"]),
+            ("ReplaceTokenInFile", [device, "a", "b"], ["error opening file"]),
+            ("DO", ["ReplaceInFile", device, "a", "b"], ["Failed"]),
+        ]
+    installer.check(table)
+    assert (tmp_path / "file").read_bytes() == b"a@b"
+    assert not (tmp_path / "out").exists()
 
 
 def test_failures_are_reported_and_change_nothing(installer, tmp_path):
@@ -77,13 +103,13 @@ def test_failures_are_reported_and_change_nothing(installer, tmp_path):
         ("ReplaceInFile", ["absent", "file", "x"], ["error opening input file"]),
         ("ReplaceInFile", ["file", r"absent\out", "x"], ["error opening output file"]),
         ("ReplaceInFile", [UNREADABLE, "out", "x"], ["error reading from file"]),
-        ("ReplaceInFile", ["file", UNWRITABLE, "x"], ["error writing to file"]),
+        ("ReplaceInFile", ["file", UNWRITABLE, "x"], ["error opening output file"]),
         ("ReplaceTokenInFile", ["absent", "a", "b"], ["error opening file"]),
         ("ReplaceTokenInFile", ["file", "early", "late"], [TOO_DIFFERENT]),
         ("ReplaceTokenInFile", ["file", "split", "12345"], ["string not found in file"]),
         ("ReplaceTokenInFile", ["file", "late", "1234"], ["string not found in file"]),
         ("ReplaceTokenInFile", [UNREADABLE, "a", "b"], ["error reading from file"]),
-        ("ReplaceTokenInFile", [UNWRITABLE, "", "b"], ["error writing to file"]),
+        ("ReplaceTokenInFile", [UNWRITABLE, "", "b"], ["error opening file"]),
         ("DO", ["ReplaceInFile", "absent", "a", "b"], ["Failed"]),
     ])
     assert (tmp_path / "file").read_bytes() == content
@@ -99,6 +125,7 @@ def test_a_file_that_cannot_grow_keeps_its_content(installer, tmp_path):
     installer.wine = Wine()
     installer.wine.launcher[:0] = ["prlimit", f"--fsize={most}", "env", "--ignore-signal=XFSZ"]
     installer.check([
+        ("ReplaceInFile", ["do", "copy", "x" * 1000], ["error writing to file"]),
         ("DO", ["ReplaceInFile", "do", "@", "x" * 1000], ["Failed"]),
         ("ReplaceInFile", ["same", "same", "x" * 1000], ["error writing to file"]),
         ("ReplaceTokenInFile", ["token", "@", "x" * 1000], ["error writing to file"]),

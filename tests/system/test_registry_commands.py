@@ -1,7 +1,7 @@
 """The commands that edit the registry, checked from outside in both views."""
 
 from harness.programs import windows_path
-from harness.registry import Expandable
+from harness.registry import Expandable, Typed
 
 KEY = r"Software\TambleTests"
 HKLM, HKCU = f"HKLM\\{KEY}", f"HKCU\\{KEY}"
@@ -43,6 +43,8 @@ def test_values_are_written_and_read_in_the_64_bit_view(installer, registry):
 
 def test_increment_counts_only_numbers_in_the_32_bit_view(installer, registry):
     others = {"Short": "a", "Four": "abc", "Expand": Expandable("abc"), "Two": b"\1\2", "Long": bytes(8)}
+    # Four bytes of a type that is no little-endian number: adding one would change another byte, or the type.
+    others |= {"BigEndian": Typed(5, b"\0\0\0\5"), "None": Typed(0, b"\x09\0\0\0"), "Multi": Typed(7, b"a\0\0\0")}
     registry.fill(HKLM, {"": {"Count": 41, "Last": 0xFFFFFFFF, "Binary": b"\xff\0\0\0", **others}}, view=32)
     registry.fill(HKLM, {"": {"Count": 7, "Only64": 7}})
     installer.check([

@@ -10,7 +10,7 @@ from harness.servers import wait_until
 
 TRANSFORMS = {
     "Clean": {"my product name": "MY-PRODUCT-NAME", "ä 2b ": "ä-2B", "a--": "A-", " ": "", "": ""},
-    "NormalizeStringPath": {"C:\\dir\\\\": "C:\\dir\\", "C:/": "C:/", "": "", "x" * 254 + "\\cut": "x" * 254},
+    "NormalizeStringPath": {"C:\\dir\\\\": "C:\\dir\\", "C:/": "C:/", "": "", "x" * 254 + "\\cut\\": "x" * 254 + "\\cut"},
     "ParseVSSkuVersion": {"16.4.29728.190": "16.4", "16.4": "16.4", "15": "15", "..": ".", "": ""},
     "URLEncode": {
         "a b/c~*": "a%20b%2Fc~*",

@@ -125,3 +125,56 @@ def test_a_change_cipher_spec_for_middleboxes(keys, option, sent):
         assert_completed(*finish(), version="TLS1.3")
     # The header of a record of type 20 that is one byte long: OpenSSL names no ChangeCipherSpec in TLS 1.3.
     assert ("<<< TLS 1.2, RecordHeader [length 0005]\n    14 03 03 00 01\n" in output) == sent
+
+
+@pytest.fixture(scope="module")
+def pss(tmp_path_factory):
+    """A certificate whose key may make PSS signatures and nothing else: in "both.pem" with that key, and alone."""
+    folder = tmp_path_factory.mktemp("pss")
+    files = ["-keyout", folder / "key.pem", "-out", folder / "certificate.pem"]
+    key = ["-newkey", "rsa-pss", "-pkeyopt", "rsa_keygen_bits:2048", "-noenc"]
+    run(tool("openssl"), "req", "-x509", *key, *files, "-subj", "/CN=localhost", "-days", "2")
+    (folder / "both.pem").write_bytes((folder / "certificate.pem").read_bytes() + (folder / "key.pem").read_bytes())
+    return folder
+
+
+def pss_client(pss, port, *options):
+    trust = ["-CAfile", pss / "certificate.pem", "-verify_return_error"]
+    return [tool("openssl"), "s_client", "-connect", f"{LOOPBACK}:{port}", *trust, *options]
+
+
+@pytest.mark.parametrize(
+    "options, digest",
+    [
+        (["-tls1_3"], "SHA256"),
+        (["-tls1_3", "-sigalgs", "rsa_pss_rsae_sha256:rsa_pss_pss_sha384"], "SHA384"),
+        (["-tls1_2", "-cipher", "ECDHE-RSA-AES128-GCM-SHA256:AES128-SHA256"], "SHA256"),
+    ],
+)
+def test_a_pss_key_signs_under_the_schemes_of_a_pss_key(pss, options, digest):
+    with echo_server(certificate=pss / "both.pem") as (port, finish):
+        output = talk(pss_client(pss, port, *options))
+        assert_completed(*finish())
+    assert f"Peer signing digest: {digest}\n" in output
+    assert "Peer signature type: RSA-PSS\n" in output
+
+
+@pytest.mark.parametrize(
+    "file, options",
+    [
+        ("both.pem", ["-tls1_3", "-sigalgs", "rsa_pss_rsae_sha256"]),
+        ("both.pem", ["-tls1_2", "-sigalgs", "rsa_pss_rsae_sha256:RSA+SHA256"]),
+        ("both.pem", ["-tls1_2", "-cipher", "AES128-SHA256"]),
+        ("certificate.pem", ["-tls1_3"]),
+        ("certificate.pem", ["-tls1_2", "-cipher", "ECDHE-RSA-AES128-GCM-SHA256"]),
+        ("certificate.pem", ["-tls1_2", "-cipher", "AES128-SHA256"]),
+    ],
+    ids=["rsae-13", "rsae-12", "key-transport", "no-key-13", "no-key-ecdhe", "no-key-transport"],
+)
+def test_a_key_that_fits_nothing_offered_is_refused_at_the_hello(pss, file, options):
+    with echo_server(certificate=pss / file) as (port, finish):
+        result = run(*pss_client(pss, port, *options), check=False, text=True)
+        (report,) = finish()
+    assert "alert handshake failure" in result.stdout + result.stderr
+    assert report["status"] != 0
+    assert "Could not agree on a " in report["error"]

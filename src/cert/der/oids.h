@@ -68,14 +68,20 @@ inline constexpr std::string_view kX509Certificate = "1.2.840.113549.1.9.22.1";
 
 // Names and extensions of certificates (RFC 5280).
 inline constexpr std::string_view kCommonName = "2.5.4.3";
+/// A mail address in a Name (PKCS #9), which name constraints treat as an rfc822Name.
+inline constexpr std::string_view kEmailAddress = "1.2.840.113549.1.9.1";
 inline constexpr std::string_view kSubjectKeyIdentifier = "2.5.29.14";
 inline constexpr std::string_view kKeyUsage = "2.5.29.15";
 inline constexpr std::string_view kSubjectAltName = "2.5.29.17";
 inline constexpr std::string_view kBasicConstraints = "2.5.29.19";
+inline constexpr std::string_view kNameConstraints = "2.5.29.30";
 inline constexpr std::string_view kCrlDistributionPoints = "2.5.29.31";
 inline constexpr std::string_view kCertificatePolicies = "2.5.29.32";
 inline constexpr std::string_view kAuthorityKeyIdentifier = "2.5.29.35";
 inline constexpr std::string_view kExtendedKeyUsage = "2.5.29.37";
+inline constexpr std::string_view kAnyExtendedKeyUsage = "2.5.29.37.0";
+inline constexpr std::string_view kServerAuth = "1.3.6.1.5.5.7.3.1";
+inline constexpr std::string_view kClientAuth = "1.3.6.1.5.5.7.3.2";
 inline constexpr std::string_view kAuthorityInfoAccess = "1.3.6.1.5.5.7.1.1";
 inline constexpr std::string_view kOcsp = "1.3.6.1.5.5.7.48.1";
 inline constexpr std::string_view kCaIssuers = "1.3.6.1.5.5.7.48.2";

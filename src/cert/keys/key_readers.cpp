@@ -2,7 +2,6 @@
 
 #include "cert/der/asn1_node.h"
 #include "cert/der/oid_names.h"
-#include "cert/der/oids.h"
 #include "cert/keys/ec_parameters.h"
 #include "framework/table_lookup.h"
 
@@ -203,7 +202,8 @@ Status DecodePrivateKeyInfo(ByteView der, KeyEntry& entry) {
 
   KeyStore& key = entry.key;
   key = {};
-  if (!entry.algorithm.Equals(oid::kRsaPss)) key.type = KeyTypeOfAlgorithm(entry.algorithm.Text());
+  // An RSASSA-PSS key holds the same numbers as any RSA key; what it may do is for its certificate to say.
+  key.type = KeyTypeOfAlgorithm(entry.algorithm.Text());
   switch (key.type) {
     case KeyType::kRsa: return ReadPkcs8Rsa(info, key);
     case KeyType::kDsa: return ReadPkcs8Dsa(info, key.dsa);

@@ -4,9 +4,16 @@
 
 namespace tamble {
 
-ChainContextHandle BuildChainContext(PCCERT_CONTEXT context) {
+ChainContextHandle BuildChainContext(PCCERT_CONTEXT context, std::string_view purpose) {
   CERT_CHAIN_PARA parameters{};
   parameters.cbSize = sizeof parameters;
+  ByteBuffer identifier;  // NUL-terminated
+  LPSTR identifiers[] = {nullptr};
+  if (!purpose.empty()) {
+    if (identifier.AssignString(purpose).Failed()) return ChainContextHandle(nullptr);
+    identifiers[0] = const_cast<LPSTR>(identifier.CString());
+    parameters.RequestedUsage = {USAGE_MATCH_TYPE_AND, {1, identifiers}};
+  }
   PCCERT_CHAIN_CONTEXT chain = nullptr;
   const bool built = Crypt32Api::CertGetCertificateChain(nullptr, context, nullptr, context->hCertStore, &parameters, 0,
                                                          nullptr, &chain);

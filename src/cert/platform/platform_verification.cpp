@@ -3,7 +3,7 @@
 #include "cert/keys/pem.h"
 #include "cert/platform/chain_context.h"
 #include "cert/verify/chain_builder.h"
-#include "cert/verify/issuer_constraints.h"
+#include "cert/verify/chain_judgement.h"
 #include "framework/wide_text.h"
 
 namespace tamble {
@@ -106,7 +106,7 @@ Status VerifyWithTrustedSet(PCCERT_CONTEXT context, const PeerPolicy& policy, Pl
   if (built.Failed() || chainStatus != 0) {
     return Refuse(built.Failed() ? built : PolicyStatus(chainStatus), untrusted, verdict);
   }
-  if (!FollowsCriticalExtensions(chain[0])) return Refuse(kUntrustedRoot, untrusted, verdict);
+  TRY(JudgeChain(chain, trustedCount, policy.Purpose(), verdict.statusText));
   TRY(CheckRevocation(chain, trustedCount, policy.revocationFlags, policy.fetch, verdict.statusText));
   if (!policy.AdmitsHostOf(chain[0])) return Refuse(kHostNameMismatch, PolicyStatusText(kHostNameMismatch), verdict);
   return verdict.statusText.AssignString("OK");
@@ -123,7 +123,7 @@ Status VerifyChainWithPlatform(Component& owner, PCCERT_CONTEXT context, const P
                                PlatformVerdict& verdict) {
   verdict = {.includeChain = verdict.includeChain};
   TRY(DescribeCertificateNames(context, verdict));
-  const ChainContextHandle built = BuildChainContext(context);
+  const ChainContextHandle built = BuildChainContext(context, policy.Purpose());
   if (!built) {
     return Fail(owner, kPlatformChainFailed, {"can't get certificate chain (error ", Hex(GetLastError()), ")."},
                 verdict);

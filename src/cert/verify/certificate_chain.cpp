@@ -2,7 +2,6 @@
 
 #include "cert/certificate.h"
 #include "cert/verify/chain_builder.h"
-#include "cert/verify/issuer_constraints.h"
 #include "cert/x509/name_compare.h"
 #include "framework/tokenizer.h"
 
@@ -67,10 +66,10 @@ bool CompleteWithPlatform(X509CertificateList& chain) {
       found.certificates.RemoveAt(0).Failed() || AppendDecodedCertificates(found.certificates, rest).Failed()) {
     return false;
   }
-  // Windows took the last element for a leaf, so it has neither counted what lies below nor held it to constraints.
-  return std::all_of(rest.begin(), rest.end(), [&](const X509Certificate& issuer) {
-    return KeepsPathLength(issuer, chain) && FollowsCriticalExtensions(issuer) && chain.AppendCopy(issuer).Ok();
-  });
+  // Windows took the last element for a leaf, so it has neither counted what lies below nor held it to the
+  // constraints of what it added: whoever trusts the chain judges it whole (see JudgeChain).
+  return std::all_of(rest.begin(), rest.end(),
+                     [&](const X509Certificate& issuer) { return chain.AppendCopy(issuer).Ok(); });
 }
 
 }  // namespace

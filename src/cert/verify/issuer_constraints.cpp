@@ -42,9 +42,9 @@ bool UsageAllowsSigningCertificates(const X509Certificate& certificate) {
 }
 
 /// Neither the leaf nor a self-issued certificate counts.
-bool FitsPathLength(const BasicConstraints& constraints, const X509CertificateList& below) {
+bool FitsPathLength(const BasicConstraints& constraints, const X509CertificateList& chain, size_t count) {
   int32_t intermediates = 0;
-  for (size_t i = 1; i < below.Count(); ++i) intermediates += IsSelfIssued(below[i]) ? 0 : 1;
+  for (size_t i = 1; i < count; ++i) intermediates += IsSelfIssued(chain[i]) ? 0 : 1;
   return intermediates <= constraints.pathLength;
 }
 
@@ -52,25 +52,29 @@ bool FitsPathLength(const BasicConstraints& constraints, const X509CertificateLi
 
 bool MayIssue(const X509Certificate& issuer, const X509CertificateList& below) {
   BasicConstraints constraints;
-  return ReadBasicConstraints(issuer, constraints).Ok() && constraints.isCa && FitsPathLength(constraints, below) &&
-         UsageAllowsSigningCertificates(issuer) && FollowsCriticalExtensions(issuer);
+  return ReadBasicConstraints(issuer, constraints).Ok() && constraints.isCa &&
+         FitsPathLength(constraints, below, below.Count()) && UsageAllowsSigningCertificates(issuer);
 }
 
-bool FollowsCriticalExtensions(const X509Certificate& certificate) {
-  constexpr std::string_view kFollowed[] = {oid::kBasicConstraints,     oid::kKeyUsage,
-                                            oid::kSubjectAltName,       oid::kExtendedKeyUsage,
-                                            oid::kSubjectKeyIdentifier, oid::kAuthorityKeyIdentifier,
-                                            oid::kCertificatePolicies};
-  for (const X509Extension& extension : certificate.tbs.extensions) {
-    const auto isFollowed = [&](std::string_view oid) { return extension.oid.Equals(oid); };
-    if (extension.critical && std::none_of(std::begin(kFollowed), std::end(kFollowed), isFollowed)) return false;
-  }
-  return true;
-}
-
-bool KeepsPathLength(const X509Certificate& issuer, const X509CertificateList& below) {
+bool KeepsPathLength(const X509Certificate& issuer, const X509CertificateList& chain, size_t count) {
   BasicConstraints constraints;
-  return ReadBasicConstraints(issuer, constraints).Ok() && FitsPathLength(constraints, below);
+  return ReadBasicConstraints(issuer, constraints).Ok() && FitsPathLength(constraints, chain, count);
+}
+
+bool AllowsPurpose(const X509Certificate& certificate, std::string_view purpose) {
+  if (!HasExtension(certificate, oid::kExtendedKeyUsage)) return true;
+  Asn1Node purposes;
+  if (purposes.Parse(FindExtensionValue(certificate, oid::kExtendedKeyUsage), 1).Failed() ||
+      purposes.Tag() != tag::kSequence) {
+    return false;
+  }
+  bool allowed = false;
+  for (const BerElement& listed : purposes) {
+    ByteBuffer oid;
+    if (listed.Tag() != tag::kOid || listed.ReadOid(oid).Failed()) return false;
+    allowed |= oid.Equals(purpose) || oid.Equals(oid::kAnyExtendedKeyUsage);
+  }
+  return allowed;
 }
 
 }  // namespace tamble

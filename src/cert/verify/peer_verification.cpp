@@ -2,7 +2,7 @@
 
 #include "cert/keys/pem.h"
 #include "cert/verify/chain_builder.h"
-#include "cert/verify/issuer_constraints.h"
+#include "cert/verify/chain_judgement.h"
 #include "framework/base64.h"
 
 namespace tamble {
@@ -31,7 +31,6 @@ Status VerifyPeerChain(Certificate& peer, const PackedStringList& received, cons
   const X509Certificate* leaf = peer.Decoded();
   if (leaf == nullptr) return Refuse(kUntrustedRoot, text);
   if ((policy.securityFlags & kIgnoreValidity) == 0 && !IsValidNow(*leaf)) return Refuse(kCertificateExpired, text);
-  if (!FollowsCriticalExtensions(*leaf)) return Refuse(kUntrustedRoot, text);
 
   X509CertificateList chain;
   uint32_t chainStatus = 0;
@@ -40,6 +39,7 @@ Status VerifyPeerChain(Certificate& peer, const PackedStringList& received, cons
   if (peer.GetChain(chain, chainStatus, policy.securityFlags, sources, &trustedCount).Failed() || chainStatus != 0) {
     return Refuse(kUntrustedRoot, text);
   }
+  TRY(JudgeChain(chain, trustedCount, policy.Purpose(), text));
   TRY(CheckRevocation(chain, trustedCount, policy.revocationFlags, policy.fetch, text));
   if (!policy.AdmitsHostOf(*leaf)) {
     return Refuse(kCertificateRefused, "Server name does not match server certificate", text);

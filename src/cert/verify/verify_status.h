@@ -24,6 +24,10 @@ inline constexpr Status kUntrustedRoot = PolicyStatus(0x800B0109);
 inline constexpr Status kIncompleteChain = PolicyStatus(0x800B010A);
 inline constexpr Status kRevocationNotChecked = PolicyStatus(0x800B010E);
 inline constexpr Status kHostNameMismatch = PolicyStatus(0x800B010F);
+/// An extended key usage of the chain that does not allow the peer's role.
+inline constexpr Status kWrongUsage = PolicyStatus(0x800B0110);
+/// A name that a CA of the chain may not certify.
+inline constexpr Status kNameNotPermitted = PolicyStatus(0x800B0114);
 inline constexpr Status kBadBasicConstraints = PolicyStatus(0x80096019);
 
 /// The sentence for a verdict of the chain policy.

@@ -6,13 +6,13 @@
 
 namespace tamble {
 
-/// The extensions whose meaning the verifier applies (RFC 5280, 4.2): the usages and basic constraints, the names, the
-/// key identifiers and any policy. Extended key usage counts, as neither path asks for a usage. A certificate that
-/// makes any other extension critical must not be used, so decoding marks it.
-inline constexpr std::string_view kFollowedExtensions[] = {oid::kBasicConstraints,     oid::kKeyUsage,
-                                                           oid::kSubjectAltName,       oid::kExtendedKeyUsage,
-                                                           oid::kSubjectKeyIdentifier, oid::kAuthorityKeyIdentifier,
-                                                           oid::kCertificatePolicies};
+/// The extensions whose meaning the verifier applies (RFC 5280, 4.2): the usages and basic constraints, the names and
+/// their constraints, the key identifiers and any policy. A certificate that makes any other extension critical must
+/// not be used, so decoding marks it.
+inline constexpr std::string_view kFollowedExtensions[] = {oid::kBasicConstraints,       oid::kKeyUsage,
+                                                           oid::kNameConstraints,        oid::kSubjectAltName,
+                                                           oid::kExtendedKeyUsage,       oid::kSubjectKeyIdentifier,
+                                                           oid::kAuthorityKeyIdentifier, oid::kCertificatePolicies};
 
 /// The signed part of a certificate (RFC 5280, 4.1.2). A "Der" field holds a whole element.
 struct TbsCertificate {

@@ -43,6 +43,8 @@ int64_t Size(Handle file) {
   return GetFileSizeEx(Native(file), &size) ? size.QuadPart : -1;
 }
 
+bool IsDiskFile(Handle file) { return GetFileType(Native(file)) == FILE_TYPE_DISK; }
+
 int64_t Seek(Handle file, int64_t distance, Origin origin) {
   static_assert(FILE_BEGIN == int(Origin::kStart) && FILE_CURRENT == int(Origin::kCurrent) &&
                 FILE_END == int(Origin::kEnd));

@@ -27,6 +27,8 @@ Handle Open(const FileName& name, Access access, uint32_t flags);
 void Close(Handle file);
 /// -1 on failure.
 int64_t Size(Handle file);
+/// Whether the file lies on a disk, rather than being a device (COM1, CON, NUL) or a pipe, whose reads may wait.
+bool IsDiskFile(Handle file);
 /// The new position, or -1.
 int64_t Seek(Handle file, int64_t distance, Origin origin);
 /// The number of bytes moved; nothing on failure.

@@ -38,6 +38,11 @@ int64_t Size(Handle file) {
   return fstat(static_cast<int>(file), &info) == 0 ? info.st_size : -1;
 }
 
+bool IsDiskFile(Handle file) {
+  struct stat info {};
+  return fstat(static_cast<int>(file), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 int64_t Seek(Handle file, int64_t distance, Origin origin) {
   constexpr int kOrigins[] = {SEEK_SET, SEEK_CUR, SEEK_END};
   return lseek(static_cast<int>(file), distance, kOrigins[static_cast<int>(origin)]);

@@ -1,7 +1,7 @@
 """Fills and reads a Wine prefix's registry from outside, with Wine's own 64-bit reg.exe.
 
 A tree is {subkey: {value name: value}}, where "" is the key itself or its default value. A value is a `str` (REG_SZ),
-an `int` (REG_DWORD), `bytes` (REG_BINARY) or an `Expandable`. The views differ only below HKLM\\Software.
+an `int` (REG_DWORD), `bytes` (REG_BINARY), an `Expandable` or the bytes of another type, `Typed`. The views differ only below HKLM\\Software.
 """
 
 import re
@@ -20,6 +20,14 @@ class Expandable:
     text: str
 
 
+@dataclass
+class Typed:
+    """A value of the type with this number, such as 5 (REG_DWORD_BIG_ENDIAN) or 0 (REG_NONE)."""
+
+    type: int
+    data: bytes
+
+
 def _long_name(key):
     root, _, path = key.partition("\\")
     return f"{_ROOTS[root]}\\{path}"
@@ -32,6 +40,8 @@ def _format(value):
         return f"dword:{value:08x}"
     if isinstance(value, Expandable):
         return "hex(2):" + (value.text + "\0").encode("utf-16-le").hex(",")
+    if isinstance(value, Typed):
+        return f"hex({value.type:x}):" + value.data.hex(",")
     return "hex:" + value.hex(",")
 
 
@@ -42,7 +52,9 @@ def _parse(text):
     if kind == "dword":
         return int(digits, 16)
     data = bytes.fromhex(digits.replace(",", " "))
-    return {"hex": lambda: data, "hex(2)": lambda: Expandable(data.decode("utf-16-le").removesuffix("\0"))}[kind]()
+    if kind == "hex(2)":
+        return Expandable(data.decode("utf-16-le").removesuffix("\0"))
+    return data if kind == "hex" else Typed(int(kind[4:-1], 16), data)
 
 
 class Registry:

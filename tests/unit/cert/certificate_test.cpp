@@ -101,6 +101,20 @@ TEST_CASE("a Certificate signs and decrypts with its private key") {
   CHECK_EQ(peer.RsaDecrypt(ciphertext, out), kRsaNoPrivateKey);
 }
 
+TEST_CASE("an RSASSA-PSS key is the private key of its certificate") {
+  Certificate own;
+  REQUIRE_OK(own.Load(AsBytes(Fixture("rsa-pss.crt") + Fixture("rsa-pss.key"))));
+  CHECK(own.HasPrivateKey());
+  Certificate peer;
+  REQUIRE_OK(peer.LoadEncoded(own.GetEncoded()));
+  CHECK_FALSE(peer.HasPrivateKey());
+
+  const SignatureScheme pss{.hashName = "SHA256", .usePss = true};
+  ByteBuffer out;
+  REQUIRE_OK(own.SignData(kMessage, pss, out));
+  CHECK_OK(peer.VerifySignature(out, kMessage, pss));
+}
+
 TEST_CASE("a bare key is shown in a placeholder certificate") {
   for (const char* name : {"ed25519.key", "ed25519.pub"}) {
     Certificate certificate;

@@ -30,18 +30,29 @@ std::string ChainOf(const std::string& leaf, std::initializer_list<std::string> 
   return subjects;
 }
 
+struct Trust {
+  std::string root = "v1-root";
+  bool peerIsServer = false;
+};
+
 /// `sent` names the leaf and then what else the peer sends.
-Status Verdict(const std::string& sent, bool rootTrusted, uint32_t securityFlags = 0) {
+Status Verdict(const std::string& sent, bool rootTrusted, uint32_t securityFlags = 0, const Trust& trust = {}) {
   std::istringstream names(sent);
   PackedStringList received;
   for (std::string name; names >> name;) REQUIRE_OK(received.AppendString(FixtureDer(name)));
   ByteBuffer root;
-  if (rootTrusted) REQUIRE_OK(PemEncode(root, kCertificateLabel, AsBytes(FixtureDer("v1-root"))));
+  if (rootTrusted) REQUIRE_OK(PemEncode(root, kCertificateLabel, AsBytes(FixtureDer(trust.root))));
   Certificate peer;
   ByteBuffer text;
   REQUIRE_OK(peer.LoadEncoded(received.BytesAt(0)));
-  return VerifyPeerChain(peer, received,
-                         {.peerIsServer = false, .securityFlags = securityFlags, .trusted = root.Text()}, text);
+  const PeerPolicy policy{
+      .peerIsServer = trust.peerIsServer, .securityFlags = securityFlags | kIgnoreHostName, .trusted = root.Text()};
+  return VerifyPeerChain(peer, received, policy, text);
+}
+
+/// Below a root whose own certificate restricts nothing.
+Status RestrictedVerdict(const std::string& sent, bool peerIsServer = true) {
+  return Verdict(sent, true, 0, {.root = "restricting-root", .peerIsServer = peerIsServer});
 }
 
 TEST_CASE("a version 1 root issues, whether or not it is trusted") {
@@ -114,6 +125,69 @@ TEST_CASE("an issuer's RSA key may cost what any RSA public key may, and no more
     REQUIRE_OK(issuer.tbs.publicKey.key.rsa.e.Assign(std::vector<uint8_t>(row.exponentLength, 0xFD)));
     CHECK_EQ(VerifyIssuedSignature(certificate, issuer), row.verdict);
   }
+}
+
+TEST_CASE("a certificate serves only for the purposes that it and each of its issuers list") {
+  const struct {
+    std::string_view sent;
+    bool peerIsServer;
+    Status verdict;
+  } cases[] = {
+      {"for-clients", true, kWrongUsage},
+      {"for-clients", false, kOk},
+      {"for-servers", true, kOk},
+      {"for-servers", false, kWrongUsage},
+      {"for-anything", true, kOk},
+      {"for-signing-code", true, kWrongUsage},
+      {"for-signing-code", false, kWrongUsage},
+      {"below-client-ca client-ca", true, kWrongUsage},
+      {"below-client-ca client-ca", false, kOk},
+      {"below-server-ca server-ca", true, kOk},
+      {"below-server-ca server-ca", false, kWrongUsage},
+  };
+  for (const auto& row : cases) {
+    CAPTURE(row.sent);
+    CAPTURE(row.peerIsServer);
+    CHECK_EQ(RestrictedVerdict(std::string(row.sent), row.peerIsServer), row.verdict);
+  }
+}
+
+TEST_CASE("a CA certifies only the names that its constraints permit, whether they are critical or not") {
+  const struct {
+    std::string_view sent;
+    Status verdict;
+  } cases[] = {
+      {"corp-ca-www corp-ca", kOk},
+      {"critical-corp-ca-www critical-corp-ca", kOk},
+      {"corp-ca-victim corp-ca", kNameNotPermitted},
+      {"critical-corp-ca-victim critical-corp-ca", kNameNotPermitted},
+      {"corp-ca-upper corp-ca", kOk},
+      {"corp-ca-lookalike corp-ca", kNameNotPermitted},
+      {"corp-ca-excluded corp-ca", kNameNotPermitted},
+      // It could stand for a name in the excluded subtree.
+      {"corp-ca-wildcard corp-ca", kNameNotPermitted},
+      {"corp-ca-address corp-ca", kOk},
+      {"corp-ca-other-address corp-ca", kNameNotPermitted},
+      // A form that the constraints name and we do not apply refuses; one that they do not name is free.
+      {"corp-ca-mail corp-ca", kOk},
+      {"mail-ca-www mail-ca", kOk},
+      {"mail-ca-mail mail-ca", kNameNotPermitted},
+      // Host names are matched to the common name of a leaf without dNSName entries, so it must be permitted too: here
+      // "victim.test", "www.corp.test" and "corp-ca-address-only".
+      {"victim.test corp-ca", kNameNotPermitted},
+      {"www.corp.test corp-ca", kOk},
+      {"corp-ca-address-only corp-ca", kNameNotPermitted},
+  };
+  for (const auto& row : cases) {
+    CAPTURE(row.sent);
+    CHECK_EQ(RestrictedVerdict(std::string(row.sent)), row.verdict);
+  }
+}
+
+TEST_CASE("an RSA key shorter than 1024 bits is refused wherever it is in the chain") {
+  CHECK_EQ(RestrictedVerdict("short-leaf"), kKeyTooShort);
+  CHECK_EQ(RestrictedVerdict("below-short-ca short-ca"), kKeyTooShort);
+  CHECK_OK(RestrictedVerdict("below-server-ca server-ca"));
 }
 
 }  // namespace

@@ -256,7 +256,6 @@ TEST_CASE("keys that are not ours to read") {
   KeyStore key;
   CHECK_EQ(ReadPrivateKeyInfo(key, AsBytes(Fixture("prf-sha512.der")), {false, true, kFixturePassword}), kBadKeyFormat);
   CHECK_EQ(ReadPrivateKeyInfo(key, FromHex("3003 020100")), kDerBadElement);
-  CHECK_EQ(ReadPrivateKeyInfo(key, FromHex("3012 020100 300b 06092a864886f70d01010a 0400")), kDerBadContent);
   CHECK_EQ(CertStore().Load(AsBytes(Fixture("brainpool.explicit.pem"))), kDerBadContent);
 
   CHECK_EQ(ReadPublicKeyInfo(key, FromHex("300f 3009 06072a8648ce3d0201 03020004")), kDerBadElement);

@@ -70,6 +70,9 @@ for mask in sha1 sha512; do # MGF1 with SHA-1 is the default, which openssl leav
   $self_signed -key rsa.key -subj "/CN=pss-mgf1-$mask" -sha256 -sigopt rsa_padding_mode:pss -sigopt "rsa_mgf1_md:$mask" \
     -out "pss-mgf1-$mask.der"
 done
+# A key that may make PSS signatures and nothing else (RFC 4055).
+openssl req -x509 -newkey rsa-pss -pkeyopt rsa_keygen_bits:1024 -noenc -keyout rsa-pss.key -subj /CN=rsa-pss -days 3650 \
+  -out rsa-pss.crt
 $self_signed -key rsa.key -subj /CN=pss-salt-32 -sha256 -sigopt rsa_padding_mode:pss -sigopt rsa_pss_saltlen:32 \
   -out pss-salt-32.der
 $self_signed -key dsa.key -subj /CN=dsa-sha1 -sha1 -out dsa-sha1.der
@@ -102,6 +105,52 @@ v1 v1-root ec -key ec.key
 v1 v1-leaf rsa -CA v1-root.der -CAform DER -CAkey ec.key -set_serial 1
 v1 v1-middle ed25519 -CA v1-root.der -CAform DER -CAkey ec.key -set_serial 2
 v1 v1-middle-leaf rsa -CA v1-middle.der -CAform DER -CAkey ed25519.key -set_serial 3
+
+# A root, and CAs and leaves below it that the restrictions of their issuers allow or refuse.
+openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:512 -out rsa512.key
+below() {
+  name=$1 key=$2 issuer=$3
+  shift 3
+  openssl req -x509 -new -days 3650 -key "$key.key" -subj "/CN=$name" -CA "$issuer.crt" -CAkey "$(cat "$issuer.signer")" \
+    "$@" -out "$name.crt"
+  openssl x509 -in "$name.crt" -outform DER -out "$name.der"
+  echo "$key.key" >"$name.signer"
+}
+openssl req -x509 -new -days 3650 -key rsa.key -subj /CN=restricting-root -out restricting-root.crt
+echo rsa.key >restricting-root.signer
+leaf() { below "$@" -addext basicConstraints=CA:FALSE; }
+leaf for-clients rsa restricting-root -addext extendedKeyUsage=clientAuth
+leaf for-servers rsa restricting-root -addext extendedKeyUsage=codeSigning,serverAuth
+leaf for-anything rsa restricting-root -addext extendedKeyUsage=anyExtendedKeyUsage
+leaf for-signing-code rsa restricting-root -addext extendedKeyUsage=codeSigning
+below client-ca ec restricting-root -addext extendedKeyUsage=clientAuth
+below server-ca ec restricting-root -addext extendedKeyUsage=serverAuth
+leaf below-client-ca rsa client-ca
+leaf below-server-ca rsa server-ca
+below corp-ca ec restricting-root \
+  -addext 'nameConstraints=permitted;DNS:corp.test,permitted;IP:10.0.0.0/255.0.0.0,excluded;DNS:bad.corp.test'
+below critical-corp-ca ec restricting-root -addext 'nameConstraints=critical,permitted;DNS:corp.test'
+below mail-ca ec restricting-root -addext 'nameConstraints=permitted;email:corp.test'
+for ca in corp-ca critical-corp-ca; do
+  leaf "$ca-www" rsa $ca -addext subjectAltName=DNS:www.corp.test
+  leaf "$ca-victim" rsa $ca -addext subjectAltName=DNS:www.corp.test,DNS:victim.test
+done
+leaf corp-ca-upper rsa corp-ca -addext subjectAltName=DNS:WWW.Corp.Test.
+leaf corp-ca-lookalike rsa corp-ca -addext subjectAltName=DNS:www.evilcorp.test
+leaf corp-ca-excluded rsa corp-ca -addext subjectAltName=DNS:x.bad.corp.test
+leaf corp-ca-wildcard rsa corp-ca -addext subjectAltName=DNS:*.corp.test
+leaf corp-ca-address rsa corp-ca -addext subjectAltName=DNS:www.corp.test,IP:10.1.2.3
+leaf corp-ca-other-address rsa corp-ca -addext subjectAltName=DNS:www.corp.test,IP:192.168.0.1
+leaf corp-ca-address-only rsa corp-ca -addext subjectAltName=IP:10.1.2.3
+leaf corp-ca-mail rsa corp-ca -addext subjectAltName=DNS:www.corp.test,email:a@corp.test
+below victim.test rsa corp-ca -addext basicConstraints=CA:FALSE
+below www.corp.test rsa corp-ca -addext basicConstraints=CA:FALSE
+leaf mail-ca-www rsa mail-ca -addext subjectAltName=DNS:www.corp.test
+leaf mail-ca-mail rsa mail-ca -addext subjectAltName=email:a@corp.test
+below short-ca rsa512 restricting-root
+leaf below-short-ca rsa short-ca
+leaf short-leaf rsa512 restricting-root
+openssl x509 -in restricting-root.crt -outform DER -out restricting-root.der
 
 seq 2000 >message
 sign="openssl cms -sign -binary -in message -signer leaf.crt -inkey rsa.key -outform DER"

@@ -69,6 +69,14 @@ TEST_CASE("a Unicode installer is refused, and an ANSI one is served") {
     CHECK(flags.error == 1);
   }
 
+  // A block that ends where its memory does, as an installer's may: the wider layout lies beyond it, and is not read.
+  constexpr size_t kVariables = 32;
+  char* const block = static_cast<char*>(VirtualAlloc(nullptr, kVariables * kStringSize, MEM_COMMIT, PAGE_READWRITE));
+  REQUIRE(block != nullptr);
+  std::string("\"C:\\setup.exe\"").copy(&block[kCommandLine * kStringSize], kStringSize);
+  CHECK(FakeInstaller{kStringSize, block, &extras}.Call("Replace", {"a-b", "-", "+"}) == Texts{"a+b"});
+  VirtualFree(block, 0, MEM_RELEASE);
+
   // The text itself, without extra parameters.
   std::vector<char> unicode(2 * 25 * kStringSize);
   StackEntry* top = nullptr;

@@ -94,5 +94,27 @@ TEST_CASE_FIXTURE(ScratchKey, "RegImport leaves out a last line that may have be
   }
 }
 
+TEST_CASE_FIXTURE(ScratchKey, "a value name that may have been cut names no value") {
+  // With a larger string size than the usual one, a name arrives cut to the 1023 bytes of the command's buffer, and
+  // the start of a long name can be the whole name of another value.
+  const std::string existing(1023, 'v');
+  const auto stored = [&] {
+    char text[16] = {};
+    DWORD size = sizeof text - 1;
+    RegQueryValueExA(key, existing.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
+    return std::string(text);
+  };
+  REQUIRE(RegSetValueExA(key, existing.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>("old"), 4) == ERROR_SUCCESS);
+  const std::string longer = existing + "more";
+  const FakeInstaller installer{8192};
+  CHECK(installer.Call("WriteKeyHKCU64Bit", {kPath, longer, "new"}) == Texts{"error - can't set key value"});
+  CHECK(installer.Call("AppendRegStr", {"HKCU", kPath, longer, "new", ";"}) == Texts{"error - couldn't read value"});
+  CHECK(installer.Call("RemoveRegStr", {"HKCU", kPath, longer, "old", ";"}) == Texts{"error - couldn't read value"});
+  CHECK(stored() == "old");
+  // A whole name of the same length may still have been cut by the installer, and is refused too.
+  CHECK(FakeInstaller().Call("WriteKeyHKCU64Bit", {kPath, existing, "new"}) == Texts{"error - can't set key value"});
+  CHECK(stored() == "old");
+}
+
 }  // namespace
 }  // namespace tamble

@@ -48,9 +48,13 @@ TEST_CASE("a hello's extensions must fill their block, and the block the hello")
   };
   for (const auto& [tail, expected] : tails) {
     ClientHelloMessage hello;
+    ReceivedExtensions found;
+    ExtensionFault fault;
     const std::string hex = "0303" + kRandom + "00 0002 002f 0100" + tail;
     CAPTURE(hex);
-    CHECK(ReadClientHello(FromHex(hex), hello) == expected);
+    const auto bytes = FromHex(hex);
+    const Status read = ReadClientHello(bytes, hello);
+    CHECK((read.Ok() ? ReadExtensionBlock(hello.extensions, fault, found) : read) == expected);
   }
 }
 

@@ -100,6 +100,7 @@ std::string WithExtension(ByteView block, ExtensionType type, const char* bodyHe
   return std::string(AsText(out.View()));
 }
 
+/// Also for another message whose extensions are a field of its own.
 template <class Hello>
 Attack EditHello(Status (&read)(ByteView, Hello&), Status (&write)(const Hello&, ByteStream&),
                  std::type_identity_t<std::function<void(Hello&, std::string& extensions)>> edit) {
@@ -303,7 +304,7 @@ TEST_CASE("a hostile server, up to TLS 1.2") {
     {"two ServerHellos", kEcdhe, kServerHello, kRepeat, 276, 10, "ServerHello"},
     {"an extension twice", kEcdhe, kServerHello, EditHello(ReadServerHello, WriteServerHello, [](auto&, std::string& block) { block += Bytes("ff010001 00"); }), -1, 47, "twice"},
     {"a stray byte after the fixed fields", kRsa, kServerHello, kStrayByte, -1, 50, "malformed"},
-    {"ALPN unasked", kEcdhe, kServerHello, SetExtension(ExtensionType::kAlpn, "0003 026832"), -1, 47, "Unsupported extension: 16"},
+    {"ALPN unasked", kEcdhe, kServerHello, SetExtension(ExtensionType::kAlpn, "0003 026832"), -1, 110, "Unsupported extension: 16"},
     {"an extension that was not offered", kEcdhe, kServerHello, SetExtension(ExtensionType{0xffaa}, ""), -1, 110, "Unsupported extension: 65450"},
     {"TLS 1.3's extension in a TLS 1.2 answer", kEcdhe, kServerHello, SetExtension(ExtensionType::kKeyShare, "001d 0001 00"), -1, 110, "Unsupported extension: 51"},
 
@@ -363,7 +364,7 @@ TEST_CASE("a hostile server, in TLS 1.3") {
   kRetryNarrowed.clientGroups = "ecdhe_x25519,ecdhe_secp256r1";
   // clang-format off
   RunTable(kServer, {
-    {"a pre-shared key that was not offered", k13, kServerHello, SetExtension(ExtensionType::kPreSharedKey, "0000"), -1, 47, "pre-shared key"},
+    {"a pre-shared key that was not offered", k13, kServerHello, SetExtension(ExtensionType::kPreSharedKey, "0000"), -1, 110, "Unsupported extension: 41"},
     {"a second identity", k13Resumed, kServerHello, SetExtension(ExtensionType::kPreSharedKey, "0001"), -1, 47, "pre-shared key"},
     {"a suite with another hash than the ticket", k13Resumed, kServerHello, SelectSuite(0x1301), -1, 47, "pre-shared key"},
     {"no key share", k13Resumed, kServerHello, SetExtension(ExtensionType::kKeyShare, nullptr), -1, 47, "key shares"},
@@ -389,7 +390,7 @@ TEST_CASE("a hostile server, in TLS 1.3") {
 
     {"EncryptedExtensions in the clear", k13, kEncryptedExtensions, inTheClear, 276, 10, "Handshake"},
     {"no EncryptedExtensions", k13, kEncryptedExtensions, kDrop, 276, 10, "Certificate"},
-    {"ALPN unasked", k13, kEncryptedExtensions, Instead(Message(kEncryptedExtensions, "0009 0010 0005 0003 026832")), -1, 47, "Unsupported extension: 16"},
+    {"ALPN unasked", k13, kEncryptedExtensions, Instead(Message(kEncryptedExtensions, "0009 0010 0005 0003 026832")), -1, 110, "Unsupported extension: 16"},
     {"no Certificate", k13, kCertificate, kDrop, 276, 10, "CertificateVerify"},
     {"a Certificate with a request context", k13, kCertificate, kWithContext, -1, 47, "request context"},
     {"a CertificateRequest with a request context", k13Mutual, kCertificateRequest, kWithContext, -1, 47, "request context"},
@@ -445,6 +446,8 @@ TEST_CASE("a hostile client") {
     {"an empty host name", kEcdhe, kClientHello, SetExtension(ExtensionType::kServerName, "0003 00 0000"), -1, 50, "ClientHello: 0"},
     {"a byte after the names", kEcdhe, kClientHello, SetExtension(ExtensionType::kServerName, "0008 00 0005 6c6f63616c 00"), -1, 50, "ClientHello: 0"},
     {"a NUL in the host name", kEcdhe, kClientHello, SetExtension(ExtensionType::kServerName, "0008 00 0005 6c6f00616c"), -1, 47, "ClientHello: 0"},
+    {"a host name beyond ASCII", kEcdhe, kClientHello, SetExtension(ExtensionType::kServerName, "0007 00 0004 6c6fc3a9"), -1, 47, "ClientHello: 0"},
+    {"a host name with DEL", kEcdhe, kClientHello, SetExtension(ExtensionType::kServerName, "0007 00 0004 6c6f7f61"), -1, 47, "ClientHello: 0"},
     {"two host names", kEcdhe, kClientHello, SetExtension(ExtensionType::kServerName, "0010 00 0005 6c6f63616c 00 0005 6c6f63616c"), -1, 47, "ClientHello: 0"},
     {"extended_master_secret with a body", kEcdhe, kClientHello, SetExtension(ExtensionType::kExtendedMasterSecret, "00"), -1, 50, "ClientHello: 23"},
     {"no point formats", kEcdhe, kClientHello, SetExtension(ExtensionType::kEcPointFormats, "00"), -1, 50, "ClientHello: 11"},
@@ -586,7 +589,7 @@ TEST_CASE("our TLS 1.3 CertificateRequest lists only the schemes that we then ac
     for (const TlsMessage& m : flight) {
       CertificateRequestMessage request;
       if (sender == kServer && m.Is(kCertificateRequest) && ReadCertificateRequest13(m.Body(), request).Ok()) {
-        Must(ReadCodeListExtension(request.extensions, ExtensionType::kSignatureAlgorithms, listed));
+        Must(ReadCodeList(FindExtension(request.extensions, ExtensionType::kSignatureAlgorithms).value(), listed));
       }
     }
   };
@@ -610,11 +613,12 @@ TEST_CASE("a server chooses one of the application protocols that were offered, 
     const char* offered;
     const char* answer;
     const char* refusal;
+    int alert = 47;
   } rows[] = {
       {"http/1.1", "0003 026832", "not offered"},
       {"http/1.1, h2", "000c 026832 08687474702f312e31", "not offered"},
       {"http/1.1", "0000", "not offered"},
-      {"", "0003 026832", "Unsupported extension: 16"},
+      {"", "0003 026832", "Unsupported extension: 16", 110},
       // The relay's edit spoils the transcript, so only the choice itself goes through.
       {"http/1.1, h2", "0003 026832", nullptr},
   };
@@ -628,7 +632,7 @@ TEST_CASE("a server chooses one of the application protocols that were offered, 
       Arm(relay, kServer, tls13 ? kEncryptedExtensions : kServerHello, answer(tls13, row.answer));
       relay.Connect();
       if (row.refusal != nullptr) {
-        CheckRefusal(relay, kClient, -1, 47, row.refusal);
+        CheckRefusal(relay, kClient, -1, row.alert, row.refusal);
       } else {
         CHECK(relay.client.engine.NegotiatedProtocol() == "h2");
         CHECK(relay.LastAlert(kClient) != 47);
@@ -797,7 +801,7 @@ TEST_CASE("a renegotiation is bound to the handshake before it") {
     relay.tamper = [&](TlsRole sender, Flight& flight) {
       ClientHelloMessage hello;
       if (sender == kClient && flight[0].Is(kClientHello) && ReadClientHello(flight[0].Body(), hello).Ok()) {
-        signalled = HasExtension(hello.extensions, ExtensionType::kRenegotiationInfo) ||
+        signalled = FindExtension(hello.extensions, ExtensionType::kRenegotiationInfo).has_value() ||
                     hello.cipherSuites.Contains(kEmptyRenegotiationInfoScsv);
       }
     };
@@ -900,6 +904,43 @@ Flight ServerAnswer(TlsRelay& relay, const Attack& attack) {
   return answer;
 }
 
+/// The scheme of the signature in the server's first flight, after checking it under the server's certificate; 0 when
+/// the flight carries none.
+uint16_t CheckServerSignature(const TlsRelay& relay, std::string transcript, const Flight& answer) {
+  const Certificate& ours = relay.server.engine.localCertificate;
+  for (const TlsMessage& m : answer) {
+    if (m.type != ContentType::kHandshake) continue;
+    DigitallySigned signature;
+    ByteBuffer content;
+    if (m.Is(kCertificateVerify)) {
+      Must(ReadDigitallySigned(m.Body(), kTls13, signature));
+      Must(Tls13SignedContent(TlsHash::kSha256, kServer, AsBytes(transcript), content));
+    } else if (m.Is(kServerKeyExchange)) {
+      // The parameters end where the signature begins: after p, g and Ys, or after the curve and the point.
+      ServerHelloMessage hello;
+      Must(ReadServerHello(answer[0].Body(), hello));
+      ByteReader in(m.Body());
+      ByteView skipped;
+      if (FindCipherSuiteByCode(hello.cipherSuite)->IsEcdhe()) {
+        Must(in.Skip(3));
+        Must(in.ReadVector8(skipped));
+      } else {
+        for (int i = 0; i < 3; ++i) Must(in.ReadVector16(skipped));
+      }
+      Must(ReadDigitallySigned(in.Rest(), kTls12, signature));
+      Must(content.AssignAll({AsBytes(transcript).subspan(kHandshakeHeaderLength + 2, kHelloRandomLength),
+                              answer[0].Body().subspan(2, kHelloRandomLength), m.Body().first(in.Position())}));
+    } else {
+      transcript += m.bytes;
+      continue;
+    }
+    CHECK_OK(ours.VerifySignature(signature.signature, content,
+                                  ResolveScheme(signature.scheme, DescribeKey(ours), TlsHash::kSha256)));
+    return signature.scheme;
+  }
+  return 0;
+}
+
 TEST_CASE("a TLS 1.2 server signs with the first of the client's schemes that fits its key and its own list") {
   constexpr const char* kEcdsa = "TLS_ECDHE_ECDSA_WITH_AES_128_GCM_SHA256";
   const struct {
@@ -927,33 +968,91 @@ TEST_CASE("a TLS 1.2 server signs with the first of the client's schemes that fi
     TlsRelay relay;
     Prepare(relay, {kTls12Bits, row.suite, row.key});
     if (row.ours != nullptr) Must(relay.server.engine.settings.tls12SignatureAlgorithms.AssignString(row.ours));
-    std::string randoms;
+    std::string hello;
     const Flight answer = ServerAnswer(relay, [&](TlsMessage m) {
       m = SetExtension(ExtensionType::kSignatureAlgorithms, row.schemes)(m)[0];
-      randoms = AsText(m.Body().subspan(2, kHelloRandomLength));
+      hello = m.bytes;
       return Flight{m};
     });
     REQUIRE(answer.size() > 2);
-    randoms += AsText(answer[0].Body().subspan(2, kHelloRandomLength));
-    const ByteView body = answer[2].Body();
     REQUIRE(answer[2].Is(kServerKeyExchange));
+    CHECK(CheckServerSignature(relay, hello, answer) == row.expected);
+  }
+}
 
-    // The parameters end where the signature begins.
-    ByteReader in(body);
-    ByteView skipped;
-    if (row.suite == kDhe.suites) {
-      for (int i = 0; i < 3; ++i) Must(in.ReadVector16(skipped));
-    } else {
-      Must(in.Skip(3));
-      Must(in.ReadVector8(skipped));
+TEST_CASE("a server signs with a scheme that both its key and the client allow, and else refuses the hello") {
+  constexpr Setup k13Only{kTls13Bits, "TLS_AES_128_GCM_SHA256", nullptr};
+  constexpr Setup kEcdheBoth{kTls12Bits,
+                             "TLS_ECDHE_RSA_WITH_AES_128_GCM_SHA256;TLS_ECDHE_ECDSA_WITH_AES_128_GCM_SHA256", nullptr};
+  constexpr Setup kEcdhe11{kTls11Bits, kEcdheBoth.suites, nullptr};
+  constexpr Setup kRsaOnly{kTls12Bits, kRsa.suites, nullptr};
+  constexpr const char* kAlone = "RSA, without its private key";
+  constexpr uint16_t kRefused = 0xFFFF;
+  constexpr uint16_t kUnsigned = 0;
+  const struct {
+    Setup setup;
+    const char* key;
+    const char* schemes;
+    uint16_t expected;
+  } rows[] = {
+      // rsa_pss_rsae_* is for an rsaEncryption key, rsa_pss_pss_* for an RSASSA-PSS one, and parameters in its
+      // certificate bind the latter to their hash.
+      {k13Only, "RSA", "0004 0809 0804", 0x0804},
+      {k13Only, "RSA", "0002 0809", kRefused},
+      {k13Only, "RSA-PSS", "0006 0804 0401 0809", 0x0809},
+      {k13Only, "RSA-PSS", "0004 0804 0401", kRefused},
+      {k13Only, "RSA-PSS-SHA384", "0006 0809 0805 080a", 0x080a},
+      {k13Only, "RSA-PSS-SHA384", "0004 0809 0805", kRefused},
+      {k13Only, "ECDSA_P256", "0006 0809 0503 0403", 0x0403},
+      {k13Only, kAlone, "0002 0804", kRefused},
+      {kEcdheBoth, "RSA", "0004 0809 0804", 0x0804},
+      {kEcdheBoth, "RSA-PSS", "0006 0401 0804 0809", 0x0809},
+      {kEcdheBoth, "RSA-PSS", "0004 0401 0804", kRefused},
+      {kEcdheBoth, "RSA-PSS", nullptr, kRefused},
+      {kEcdheBoth, "RSA-PSS-SHA384", "0004 0809 080a", 0x080a},
+      {kEcdheBoth, "ECDSA_P256", "0004 0809 0403", 0x0403},
+      {kEcdheBoth, kAlone, "0002 0401", kRefused},
+      // Below TLS 1.2 RSA signs with PKCS #1 v1.5 alone.
+      {kEcdhe11, "RSA-PSS", "0002 0809", kRefused},
+      // Only an rsaEncryption key takes an encrypted pre-master secret.
+      {kRsaOnly, "RSA", "0002 0401", kUnsigned},
+      {kRsaOnly, "RSA-PSS", "0002 0809", kRefused},
+      {kRsaOnly, kAlone, "0002 0401", kRefused},
+  };
+  for (const auto& row : rows) {
+    CAPTURE(std::string_view(row.key));
+    CAPTURE(row.setup.versions);
+    CAPTURE(std::string_view(row.setup.suites));
+    CAPTURE(std::string_view(row.schemes != nullptr ? row.schemes : "none"));
+    TlsRelay relay;
+    const bool alone = std::string_view(row.key) == kAlone;
+    Setup setup = row.setup;
+    setup.serverKey = alone ? "RSA" : row.key;
+    Prepare(relay, setup);
+    if (Certificate& ours = relay.server.engine.localCertificate; alone) {
+      ByteBuffer der;
+      Must(der.Assign(ours.GetEncoded()));
+      Must(ours.LoadEncoded(der));
     }
-    DigitallySigned signature;
-    Must(ReadDigitallySigned(in.Rest(), kTls12, signature));
-    CHECK(signature.scheme == row.expected);
-    const Certificate& ours = relay.server.engine.localCertificate;
-    const ByteView params = body.first(in.Position());
-    CHECK_OK(ours.VerifySignature(signature.signature, AsBytes(randoms + std::string(AsText(params))),
-                                  ResolveScheme(signature.scheme, DescribeKey(ours), TlsHash::kSha256)));
+    std::string hello;
+    const Flight answer = ServerAnswer(relay, [&](TlsMessage m) {
+      m = SetExtension(ExtensionType::kSignatureAlgorithms, row.schemes)(m)[0];
+      hello = m.bytes;
+      return Flight{m};
+    });
+    REQUIRE_FALSE(answer.empty());
+    if (row.expected == kRefused) {
+      CHECK(relay.LastAlert(kServer) == static_cast<int>(Alert::kHandshakeFailure));
+      CHECK_FALSE(answer[0].Is(kServerHello));
+      CHECK(relay.server.status.Failed());
+      CHECK(relay.server.Logged("The certificate has no private key.") == alone);
+      continue;
+    }
+    CHECK(relay.LastAlert(kServer) == kNoAlert);
+    REQUIRE(answer[0].Is(kServerHello));
+    CHECK(CheckServerSignature(relay, hello, answer) == row.expected);
+    CHECK(std::any_of(answer.begin(), answer.end(),
+                      [](const TlsMessage& m) { return m.Is(kFinished) || m.Is(kServerHelloDone); }));
   }
 }
 
@@ -964,7 +1063,7 @@ TEST_CASE("a TLS 1.2 server answers ec_point_formats only when it was asked") {
     const Flight answer = ServerAnswer(relay, SetExtension(ExtensionType::kEcPointFormats, asked ? "0100" : nullptr));
     ServerHelloMessage hello;
     REQUIRE_OK(ReadServerHello(answer.at(0).Body(), hello));
-    CHECK(HasExtension(hello.extensions, ExtensionType::kEcPointFormats) == asked);
+    CHECK(FindExtension(hello.extensions, ExtensionType::kEcPointFormats).has_value() == asked);
   }
 }
 
@@ -1059,6 +1158,162 @@ TEST_CASE("a server hashes the hello once for all the binders that it checks, an
   if (kHasPlatformProvider) {
     CHECK(hashed.Count() > helloLength);
     CHECK(hashed.Count() < helloLength * kCopies / 4);
+  }
+}
+
+/// Applies `edit` to the extension block of a hello, an EncryptedExtensions, a CertificateRequest, a NewSessionTicket
+/// or the first entry of a Certificate, all of TLS 1.3 but the hellos.
+Attack EditBlock(std::function<void(std::string& block)> edit) {
+  return [=](TlsMessage m) {
+    const HandshakeType type{static_cast<uint8_t>(m.bytes[0])};
+    const auto inBlock = [=](auto&, std::string& block) { edit(block); };
+    if (type == kClientHello) return EditHello(ReadClientHello, WriteClientHello, inBlock)(m);
+    if (type == kServerHello) return EditHello(ReadServerHello, WriteServerHello, inBlock)(m);
+    if (type == kCertificateRequest) return EditHello(ReadCertificateRequest13, WriteCertificateRequest13, inBlock)(m);
+    if (type == kNewSessionTicket) return EditHello(ReadNewSessionTicket13, WriteNewSessionTicket13, inBlock)(m);
+    ByteStream body;
+    std::string block;
+    if (type == kEncryptedExtensions) {
+      ByteView old;
+      Must(ReadVector16Body(m.Body(), old));
+      block = AsText(old);
+      edit(block);
+      Must(body.WriteVector16(AsBytes(block)));
+    } else {
+      CertificateMessage certificate{.tls13 = true};
+      Must(ReadCertificate(m.Body(), certificate));
+      edit(block);
+      Must(body.WriteVector8(certificate.requestContext));
+      Must(body.WriteNested(3, [&] {
+        for (size_t i = 0; i < certificate.certificates.Count(); ++i) {
+          TRY(body.WriteVector24(certificate.certificates.BytesAt(i)));
+          TRY(body.WriteVector16(i == 0 ? AsBytes(block) : ByteView()));
+        }
+        return kOk;
+      }));
+    }
+    return Flight{HandshakeMessage(type, body.View(), m.epoch)};
+  };
+}
+
+Attack Append(std::string hex) {
+  return EditBlock([=](std::string& block) { block += Bytes(hex); });
+}
+
+TEST_CASE("every extension block holds each type once, and only those that its message may carry") {
+  const struct {
+    const char* name;
+    Setup setup;
+    TlsRole attacker;
+    HandshakeType target;
+    const char* appended;
+    int alert;
+    const char* text;
+    int skip = 0;
+  } rows[] = {
+      // clang-format off
+      // A ClientHello asks, so it may carry what we do not know, but nothing that belongs elsewhere.
+      {"ClientHello, a repeat", k13, kClient, kClientHello, "002b0003 020304 002b0003 020304", 47, "ClientHello: 43"},
+      {"ClientHello, a list of filters", k13, kClient, kClientHello, "00300000", 47, "ClientHello: 48"},
+      {"TLS 1.2 ClientHello, a repeat", kEcdhe, kClient, kClientHello, "00170000 00170000", 47, "ClientHello: 23"},
+      {"TLS 1.2 ClientHello, a list of filters", kEcdhe, kClient, kClientHello, "00300000", 47, "ClientHello: 48"},
+
+      // Every other block answers, and may answer only what was asked, in the message where the answer belongs.
+      {"TLS 1.2 ServerHello, a repeat", kEcdhe, kServer, kServerHello, "00170000 00170000", 47, "ServerHello names the extension 23 twice"},
+      {"TLS 1.2 ServerHello, an answer elsewhere", kEcdhe, kServer, kServerHello, "000a0004 00020017", 47, "Unsupported extension: 10"},
+      {"TLS 1.2 ServerHello, unasked", kEcdhe, kServer, kServerHello, "00050000", 110, "Unsupported extension: 5"},
+      {"ServerHello, a repeat", k13, kServer, kServerHello, "002b0002 0304", 47, "ServerHello names the extension 43 twice"},
+      {"ServerHello, unasked", k13, kServer, kServerHello, "ffaa0000", 110, "Unsupported extension: 65450"},
+      {"HelloRetryRequest, a repeat", k13Retry, kServer, kServerHello, "002b0002 0304", 47, "twice"},
+      {"HelloRetryRequest, an answer elsewhere", k13Retry, kServer, kServerHello, "000a0004 00020017", 47, "Unsupported extension: 10"},
+      {"HelloRetryRequest, unasked", k13Retry, kServer, kServerHello, "ffaa0000", 110, "Unsupported extension: 65450"},
+      {"EncryptedExtensions, a repeat", k13, kServer, kEncryptedExtensions, "000a0004 00020017 000a0004 00020017", 47, "EncryptedExtensions names the extension 10 twice"},
+      {"EncryptedExtensions, an answer elsewhere", k13, kServer, kEncryptedExtensions, "00330000", 47, "Unsupported extension: 51"},
+      {"EncryptedExtensions, unasked", k13, kServer, kEncryptedExtensions, "00010001 01", 110, "Unsupported extension: 1"},
+      {"the server's Certificate, a repeat", k13, kServer, kCertificate, "ffaa0000 ffaa0000", 47, "Certificate names the extension 65450 twice"},
+      {"the server's Certificate, an answer elsewhere", k13, kServer, kCertificate, "00330000", 47, "Unsupported extension: 51"},
+      {"the server's Certificate, unasked", k13, kServer, kCertificate, "00050000", 110, "Unsupported extension: 5"},
+      {"the client's Certificate, a repeat", k13Mutual, kClient, kCertificate, "ffaa0000 ffaa0000", 47, "Certificate names the extension 65450 twice"},
+      {"the client's Certificate, unasked", k13Mutual, kClient, kCertificate, "00120000", 110, "Unsupported extension: 18"},
+
+      // These two ask too.
+      {"CertificateRequest, a repeat", k13Mutual, kServer, kCertificateRequest, "00320004 00020804 00320004 00020804", 47, "CertificateRequest names the extension 50 twice"},
+      {"CertificateRequest, an answer", k13Mutual, kServer, kCertificateRequest, "00330000", 47, "Unsupported extension: 51"},
+      {"NewSessionTicket, a repeat", k13, kServer, kNewSessionTicket, "ffaa0000 ffaa0000", 47, "NewSessionTicket names the extension 65450 twice"},
+      {"NewSessionTicket, an answer", k13, kServer, kNewSessionTicket, "002b0002 0304", 47, "Unsupported extension: 43"},
+      // clang-format on
+  };
+  for (const auto& row : rows) {
+    CAPTURE(std::string_view(row.name));
+    TlsRelay relay;
+    Prepare(relay, row.setup);
+    Arm(relay, row.attacker, row.target, Append(row.appended), row.skip);
+    relay.Connect();
+    const TlsEndpoint& victim = relay[PeerOf(row.attacker)];
+    CAPTURE(victim.errorText);
+    CHECK(victim.status.Code() == -1);
+    CHECK(relay.LastAlert(PeerOf(row.attacker)) == row.alert);
+    CHECK(Contains(victim.errorText, row.text));
+  }
+}
+
+TEST_CASE("what a request may carry besides, and which we do not know, is passed over") {
+  for (const HandshakeType target : {kCertificateRequest, kNewSessionTicket}) {
+    CAPTURE(static_cast<int>(target));
+    TlsRelay relay;
+    Prepare(relay, target == kCertificateRequest ? k13Mutual : k13);
+    Arm(relay, kServer, target, Append("ffaa0001 00"));
+    relay.Connect();
+    // The relay's edit of a CertificateRequest spoils the transcript, so the server ends what the client went on with.
+    CHECK(relay.client.status.Code() != -1);
+    CHECK(relay.LastAlert(kClient) != 47);
+    if (target == kNewSessionTicket) CHECK(relay.client.engine.session.IsValid());
+  }
+}
+
+TEST_CASE("what only TLS 1.2 asks of ec_point_formats binds only a TLS 1.2 server") {
+  constexpr Setup kBoth{kTls13Bits | kTls12Bits, "*", "RSA"};
+  for (const uint32_t versions : {kTls13Bits | kTls12Bits, kTls12Bits}) {
+    CAPTURE(versions);
+    TlsRelay relay;
+    Prepare(relay, kBoth);
+    relay.server.engine.settings.protocolMask = versions;
+    // Compressed points only.
+    const Flight answer = ServerAnswer(relay, SetExtension(ExtensionType::kEcPointFormats, "0101"));
+    if (versions == kTls12Bits) {
+      CHECK(relay.LastAlert(kServer) == 47);
+      CHECK(Contains(relay.server.errorText, "ClientHello: 11"));
+      continue;
+    }
+    CHECK(relay.server.status.Ok());
+    ServerHelloMessage hello;
+    uint16_t version = 0;
+    REQUIRE_OK(ReadServerHello(answer.at(0).Body(), hello));
+    REQUIRE_OK(SelectedVersion(hello, version));
+    CHECK(version == kTls13);
+  }
+}
+
+TEST_CASE("a TLS 1.2 client that names no curves gets an ECDHE suite with the first of ours") {
+  const std::pair<const char*, const char*> rows[] = {
+      {"ecdhe_secp256r1,ecdhe_secp384r1", "030017"},
+      {"ecdhe_secp384r1,ecdhe_secp256r1", "030018"},
+  };
+  for (const auto& row : rows) {
+    const auto& [ours, curve] = row;
+    CAPTURE(std::string_view(row.first));
+    TlsRelay relay;
+    Prepare(relay, kEcdhe);
+    Must(relay.server.engine.settings.tls12SupportedGroups.AssignString(ours));
+    const Flight answer = ServerAnswer(relay, SetExtension(ExtensionType::kSupportedGroups, nullptr));
+    CHECK(relay.server.status.Ok());
+    ServerHelloMessage hello;
+    REQUIRE(answer.size() > 2);
+    REQUIRE_OK(ReadServerHello(answer.at(0).Body(), hello));
+    CHECK(hello.cipherSuite == 0xC02F);
+    // A named curve, and its code.
+    REQUIRE(answer.at(2).Is(kServerKeyExchange));
+    CHECK(ToHex(answer.at(2).Body().first(3)) == curve);
   }
 }
 

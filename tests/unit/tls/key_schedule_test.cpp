@@ -38,9 +38,12 @@ ByteBuffer OpenAndReseal(ByteView secret, const char* recordHex) {
 ByteBuffer SharedSecret(const Trace& trace) {
   const auto message = FromHex(trace.serverHello);
   ServerHelloMessage hello;
+  ReceivedExtensions found;
+  ExtensionFault fault;
   KeyShare share;
   REQUIRE_OK(ReadServerHello(ByteView(message).subspan(kHandshakeHeaderLength), hello));
-  ByteReader in(FindExtension(hello.extensions, ExtensionType::kKeyShare).value());
+  REQUIRE_OK(ReadExtensionBlock(hello.extensions, fault, found));
+  ByteReader in(found.Find(ExtensionType::kKeyShare).value());
   REQUIRE_OK(ReadKeyShare(in, share));
 
   EcKeyParts key;
