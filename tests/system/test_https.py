@@ -134,7 +134,7 @@ def test_alternative_names_that_cannot_be_read_leave_nothing_to_the_common_name(
 
     def named_by_common_name(general_names):
         leaf = pki.issue("127.0.0.1")
-        edited = der.resigned(leaf, pki.intermediate, der.with_alternative_names(general_names))
+        edited = der.resigned(leaf, pki.intermediate, der.with_extension_value(der.SUBJECT_ALT_NAME, general_names))
         return Identity(x509.load_der_x509_certificate(edited), leaf.key, leaf.chain[1:], leaf.file)
 
     servers = {

@@ -63,8 +63,11 @@ def with_extensions(change):
     return edit
 
 
-def with_alternative_names(general_names):
-    """An edit that gives the subjectAltName extension this content, in hexadecimal, whether it reads or not."""
-    oid = element(OID, b"\x55\x1d\x11")
-    value = element(SEQUENCE, oid + element(OCTET_STRING, bytes.fromhex(general_names)))
-    return with_extensions(lambda listed: [value if entry[2:7] == oid else entry for entry in listed])
+def with_extension_value(oid, value):
+    """An edit that gives the extension of this OID, in DER content, this value in hexadecimal, whether it reads or not."""
+    identifier = element(OID, oid)
+    replacement = element(SEQUENCE, identifier + element(OCTET_STRING, bytes.fromhex(value)))
+    return with_extensions(lambda listed: [replacement if entry[2:].startswith(identifier) else entry for entry in listed])
+
+
+SUBJECT_ALT_NAME, NAME_CONSTRAINTS = b"\x55\x1d\x11", b"\x55\x1d\x1e"
