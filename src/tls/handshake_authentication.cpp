@@ -109,12 +109,13 @@ Status TlsEngine::OfferTls13Schemes(CodeList& schemes) {
   return OfferSchemes(schemes);
 }
 
-/// For our TLS 1.2 CertificateVerify: the pair that we always used, when the server listed it, or else the first of
-/// the server's list that our key can make (RFC 5246, 7.4.8).
+/// For our TLS 1.2 CertificateVerify: the pair that we always used, when the server listed it and our key can make it,
+/// or else the first of the server's list that our key can make (RFC 5246, 7.4.8). An RSASSA-PSS key makes no pair.
 uint16_t TlsEngine::ChooseClientScheme(const CodeList& requested) const {
   const CertificateKey key = DescribeKey(localCertificate);
   const uint16_t usual = Tls12SchemeFor(key, key.type == KeyType::kEc ? TlsHash::kSha256 : pending.PrfHash());
-  if (requested.IsEmpty() || requested.Contains(usual)) return usual;
+  const bool usualFits = SchemeFitsKey(usual, key, kTls12);
+  if (usualFits && (requested.IsEmpty() || requested.Contains(usual))) return usual;
   for (const uint16_t scheme : requested) {
     if (SignatureSchemeHash(scheme) != TlsHash::kMd5 && SchemeFitsKey(scheme, key, kTls12)) return scheme;
   }

@@ -114,6 +114,19 @@ def test_client_certificates(keys, connect, version, key):
         assert answer == b"" and report["error"].startswith("Received fatal alert: ")
 
 
+@pytest.mark.parametrize("version", [TLS12, TLS13])
+def test_a_client_certificate_with_a_pss_key_signs_with_pss(keys, connect, tmp_path, version):
+    files = ["-keyout", tmp_path / "key.pem", "-out", tmp_path / "certificate.pem", "-subj", "/CN=client"]
+    key = ["-newkey", "rsa-pss", "-pkeyopt", "rsa_keygen_bits:2048", "-noenc", "-days", "2"]
+    run(tool("openssl"), "req", "-x509", *key, *files)
+    own = tmp_path / "both.pem"
+    own.write_bytes((tmp_path / "certificate.pem").read_bytes() + (tmp_path / "key.pem").read_bytes())
+    trust = ["-Verify", "1", "-verify_return_error", "-CAfile", tmp_path / "certificate.pem"]
+    with openssl(keys, "rsa", "-rev", *trust) as peer:
+        [report], answer = connect(peer.port, mask=version, certificate=own)
+        assert answer == b"olleh\n", report
+
+
 @pytest.mark.parametrize("mask", [TLS10, ALL_TLS])
 def test_the_server_renegotiates_to_ask_for_a_certificate(keys, mask):
     with openssl(keys, "rsa", "-no_tls1_3", "-CAfile", keys.authority, "-state") as peer:

@@ -129,12 +129,15 @@ def test_a_change_cipher_spec_for_middleboxes(keys, option, sent):
 
 @pytest.fixture(scope="module")
 def pss(tmp_path_factory):
-    """A certificate whose key may make PSS signatures and nothing else: in "both.pem" with that key, and alone."""
+    """A certificate whose key may make PSS signatures and nothing else: in "both.pem" with that key, alone, and in
+    "other.pem" with a private key that is not its own."""
     folder = tmp_path_factory.mktemp("pss")
     files = ["-keyout", folder / "key.pem", "-out", folder / "certificate.pem"]
     key = ["-newkey", "rsa-pss", "-pkeyopt", "rsa_keygen_bits:2048", "-noenc"]
     run(tool("openssl"), "req", "-x509", *key, *files, "-subj", "/CN=localhost", "-days", "2")
-    (folder / "both.pem").write_bytes((folder / "certificate.pem").read_bytes() + (folder / "key.pem").read_bytes())
+    run(tool("openssl"), "genpkey", "-algorithm", "rsa", "-pkeyopt", "rsa_keygen_bits:2048", "-out", folder / "other.key")
+    for name, key in [("both.pem", "key.pem"), ("other.pem", "other.key")]:
+        (folder / name).write_bytes((folder / "certificate.pem").read_bytes() + (folder / key).read_bytes())
     return folder
 
 
@@ -168,8 +171,10 @@ def test_a_pss_key_signs_under_the_schemes_of_a_pss_key(pss, options, digest):
         ("certificate.pem", ["-tls1_3"]),
         ("certificate.pem", ["-tls1_2", "-cipher", "ECDHE-RSA-AES128-GCM-SHA256"]),
         ("certificate.pem", ["-tls1_2", "-cipher", "AES128-SHA256"]),
+        ("other.pem", ["-tls1_3"]),
+        ("other.pem", ["-tls1_2", "-cipher", "ECDHE-RSA-AES128-GCM-SHA256:AES128-SHA256"]),
     ],
-    ids=["rsae-13", "rsae-12", "key-transport", "no-key-13", "no-key-ecdhe", "no-key-transport"],
+    ids=["rsae-13", "rsae-12", "key-transport", "no-key-13", "no-key-ecdhe", "no-key-transport", "other-13", "other-12"],
 )
 def test_a_key_that_fits_nothing_offered_is_refused_at_the_hello(pss, file, options):
     with echo_server(certificate=pss / file) as (port, finish):

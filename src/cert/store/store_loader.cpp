@@ -71,7 +71,11 @@ class StoreLoader {
   Status LoadPem(PemBlockList& blocks) {
     Log({"Parsed PEM input data successfully."});
     for (PemBlock& block : blocks) TRY(LoadBlock(block));
-    if (firstCertificate != nullptr && firstPrivateKey != nullptr) TRY(blocks.Count() == 2 ? JoinAsPfx() : Pair());
+    if (firstCertificate != nullptr && firstPrivateKey != nullptr) {
+      bool belong = false;
+      TRY(KeyBelongsToCertificate(belong));
+      TRY(blocks.Count() == 2 && belong ? JoinAsPfx() : Pair());
+    }
     if (!store.entries.IsEmpty()) return kOk;
     return options.errorText != nullptr ? ExplainPemFailure(firstFailure) : firstFailure;
   }
@@ -95,7 +99,16 @@ class StoreLoader {
     return kOk;
   }
 
-  /// A PKCS #12 file is what Windows can import a key of any type from. That the two belong together is not checked.
+  /// A key that is not the certificate's would sign what the certificate's key cannot have signed, so it stays apart
+  /// and the certificate is left without a private key.
+  Status KeyBelongsToCertificate(bool& belong) const {
+    KeyStore publicKey;
+    TRY(firstPrivateKey->ExportPublicKey(publicKey));
+    belong = publicKey.Equals(*firstCertificateKey);
+    return kOk;
+  }
+
+  /// A PKCS #12 file is what Windows can import a key of any type from.
   Status JoinAsPfx() {
     SecureByteBuffer pfx;
     TRY(WritePfx(*firstCertificate, options.password, *firstPrivateKey, oid::kAes256Cbc, oid::kAes256Cbc, pfx));
@@ -126,7 +139,10 @@ class StoreLoader {
 
     SetFormat(reader.format);
     const CertStoreEntry* added = store.entries.Last();
-    if (isCertificate && firstCertificate == nullptr) firstCertificate = added->Certificate();
+    if (isCertificate && firstCertificate == nullptr) {
+      firstCertificate = added->Certificate();
+      firstCertificateKey = added->Key();
+    }
     if (reader.content == StoreContent::kPrivateKey && firstPrivateKey == nullptr) firstPrivateKey = added->Key();
     return kOk;
   }
@@ -170,6 +186,8 @@ class StoreLoader {
   std::string_view text;
   Status firstFailure;
   const X509Certificate* firstCertificate = nullptr;
+  /// The public key of `firstCertificate`.
+  const KeyStore* firstCertificateKey = nullptr;
   const KeyStore* firstPrivateKey = nullptr;
   KdfBudget kdfBudget;
 };

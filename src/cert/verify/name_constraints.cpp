@@ -1,5 +1,8 @@
 #include "cert/verify/name_constraints.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "cert/der/asn1_node.h"
 #include "cert/der/oids.h"
 #include "cert/x509/general_names.h"
@@ -75,9 +78,18 @@ bool DnsWithin(std::string_view name, std::string_view base, Subtree kind) {
 }
 
 /// The base is an address and a mask of the same length (RFC 5280, 4.2.1.10).
+/// An IPv4 address mapped into IPv6, ::ffff:a.b.c.d (RFC 4291, 2.5.5.2), as its four bytes: a connection to it reaches
+/// the IPv4 host, so an IPv4 subtree must hold it as well.
+ByteView MappedIpv4(ByteView address) {
+  constexpr uint8_t kPrefix[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+  const bool mapped = address.size() == 16 && std::equal(std::begin(kPrefix), std::end(kPrefix), address.begin());
+  return mapped ? address.subspan(sizeof kPrefix) : address;
+}
+
 bool AddressWithin(ByteView address, ByteView base, Subtree kind) {
   const bool wellFormed = (address.size() == 4 || address.size() == 16) && (base.size() == 8 || base.size() == 32);
   if (!wellFormed) return kind == Subtree::kExcluded;
+  if (base.size() == 8) address = MappedIpv4(address);
   if (base.size() != 2 * address.size()) return false;
   for (size_t i = 0; i < address.size(); ++i) {
     const uint8_t mask = base[address.size() + i];

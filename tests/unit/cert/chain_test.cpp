@@ -172,6 +172,10 @@ TEST_CASE("a CA certifies only the names that its constraints permit, whether th
       {"corp-ca-mail corp-ca", kOk},
       {"mail-ca-www mail-ca", kOk},
       {"mail-ca-mail mail-ca", kNameNotPermitted},
+      // An IPv4 address mapped into IPv6 reaches the IPv4 host, so an IPv4 subtree holds it too.
+      {"no-ten-ca-ten no-ten-ca", kNameNotPermitted},
+      {"no-ten-ca-mapped-ten no-ten-ca", kNameNotPermitted},
+      {"no-ten-ca-ipv6 no-ten-ca", kOk},
       // Host names are matched to the common name of a leaf without dNSName entries, so it must be permitted too: here
       // "victim.test", "www.corp.test" and "corp-ca-address-only".
       {"victim.test corp-ca", kNameNotPermitted},

@@ -146,6 +146,10 @@ leaf corp-ca-mail rsa corp-ca -addext subjectAltName=DNS:www.corp.test,email:a@c
 below victim.test rsa corp-ca -addext basicConstraints=CA:FALSE
 below www.corp.test rsa corp-ca -addext basicConstraints=CA:FALSE
 leaf mail-ca-www rsa mail-ca -addext subjectAltName=DNS:www.corp.test
+below no-ten-ca ec restricting-root -addext 'nameConstraints=excluded;IP:10.0.0.0/255.0.0.0'
+leaf no-ten-ca-ten rsa no-ten-ca -addext subjectAltName=IP:10.0.0.5
+leaf no-ten-ca-mapped-ten rsa no-ten-ca -addext subjectAltName=IP:::ffff:10.0.0.5
+leaf no-ten-ca-ipv6 rsa no-ten-ca -addext subjectAltName=IP:2001:db8::a00:5
 leaf mail-ca-mail rsa mail-ca -addext subjectAltName=email:a@corp.test
 below short-ca rsa512 restricting-root
 leaf below-short-ca rsa short-ca

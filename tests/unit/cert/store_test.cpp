@@ -29,6 +29,11 @@ TEST_CASE("the loader detects the format and joins keys with their certificates"
       {Base64Of(Fixture("ec.modern.pfx")), kPfxData, {Kind::kPfx}, true},
       {FixturePath("ec.legacy.pfx"), kPfxFile, {Kind::kPfx}, true},
       {Fixture("ed448.pbes1-des.pem") + Fixture("ed448.crt"), kPemData, {Kind::kPfx}, true},
+      {Fixture("rsa-pss.crt") + Fixture("rsa-pss.key"), kPemData, {Kind::kPfx}, true},
+      // A key that is not the certificate's does not make it one that can sign, in either order; the bare key that
+      // comes first is what is selected.
+      {Fixture("rsa.crt") + Fixture("rsa-pss.key"), kPemData, {Kind::kCertificate, Kind::kKey}, false},
+      {Fixture("ec.key") + Fixture("rsa.crt"), kPemData, {Kind::kKey, Kind::kCertificate}, true},
       {Fixture("rsa.crt") + Fixture("dsa.traditional.pem") + Fixture("dsa.crt"),
        kPemData,
        {Kind::kPair, Kind::kCertificate, Kind::kKey},
