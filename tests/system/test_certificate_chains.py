@@ -105,13 +105,6 @@ def named(index, name):
     return lambda fields: fields[:index] + der.elements(bytes.fromhex(name)) + fields[index + 1 :]
 
 
-def alternative_names(general_names):
-    """An edit that gives the subjectAltName extension this content, in hexadecimal."""
-    oid = der.element(der.OID, b"\x55\x1d\x11")
-    value = der.element(der.SEQUENCE, oid + der.element(der.OCTET_STRING, bytes.fromhex(general_names)))
-    return der.with_extensions(lambda listed: [value if entry[2:7] == oid else entry for entry in listed])
-
-
 UTC, GENERALIZED = der.UTC_TIME, der.GENERALIZED_TIME
 UNKNOWN_EXTENSION = der.element(
     der.SEQUENCE, der.element(der.OID, b"\x2a\x03\x04") + der.element(der.OCTET_STRING, b"")
@@ -143,9 +136,9 @@ MALFORMED = {
     "an attribute with more after its value": named(5, "3016 3114 3012 0603550403 1309 6c6f63616c686f7374 0500"),
     "an attribute that is a SET": named(5, "3014 3112 3110 0603550403 1309 6c6f63616c686f7374"),
     # RFC 5280, 4.2.1.6, and RFC 6125, 6.4.4: alternative names that cannot be read must not leave it to the CN.
-    "alternative names with more after them": alternative_names("300b 8209 6c6f63616c686f7374 0500"),
-    "an address of 8 bytes": alternative_names("300a 8708 7f000001ffffffff"),
-    "no alternative name": alternative_names("3000"),
+    "alternative names with more after them": der.with_extension_value(der.SUBJECT_ALT_NAME, "300b 8209 6c6f63616c686f7374 0500"),
+    "an address of 8 bytes": der.with_extension_value(der.SUBJECT_ALT_NAME, "300a 8708 7f000001ffffffff"),
+    "no alternative name": der.with_extension_value(der.SUBJECT_ALT_NAME, "3000"),
 }
 
 
@@ -446,6 +439,11 @@ def test_a_ca_certifies_only_the_names_that_its_constraints_permit(verify, pki, 
     critical = der.resigned(bound["corp.test"], verify.intermediate, made_critical(b"\x55\x1d\x1e"))
     bound["corp.test, critical"] = Identity(x509.load_der_x509_certificate(critical), bound["corp.test"].key,
                                             bound["corp.test"].chain[1:], bound["corp.test"].file)
+    # An excluded dNSName written as if it held elements: a constraint that cannot be read allows nothing.
+    unread = der.with_extension_value(der.NAME_CONSTRAINTS, "3011 a10f 300d a20b 1609 636f72702e74657374")
+    unread = der.resigned(bound["not corp.test"], verify.intermediate, unread)
+    bound["not corp.test, unread"] = Identity(x509.load_der_x509_certificate(unread), bound["not corp.test"].key,
+                                              bound["not corp.test"].chain[1:], bound["not corp.test"].file)
 
     def case(ca, *names, subject=None):
         leaf = pki.issue(*names, issuer=bound[ca])
@@ -462,6 +460,7 @@ def test_a_ca_certifies_only_the_names_that_its_constraints_permit(verify, pki, 
         "outside, critical": case("corp.test, critical", "victim.test"),
         "one name of two outside": case("corp.test", "www.corp.test", "victim.test"),
         "excluded": case("not corp.test", "www.corp.test"),
+        "excluded by a constraint that cannot be read": case("not corp.test, unread", "www.corp.test"),
         "an address within": case("corp.test, 10/8", "www.corp.test", "10.1.2.3"),
         "an address outside": case("corp.test, 10/8", "www.corp.test", "192.168.0.1"),
         "a subject within": case("O=Corp", "www.corp.test", subject=corp_subject),
@@ -469,11 +468,13 @@ def test_a_ca_certifies_only_the_names_that_its_constraints_permit(verify, pki, 
         "a mail address": case("mail at corp.test", "www.corp.test", x509.RFC822Name("a@corp.test")),
     }
     refused = ["outside", "outside, critical", "one name of two outside", "excluded", "an address outside",
-               "a subject outside"]
+               "a subject outside", "excluded by a constraint that cannot be read"]
     # Windows applies constraints on mail addresses, which we refuse rather than apply.
     expected = dict.fromkeys(cases, 0) | dict.fromkeys(refused, FORBIDDEN_NAME)
     if verify.is_internal or verify.is_configured:
         expected["a mail address"] = FORBIDDEN_NAME
+    if verify.way == "platform":  # Wine's engine alone judges this chain, and reads the dNSName whatever it holds.
+        expected["excluded by a constraint that cannot be read"] = 0
     assert {name: verify(*sent, host=host).status for name, (host, sent) in cases.items()} == expected
 
 

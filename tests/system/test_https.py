@@ -9,8 +9,10 @@ import ssl
 import time
 
 import pytest
+from cryptography import x509
 from harness import der
 from harness.installer import Matches
+from harness.pki import Identity
 from harness.programs import tool
 from harness.scripted_http import answer, chunked, head, kept, redirect, scripted_http
 from harness.servers import LOOPBACK, free_port, server
@@ -124,6 +126,31 @@ def test_no_request_reaches_an_impostor(pki, driver, impostors, provider, own_ro
         with scripted_http({"*": answer(TEXT)}, tls=identity.context(provider.version)) as site:
             result = http.attempt.get(site.url())
             assert (result.error, len(site.requests)) == (("", 1) if name == "genuine" else (REFUSED, 0)), name
+
+
+@each_provider
+def test_alternative_names_that_cannot_be_read_leave_nothing_to_the_common_name(pki, driver, provider):
+    """Present, they alone name the server (RFC 6125, 6.4.4): here only the common name is 127.0.0.1."""
+
+    def named_by_common_name(general_names):
+        leaf = pki.issue("127.0.0.1")
+        edited = der.resigned(leaf, pki.intermediate, der.with_extension_value(der.SUBJECT_ALT_NAME, general_names))
+        return Identity(x509.load_der_x509_certificate(edited), leaf.key, leaf.chain[1:], leaf.file)
+
+    servers = {
+        "with more after them": named_by_common_name("3006 8704 7f000001 0500"),
+        "naming nothing": named_by_common_name("3000"),
+    }
+    http = driver.new("http", *provider.settings)
+    outcomes = {}
+    for name, identity in servers.items():
+        with scripted_http({"*": answer(TEXT)}, tls=identity.context(provider.version)) as site:
+            outcomes[name] = http.attempt.get(site.url()).error, len(site.requests)
+    expected = dict.fromkeys(servers, ("The certificate of the peer cannot be decoded.", 0))
+    if provider is SCHANNEL:
+        # Wine's own TLS refuses the first before the platform judges the chain; the second is ours to refuse.
+        expected = {"with more after them": ("error during handshake[2]: 0x80090304", 0), "naming nothing": (REFUSED, 0)}
+    assert outcomes == expected
 
 
 @each_provider

@@ -25,7 +25,7 @@ class BerElement {
   ByteView Content() const { return content; }
 
   /// kOk when the element is there with this tag; kDerBadElement when it is missing, kDerBadContent for another tag.
-  /// Each reader below that names a tag checks it so.
+  /// The readers below that take a tag check it this way first.
   Status Expect(uint8_t tag) const;
 
   /// Copies tag, length and content.
@@ -36,7 +36,7 @@ class BerElement {
   /// A value that fits 32 bits, after any leading zeros; empty content is 0. A value that does not fit is
   /// kDerBadContent.
   Status ReadInteger(int32_t& value, uint8_t expected = tag::kInteger) const;
-  /// An INTEGER (0..MAX), as RFC 5280 writes its counts. One beyond 32 bits reads as INT32_MAX, which it cannot reach.
+  /// An INTEGER (0..MAX), as RFC 5280 writes its counts. One beyond 32 bits reads as INT32_MAX, as no count gets there.
   Status ReadCount(int32_t& value) const;
   /// The content of an INTEGER less one leading zero.
   Status ReadIntegerBytes(ByteBufferBase& out) const;

@@ -21,7 +21,7 @@ bool HasExtension(const X509Certificate& certificate, std::string_view oid) {
 Status ReadBasicConstraints(const X509Certificate& certificate, BasicConstraints& constraints) {
   if (!HasExtension(certificate, oid::kBasicConstraints)) return kOk;
   Asn1Node node;
-  TRY(node.Parse(FindExtensionValue(certificate, oid::kBasicConstraints)));
+  TRY(node.ParseAs(tag::kSequence, FindExtensionValue(certificate, oid::kBasicConstraints)));
   Asn1Node::Iterator fields = node.begin();
   const ByteView isCa = fields.TakeIf(tag::kBoolean).Content();
   constraints.isCa = isCa.size() == 1 && isCa[0] != 0;
@@ -29,7 +29,7 @@ Status ReadBasicConstraints(const X509Certificate& certificate, BasicConstraints
     // A length that does not fit is as good as none.
     TRY(length.ReadCount(constraints.pathLength));
   }
-  return node.Tag() == tag::kSequence && fields == node.end() ? kOk : kDerBadContent;
+  return fields == node.end() ? kOk : kDerBadContent;
 }
 
 bool UsageAllowsSigningCertificates(const X509Certificate& certificate) {
@@ -64,14 +64,13 @@ bool KeepsPathLength(const X509Certificate& issuer, const X509CertificateList& c
 bool AllowsPurpose(const X509Certificate& certificate, std::string_view purpose) {
   if (!HasExtension(certificate, oid::kExtendedKeyUsage)) return true;
   Asn1Node purposes;
-  if (purposes.Parse(FindExtensionValue(certificate, oid::kExtendedKeyUsage), 1).Failed() ||
-      purposes.Tag() != tag::kSequence) {
+  if (purposes.ParseAs(tag::kSequence, FindExtensionValue(certificate, oid::kExtendedKeyUsage), 1).Failed()) {
     return false;
   }
   bool allowed = false;
   for (const BerElement& listed : purposes) {
     ByteBuffer oid;
-    if (listed.Tag() != tag::kOid || listed.ReadOid(oid).Failed()) return false;
+    if (listed.ReadOid(oid).Failed()) return false;
     allowed |= oid.Equals(purpose) || oid.Equals(oid::kAnyExtendedKeyUsage);
   }
   return allowed;

@@ -5,6 +5,7 @@
 
 #include "cert/der/asn1_node.h"
 #include "cert/der/oids.h"
+#include "cert/x509/general_names.h"
 #include "cert/x509/ip_address.h"
 #include "cert/x509/name.h"
 #include "framework/text.h"
@@ -31,11 +32,6 @@ struct CertifiedName {
 /// compared lies within neither what is permitted nor outside what is excluded.
 enum class Subtree { kPermitted, kExcluded };
 
-/// A GeneralName has a context-specific tag of one byte.
-constexpr bool IsGeneralNameTag(uint8_t tag) {
-  return (tag & 0xC0) == tag::kContextClass && (tag & tag::kNumberMask) != tag::kNumberMask;
-}
-
 constexpr bool IsApplied(uint8_t form) { return form == kDnsName || form == kIpAddress || form == kDirectoryName; }
 
 /// The base of every GeneralSubtree in the list. RFC 5280 forbids a minimum other than 0 and any maximum, so a subtree
@@ -47,8 +43,7 @@ bool ForEachBase(const BerElement& subtrees, Visit visit) {
   if (list.Parse(subtrees, 1).Failed()) return false;
   for (const BerElement& element : list) {
     Asn1Node subtree;
-    if (subtree.Parse(element, 1).Failed() || subtree.Tag() != tag::kSequence || subtree.ChildCount() != 1)
-      return false;
+    if (subtree.ParseAs(tag::kSequence, element, 1).Failed() || subtree.ChildCount() != 1) return false;
     const BerElement base = subtree.Child(0);
     if (!IsGeneralNameTag(base.Tag())) return false;
     visit(base);
@@ -194,7 +189,7 @@ struct Constraints {
 
 bool ReadConstraints(ByteView value, Constraints& constraints) {
   Asn1Node node;
-  if (node.Parse(value).Failed() || node.Tag() != tag::kSequence) return false;
+  if (node.ParseAs(tag::kSequence, value).Failed()) return false;
   Asn1Node::Iterator fields = node.begin();
   constraints.permitted = fields.TakeIf(tag::Explicit(0));
   constraints.excluded = fields.TakeIf(tag::Explicit(1));
@@ -233,7 +228,7 @@ bool ForEachName(const X509Certificate& certificate, bool isLeaf, Visit visit) {
   bool hasAddress = false;
   if (const ByteView names = FindExtensionValue(certificate, oid::kSubjectAltName); !names.empty()) {
     Asn1Node list;
-    if (list.Parse(names).Failed() || list.Tag() != tag::kSequence) return false;
+    if (list.ParseAs(tag::kSequence, names).Failed()) return false;
     for (const BerElement& name : list) {
       const uint8_t form = name.Tag() & tag::kNumberMask;
       if (!IsGeneralNameTag(name.Tag())) return false;

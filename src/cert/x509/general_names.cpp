@@ -25,7 +25,7 @@ constexpr uint8_t kGeneralNameTags[] = {tag::Explicit(0), tag::Implicit(1),  tag
                                         tag::Implicit(6), kIpAddressTag,     tag::Implicit(8)};
 
 Status CheckGeneralName(const BerElement& name) {
-  if (std::count(std::begin(kGeneralNameTags), std::end(kGeneralNameTags), name.Tag()) == 0) return kDerBadContent;
+  if (!IsGeneralNameTag(name.Tag())) return kDerBadContent;
   const size_t size = name.Content().size();
   if (name.Tag() == kIpAddressTag) return size == kIpv4AddressSize || size == kIpv6AddressSize ? kOk : kDerBadContent;
   if (name.Tag() != kDirectoryNameTag) return kOk;
@@ -59,6 +59,10 @@ Status AppendName(const BerElement& name, ByteBufferBase& text, bool withPrefix)
 }
 
 }  // namespace
+
+bool IsGeneralNameTag(uint8_t tag) {
+  return std::count(std::begin(kGeneralNameTags), std::end(kGeneralNameTags), tag) != 0;
+}
 
 Status CheckGeneralNames(ByteView generalNames) {
   ByteReader in(generalNames);

@@ -9,6 +9,9 @@ namespace tamble {
 inline constexpr uint8_t kDnsNameTag = tag::Implicit(2);
 inline constexpr uint8_t kIpAddressTag = tag::Implicit(7);
 
+/// Whether the tag is that of one of the nine forms of GeneralName, as each is written (RFC 5280, 4.2.1.6).
+bool IsGeneralNameTag(uint8_t tag);
+
 /// The names are one SEQUENCE of at least one GeneralName, each in one of its nine forms, and nothing after them. An
 /// iPAddress has 4 or 16 bytes, and a directoryName holds one Name. Anything else is kDerBadContent (RFC
 /// 5280, 4.2.1.6).

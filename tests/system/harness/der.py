@@ -61,3 +61,13 @@ def with_extensions(change):
         return fields[:-1] + [(EXTENSIONS, element(SEQUENCE, b"".join(change(listed))))]
 
     return edit
+
+
+def with_extension_value(oid, value):
+    """An edit that gives the extension of this OID, in DER content, this value in hexadecimal, whether it reads or not."""
+    identifier = element(OID, oid)
+    replacement = element(SEQUENCE, identifier + element(OCTET_STRING, bytes.fromhex(value)))
+    return with_extensions(lambda listed: [replacement if entry[2:].startswith(identifier) else entry for entry in listed])
+
+
+SUBJECT_ALT_NAME, NAME_CONSTRAINTS = b"\x55\x1d\x11", b"\x55\x1d\x1e"
