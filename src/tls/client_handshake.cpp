@@ -75,8 +75,9 @@ Status TlsEngine::OnServerHello12(const ReceivedExtensions& found, ByteView sess
   } else if (!IsRenegotiating()) {
     connection.negotiatedProtocol.Clear();
   }
-  pending.extendedMasterSecret =
-      settings.useExtendedMasterSecret && pending.version > kSsl30 && found.Has(ExtensionType::kExtendedMasterSecret);
+  const auto extendedMasterSecret = found.Find(ExtensionType::kExtendedMasterSecret);
+  if (extendedMasterSecret && !extendedMasterSecret->empty()) return kMalformedMessage;  // RFC 7627, 5.1.
+  pending.extendedMasterSecret = settings.useExtendedMasterSecret && pending.version > kSsl30 && extendedMasterSecret;
   TRY(LogSelection("Selected ", " cipher suite"));
 
   if (handshake.offeredSession && !sessionId.empty() && pending.sessionId.Equals(sessionId)) {

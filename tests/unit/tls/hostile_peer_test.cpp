@@ -301,6 +301,7 @@ TEST_CASE("a hostile server, up to TLS 1.2") {
     {"TLS 1.3 unasked", kEcdhe, kServerHello, SetExtension(ExtensionType::kSupportedVersions, "0304"), 276, kNoAlert, "common algorithm"},
     {"TLS 1.2 when only its neighbours are on", kBoth, kServerHello, SetExtension(ExtensionType::kSupportedVersions, nullptr), 276, kNoAlert, "common algorithm"},
     {"a binding to an earlier handshake", kEcdhe, kServerHello, SetExtension(ExtensionType::kRenegotiationInfo, "01aa"), 286, 47, "EXT_RENEGOTIATION_INFO"},
+    {"extended_master_secret with a body", kEcdhe, kServerHello, SetExtension(ExtensionType::kExtendedMasterSecret, "00"), -1, 50, "malformed"},
     {"two ServerHellos", kEcdhe, kServerHello, kRepeat, 276, 10, "ServerHello"},
     {"an extension twice", kEcdhe, kServerHello, EditHello(ReadServerHello, WriteServerHello, [](auto&, std::string& block) { block += Bytes("ff010001 00"); }), -1, 47, "twice"},
     {"a stray byte after the fixed fields", kRsa, kServerHello, kStrayByte, -1, 50, "malformed"},
