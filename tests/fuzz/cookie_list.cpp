@@ -17,15 +17,17 @@ void Check(bool holds) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const SplitText first = SplitAtChar(AsText({data, size}), '\n');
+  // Without a host a cookie would be the caller's own, which the list takes as it comes.
+  const std::string_view host = first.before.empty() ? "h.test" : first.before;
   UrlParts url;
-  if (url.URLScheme.AssignString("https").Failed() || url.URLServer.AssignString(first.before).Failed()) return 0;
+  if (url.URLScheme.AssignString("https").Failed() || url.URLServer.AssignString(host).Failed()) return 0;
 
   Vector<Cookie> cookies;
   for (SplitText line{.after = first.after, .found = first.found}; line.found;) {
     line = SplitAtChar(line.after, '\n');
     Cookie cookie = ParseCookie(line.before);
-    cookie.host = first.before;
-    DomainMatches(first.before, cookie.domain);
+    cookie.host = host;
+    DomainMatches(host, cookie.domain);
     if (cookies.Append(cookie).Failed()) return 0;
   }
 
