@@ -6,27 +6,33 @@
 #include "net/status_reason.h"
 
 namespace tamble {
-namespace {
 
-/// One decimal number, or a list of equal ones (RFC 9110, 8.6). Anything else, a number too large for 64 bits
-/// included, is kInvalidLength.
-int64_t ParseContentLength(std::string_view value) {
-  int64_t length = ResponseHead::kUnknownLength;
+// A lenient reader would take "4294967496" for 200, or "099" for 99.
+std::optional<int32_t> ParseStatusCode(std::string_view text) {
+  constexpr size_t kDigits = 3;
+  constexpr int64_t kLeast = 100;
+  constexpr int64_t kMost = 599;
+  const std::optional<int64_t> code = text.size() == kDigits ? ParseDecimal(text) : std::nullopt;
+  return code && *code >= kLeast && *code <= kMost ? std::optional(static_cast<int32_t>(*code)) : std::nullopt;
+}
+
+std::optional<int64_t> ParseContentLength(std::string_view value) {
+  std::optional<int64_t> length;
   for (SplitText next{.after = value, .found = true}; next.found;) {
     next = SplitAtChar(next.after, ',');
     const std::optional<int64_t> element = ParseDecimal(Trimmed(next.before, " \t"));
-    if (!element || (length >= 0 && *element != length)) return ResponseHead::kInvalidLength;
-    length = *element;
+    if (!element || (length && *element != *length)) return std::nullopt;
+    length = element;
   }
   return length;
 }
 
-/// Three digits (RFC 9110, 15), or 0, which no answer is taken for. A lenient reader would take "4294967496" for 200.
-int32_t ParseStatusCode(std::string_view text) {
-  constexpr size_t kDigits = 3;
-  const std::optional<int64_t> code = text.size() == kDigits ? ParseDecimal(text) : std::nullopt;
-  return code ? static_cast<int32_t>(*code) : 0;
+void BlankOutBreaks(MutableByteView line) {
+  std::replace_if(
+      line.begin(), line.end(), [](uint8_t byte) { return byte == '\r' || byte == '\0'; }, ' ');
 }
+
+namespace {
 
 using Framing = ResponseHead::Framing;
 
@@ -52,6 +58,7 @@ constexpr CodingName kCodingNames[] = {
 }  // namespace
 
 void CodingList::Add(std::string_view value, bool namesFraming) {
+  isPresent = true;
   for (SplitText next{.after = value, .found = true}; next.found;) {
     next = SplitAtChar(next.after, ',');
     const std::string_view name = Trimmed(next.before, " \t");
@@ -70,14 +77,14 @@ void CodingList::Add(std::string_view value, bool namesFraming) {
 Status ResponseHead::SetStatusLine(std::string_view line) {
   const SplitText version = SplitAtChar(line, ' ');
   const SplitText number = SplitAtChar(version.after, ' ');
-  StatusCode = ParseStatusCode(number.before);
+  StatusCode = ParseStatusCode(number.before).value_or(0);
   TRY(responseVersion.AssignString(version.before));
   TRY(reasonPhrase.AssignString(number.after));
   return StatusLine.AssignString(line);
 }
 
 Status ResponseHead::SetStatus(std::string_view version, std::string_view number) {
-  StatusCode = ParseStatusCode(number);
+  StatusCode = ParseStatusCode(number).value_or(0);
   TRY(responseVersion.AssignString(version));
   TRY(reasonPhrase.AssignString(StatusReasonText(StatusCode)));
   return StatusLine.AssignAll({"HTTP/", version, ' ', number, ' ', reasonPhrase});
@@ -89,9 +96,9 @@ Status ResponseHead::AddField(std::string_view name, std::string_view value) {
   const std::string_view word = Trimmed(value);
   if (EqualsIgnoreCase(name, "Content-Type")) return responseContentType.AssignString(value);
   if (EqualsIgnoreCase(name, "Content-Length")) {
-    const int64_t length = ParseContentLength(word);
-    const bool agrees = announcedLength == kUnknownLength || announcedLength == length;
-    announcedLength = agrees ? length : kInvalidLength;
+    const std::optional<int64_t> length = ParseContentLength(word);
+    const bool agrees = length && (announcedLength == kUnknownLength || announcedLength == *length);
+    announcedLength = agrees ? *length : kInvalidLength;
   }
   if (EqualsIgnoreCase(name, "Transfer-Encoding")) AddTransferCodings(word);
   if (EqualsIgnoreCase(name, "Content-Encoding")) contentCodings.Add(word, false);

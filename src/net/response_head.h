@@ -19,6 +19,16 @@ enum HttpStatusCode : int32_t {
   kProxyAuthenticationRequired = 407,
 };
 
+/// The status of an answer: three digits from 100 to 599 (RFC 9110, 15). Nothing else is one, on either version.
+std::optional<int32_t> ParseStatusCode(std::string_view text);
+/// The value of a Content-Length field: one decimal number, or a list of equal ones (RFC 9110, 8.6). Nothing else is
+/// a length, a number too large for 64 bits included.
+std::optional<int64_t> ParseContentLength(std::string_view value);
+
+/// Replaces each CR and NUL of a field line with a blank, as a recipient may (RFC 9110, 5.5; RFC 9112, 2.2), so that
+/// none reaches whoever logs, stores or forwards the field, where it could end the line or cut it.
+void BlankOutBreaks(MutableByteView line);
+
 /// A coding that a body may have been given, by its sender or on its way.
 enum class ContentCoding : uint8_t { kGzip, kDeflate, kChunked };
 
@@ -32,9 +42,10 @@ struct CodingList {
   size_t count = 0;
   /// A name that we cannot decode has been seen, or too many codings.
   bool undecodable = false;
+  /// A field has come, if it named no coding ("identity", or nothing at all).
+  bool isPresent = false;
 
   std::span<const ContentCoding> Codings() const { return std::span(codings).first(count); }
-  bool IsEmpty() const { return count == 0 && !undecodable; }
   /// Adds the codings of one field's value. "chunked" names a coding only in a Transfer-Encoding.
   void Add(std::string_view value, bool namesFraming);
 };
@@ -68,6 +79,7 @@ struct ResponseHead {
   CodingList contentCodings;
 
   void ClearResponseHead() { *this = {}; }
+  /// A status that is not one leaves `StatusCode` 0.
   Status SetStatusLine(std::string_view line);
   /// For an answer that brings only a number.
   Status SetStatus(std::string_view version, std::string_view number);
@@ -88,8 +100,13 @@ struct ResponseHead {
   bool HasConflictingFraming() const {
     return HasTransferEncoding() && (announcedLength != kUnknownLength || responseVersion.Equals("HTTP/1.0"));
   }
-  /// A transfer coding overrides any Content-Length (RFC 9112, 6.3). "identity" alone is none.
-  bool HasTransferEncoding() const { return !transferCodings.IsEmpty(); }
+  /// A Transfer-Encoding overrides any Content-Length (RFC 9112, 6.3), also one that names no coding.
+  bool HasTransferEncoding() const { return transferCodings.isPresent; }
+  /// Without chunked last, the body ends only with the connection (RFC 9112, 6.3), so a Content-Length beside the
+  /// Transfer-Encoding says where another reader would end it.
+  bool HasLengthBesideCodings() const {
+    return HasTransferEncoding() && !isChunked && announcedLength != kUnknownLength;
+  }
   /// Whether the transfer codings can be undone: chunked only at the end, and each other one known.
   bool HasDecodableFraming() const;
   /// The transfer codings that are left in the body once its framing is undone.

@@ -45,11 +45,35 @@ Status SetInvalidLengthError(Component& errors) {
   return errors.SetError(kHttpProtocolError, "HTTP protocol error. The Content-Length of the response is invalid.");
 }
 
+Status SetFramingConflictError(Component& errors) {
+  return errors.SetError(kHttpProtocolError,
+                         "HTTP protocol error. The response is framed both by its Transfer-Encoding and by its "
+                         "Content-Length.");
+}
+
+Status SetMalformedStatusLineError(Component& errors) {
+  return errors.SetError(kHttpProtocolError, "HTTP protocol error. The status line of the response is malformed.");
+}
+
+Status SetMalformedStatusError(Component& errors) {
+  return errors.SetError(kHttpProtocolError, "HTTP protocol error. The status of the response is malformed.");
+}
+
 Status SetNoResponseError(Component& errors) { return errors.SetError(kHttpNoResponse, "Connection closed."); }
 
 Status SetIncompleteResponseError(Component& errors) {
   return errors.SetError(kHttpResponseIncomplete,
                          "Connection was closed before all data was received. Http response data is incomplete.");
+}
+
+// A bare CR would end the line for some readers, and a NUL cut it for others (RFC 9112, 2.2).
+Status TakeStatusLine(std::string_view line, ResponseHead& head, Component& errors) {
+  constexpr std::string_view kBreaks("\r\0", 2);
+  const bool hasBreaks = line.find_first_of(kBreaks) != kNotFound;
+  if (!hasBreaks) TRY(head.SetStatusLine(line));
+  if (!hasBreaks && head.StatusCode != 0) return kOk;
+  head.ClearResponseHead();
+  return hasBreaks ? SetMalformedStatusLineError(errors) : SetMalformedStatusError(errors);
 }
 
 void ResponseReader::Start(std::string_view requestMethod) {
@@ -100,9 +124,10 @@ Status ResponseReader::ReadLine(ByteView& input) {
   if (linesLength > kMaxHeadLength) return SetOverlongError();
   TRY(line.Append(piece));
   if (end == kNotFound) return kOk;
-  const ByteBuffer whole = std::exchange(line, {});
-  const std::string_view text = whole.Text();
-  return OnLine(text.substr(0, text.size() - (text.ends_with(kLineEnd) ? kLineEnd.size() : 1)));
+  ByteBuffer whole = std::exchange(line, {});
+  const MutableByteView text = whole.MutableView().first(whole.Length() - (whole.EndsWith(kLineEnd) ? kLineEnd.size() : 1));
+  if (state == State::kHeader) BlankOutBreaks(text);
+  return OnLine(AsText(text));
 }
 
 Status ResponseReader::ReadCountedBytes(ByteView& input, State next) {
@@ -140,7 +165,7 @@ Status ResponseReader::OnLine(std::string_view text) {
 }
 
 Status ResponseReader::OnStatusLine(std::string_view text) {
-  TRY(head.SetStatusLine(text));
+  TRY(TakeStatusLine(text, head, errors));
   if (head.IsInterim()) {
     head.ClearResponseHead();
     state = State::kInterimHeader;
@@ -170,6 +195,8 @@ Status ResponseReader::OnHeadEnd() {
     state = State::kComplete;
   } else if (!head.HasDecodableFraming()) {
     return SetUndecodableError(errors);
+  } else if (head.HasLengthBesideCodings()) {
+    return SetFramingConflictError(errors);
   } else if (head.isChunked) {
     state = State::kChunkSize;
   } else if (head.HasInvalidLength()) {

@@ -84,6 +84,9 @@ class ResponseReader {
   int64_t bytesLeft = 0;
 };
 
+/// Fills the head from a status line, or fails with its text set and leaves the head empty.
+Status TakeStatusLine(std::string_view line, ResponseHead& head, Component& errors);
+
 /// These set the failure of an answer that ended before its status, or before all of it had come.
 Status SetNoResponseError(Component& errors);
 Status SetIncompleteResponseError(Component& errors);
@@ -91,5 +94,10 @@ Status SetIncompleteChunksError(Component& errors);
 /// The same for a body whose transfer or content coding we do not know, and for one whose length cannot be believed.
 Status SetUndecodableError(Component& errors);
 Status SetInvalidLengthError(Component& errors);
+/// The same for a body framed both by a Transfer-Encoding without chunked and by a Content-Length.
+Status SetFramingConflictError(Component& errors);
+/// The same for an answer whose status line, or status, is malformed, on either version.
+Status SetMalformedStatusLineError(Component& errors);
+Status SetMalformedStatusError(Component& errors);
 
 }  // namespace tamble

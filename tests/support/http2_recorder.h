@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -27,6 +28,8 @@ class Http2Recorder final : public Http2Owner {
   uint32_t now = 1;
   /// Runs once, when half of the next send has gone out.
   std::function<void()> duringSend;
+  /// What the transport takes without waiting.
+  size_t room = SIZE_MAX;
 
   std::string sent;
   /// The answer: "name=value;" for a field, "|" after a head, the data, "$" for the end, and "!" and a reset's status.
@@ -41,6 +44,12 @@ class Http2Recorder final : public Http2Owner {
     sent += AsText(bytes.first(bytes.size() / 2));
     if (duringSend) std::exchange(duringSend, {})();
     sent += AsText(bytes.subspan(bytes.size() / 2));
+    return kOk;
+  }
+  Status SendHttp2BytesNow(ByteView bytes, size_t& count) override {
+    count = std::min(bytes.size(), room);
+    sent += AsText(bytes.first(count));
+    room -= count;
     return kOk;
   }
   uint32_t Http2TickCount() const override { return now; }

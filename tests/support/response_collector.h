@@ -13,6 +13,8 @@ struct CollectedResponse {
   std::string error;
   std::string statusLine;
   std::string headers;
+  /// "name=value|" for each field that the listener was given.
+  std::string fields;
   std::string body;
   /// What followed a complete answer.
   std::string surplus;
@@ -44,7 +46,10 @@ class ResponseCollector final : ResponseReader::Listener {
   }
 
   Status OnStatusLine() override { return kOk; }
-  Status OnHeaderLine(std::string_view, std::string_view, std::string_view) override { return kOk; }
+  Status OnHeaderLine(std::string_view /*line*/, std::string_view name, std::string_view value) override {
+    result.fields += std::string(name) + "=" + std::string(value) + "|";
+    return kOk;
+  }
   Status OnHeadEnd() override { return head.HasBody(method) ? decoder.Start(head, true) : kOk; }
   Status OnBody(ByteView bytes) override {
     return decoder.Decode(bytes, [this](ByteView decoded) {

@@ -416,3 +416,48 @@ def test_no_server_can_fill_the_cookie_list_without_end(driver, site):
     assert http.attempt.get(site.url("/huge")).error == "HTTP protocol error. The response headers are too large."
     http.get(site.url("/20"))
     assert site.requests[-1].header("Cookie") == sent
+
+
+def test_no_cr_or_nul_of_an_answer_reaches_the_caller(http, site):
+    site.script = {
+        "/fields": b"HTTP/1.1 200 OK\r\nX-A: one\rX-B: two\r\nX-C: three\0four\r\nSet-Cookie: a=b\rX: y\r\n"
+                   b"Content-Length: 2\r\n\r\nok",
+        "/away": b"HTTP/1.1 302 Found\r\nLocation: /there\rX: y\r\nContent-Length: 0\r\n\r\n",
+        "*": answer(b"there"),
+    }
+    http.config("FollowRedirects=1")
+    http.get(site.url("/fields"))
+    assert (http.body(), http.header("X-A"), http.header("X-B"), http.header("X-C")) == (
+        b"ok", b"one X-B: two", b"", b"three four",
+    )
+    assert http.config("TransferredHeaders") == (
+        "X-A: one X-B: two\r\nX-C: three four\r\nSet-Cookie: a=b X: y\r\nContent-Length: 2\r\n"
+    )
+    assert [event.values for event in http.events("header", "cookie")][:4] == [
+        [b"X-A", b"one X-B: two"], [b"X-C", b"three four"], [b"Set-Cookie", b"a=b X: y"],
+        [b"a", b"b X: y", b"", b"", b"", b"0"],
+    ]
+    http.get(site.url("/away"))
+    assert http.events("redirect")[0].values[0] == b"/there X: y"
+
+    for wire, expected in [
+        (b"HTTP/1.1 200 OK\rSet-Cookie: c=d\r\nContent-Length: 2\r\n\r\nok",
+         "HTTP protocol error. The status line of the response is malformed."),
+        (b"HTTP/1.1 099 OK\r\nContent-Length: 2\r\n\r\nok", "HTTP protocol error. The status of the response is malformed."),
+        (b"HTTP/1.1 999 OK\r\nContent-Length: 2\r\n\r\nok", "HTTP protocol error. The status of the response is malformed."),
+    ]:
+        site.script["/"] = wire
+        http.forget_events()
+        assert outcome(http.attempt.get(site.url())) == (151, expected), wire
+        assert (http.config("StatusLine"), http.body(), http.events("cookie", "status")) == ("", b"", [])
+
+
+def test_a_transfer_encoding_without_chunked_beside_a_length_fails(http, site):
+    framing = "HTTP protocol error. The response is framed both by its Transfer-Encoding and by its Content-Length."
+    for codings in ("identity", "Identity", "", ", "):
+        site.script["/"] = head("200 OK", f"Transfer-Encoding: {codings}", "Content-Length: 1") + b"World"
+        assert outcome(http.attempt.get(site.url())) == (151, framing), codings
+        assert http.body() == b""
+    site.script["/"] = head("200 OK", "Transfer-Encoding: identity") + b"World"
+    http.get(site.url())
+    assert http.body() == b"World"

@@ -1,6 +1,7 @@
 """The HTTP component over HTTP/2: against nginx and nghttpd, and against a server that misbehaves."""
 
 import base64
+import contextlib
 import gzip
 import random
 import struct
@@ -148,7 +149,8 @@ def test_three_requests_a_reset_and_a_ping_share_a_connection(pki, client, provi
         assert http.body() == b"three"
         http.get(site.url)  # After the GOAWAY, on a new connection.
         assert http.body() == b"one"
-        assert site.outcome() == [(HEADERS, 1), (RST_STREAM, 1), (HEADERS, 3), (HEADERS, 5), (RST_STREAM, 5)]
+        # A stream that both sides have ended, or that the server has reset, is closed: nothing more goes out on it.
+        assert site.outcome() == [(HEADERS, 1), (HEADERS, 3), (HEADERS, 5)]
 
 
 def test_fields_events_and_logs(pki, client):
@@ -238,6 +240,7 @@ def test_an_ntlm_login_stays_on_its_connection_and_sends_the_body_once(pki, clie
         http = log_in(client("PostDataAfterNegotiate=1", "UseSystemSSPI=False"), NTLM)
         http.set("PostData", b"form")
         http.post(site.url)
+        http.wait_for("disconnected")  # NTLM keeps the connection, until the server ends it.
         assert (http.body(), site.outcome()) == (b"200", [(1, 1, b""), (3, 3, b"form")])
 
 
@@ -310,10 +313,15 @@ def test_a_server_that_breaks_a_rule_hears_which(pki, client):
         # A length ahead of the status, a field of HTTP/1.x that would hide the length, and a status of HTTP/1.x only.
         (lambda p: [Frame(HEADERS, END_HEADERS, 1, b"\x0f\x0d\x012\x88"), p.data(b"abcdef", END_STREAM)],
          (1, "PROTOCOL_ERROR: Receive Headers Frame with a misplaced pseudo-header."), reset(1)),
+        (lambda p: [p.head(200, {"x-a": "one\rx-b: two"}), p.data(b"abc", END_STREAM)],
+         (1, "PROTOCOL_ERROR: Receive Headers Frame with a malformed field."), reset(1)),
         (lambda p: [p.head(200, {"content-length": "9", "transfer-encoding": "chunked"}), p.data(b"abc", END_STREAM)],
          (1, "PROTOCOL_ERROR: Receive Headers Frame with a connection-specific field."), reset(1)),
+        # A status outside 100 to 599 is malformed as in HTTP/1.x, and so is a 101.
         (lambda p: [p.head(101), p.head(200), p.data(b"ok", END_STREAM)],
-         (1, "PROTOCOL_ERROR: Receive Headers Frame with a malformed status."), reset(1)),
+         (151, "HTTP protocol error. The status of the response is malformed."), reset(1)),
+        (lambda p: [p.head("099"), p.data(b"ok", END_STREAM)],
+         (151, "HTTP protocol error. The status of the response is malformed."), reset(1)),
         (lambda p: [setting(2, 2)], (1, "PROTOCOL_ERROR: Receive Settings Frame with EnablePush 2."), go_away(1)),
         (lambda p: [setting(4, largest + 1)],
          (3, "FLOW_CONTROL_ERROR: Receive Settings Frame with InitialWindowSize 2147483648."), go_away(3)),
@@ -380,3 +388,38 @@ def test_an_interrupt_and_asynchronous_use(client, web):
     http.get(web.url("/text"))
     http.wait_for("disconnected")
     assert (http.body(), http.events("error")) == (b"hello" * 100, [])
+
+
+def test_a_request_that_a_goaway_leaves_unprocessed_fails_at_once(pki, client):
+    connections = iter(range(2))
+
+    def script(peer):
+        peer.request()
+        if next(connections) == 0:
+            peer.send(Frame(GOAWAY, 0, 0, struct.pack(">II", 0, 0)))
+        else:
+            peer.send(peer.head(200), peer.data(b"ok", END_STREAM))
+        peer.wait_for_close()
+
+    with scripted_http2(pki.server.context(), script) as site:
+        http = client("KeepAlive=1")
+        http.set_timeout(20)  # Only the GOAWAY can end the wait before that.
+        assert outcome(http.attempt.get(site.url)) == (163, "HTTP/2 GOAWAY: the server did not process the request.")
+        http.get(site.url)
+        assert http.body() == b"ok"
+
+
+@pytest.mark.parametrize("asking", [Frame(PING, 0, 0, bytes(8)), Frame(SETTINGS, 0, 0)], ids=["ping", "settings"])
+def test_a_server_that_asks_for_replies_and_never_reads_them_is_told_to_calm_down(pki, client, asking):
+    def script(peer):
+        peer.request()
+        with contextlib.suppress(OSError):  # Until the client gives up the connection.
+            while True:
+                peer.send(*[asking] * 1000)
+
+    with scripted_http2(pki.server.context(), script) as site:
+        http = client()
+        http.set_timeout(20)
+        assert outcome(http.attempt.get(site.url)) == (
+            11, "ENHANCE_YOUR_CALM: Receive more frames that ask for a reply than can wait.",
+        )

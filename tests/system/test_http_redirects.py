@@ -69,7 +69,7 @@ def test_the_body_of_a_redirect_is_neither_awaited_nor_reported(http, site):
     site.script = {
         "/": kept(chunked([b"page"], "Location: /endless", status="302 Found")),
         "/endless": kept(head("302 Found", "Location: /a b\rX:y", "Content-Length: 999") + b"page"),
-        "/a%20b%0DX:y": answer(b"end"),
+        "/a%20b%20X:y": answer(b"end"),  # A CR in a field is a blank.
     }
     http.config("FollowRedirects=1")
     http.config("KeepAlive=1")

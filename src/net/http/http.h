@@ -307,6 +307,7 @@ class HTTP : public HttpBase,
   Status SendHttp2Data(ByteView bytes, bool isFinal);
   void CloseHttp2Stream();
   Status SendHttp2Bytes(ByteView bytes) override;
+  Status SendHttp2BytesNow(ByteView bytes, size_t& sent) override;
   uint32_t Http2TickCount() const override { return GetTickCount(); }
   void LogHttp2(int32_t level, TextPieces message, std::string_view type) override { LogAtLevel(level, message, type); }
   void OnHttp2RequestField(HpackField field) override { LogField(field, ": ", "RequestHeaders"); }

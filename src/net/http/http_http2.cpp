@@ -110,8 +110,10 @@ void HTTP::CloseHttp2Stream() {
   http2.CloseStream().Ignore();
 }
 
+// A broken connection reports itself.
 bool HTTP::ProcessEvents(int32_t waitMillis) {
-  if (!interruptRequested && IsConnected()) http2.CheckKeepAlive().Ignore();  // A broken connection reports itself.
+  if (!interruptRequested && IsConnected()) http2.CheckKeepAlive().Ignore();
+  if (!interruptRequested && IsConnected()) http2.SendWaitingFrames().Ignore();
   return HttpBase::ProcessEvents(waitMillis);
 }
 
@@ -120,6 +122,22 @@ Status HTTP::SendHttp2Bytes(ByteView bytes) {
   if (IsClosing()) return kOk;
   TRY(CheckInterrupt());
   return SendBuffer(bytes, false, false);
+}
+
+Status HTTP::SendHttp2BytesNow(ByteView bytes, size_t& sent) {
+  sent = 0;
+  if (IsClosing()) {
+    sent = bytes.size();
+    return kOk;
+  }
+  while (sent < bytes.size()) {
+    const Status status = SendThroughSchannel(bytes.subspan(sent));
+    if (status.Failed() && status != kWouldBlock) return status;
+    CountSentBytes();
+    sent += GetBytesSent();
+    if (status == kWouldBlock || GetBytesSent() == 0) return kOk;
+  }
+  return kOk;
 }
 
 void HTTP::LogField(HpackField field, std::string_view separator, std::string_view type) {

@@ -172,7 +172,7 @@ Status HTTP::WinInetAction::OnRequestSent() {
 Status HTTP::WinInetAction::OnHead(std::string_view lines, int64_t& contentLength) {
   http.Raise(&HttpEventSink::OnEndTransfer, TransferDirection::kRequest);
   const SplitText first = SplitAtChar(lines, '\0');
-  TRY(head.SetStatusLine(first.before));
+  TRY(TakeStatusLine(first.before, head, http));
   TRY(http.StatusLine.AssignString(first.before));
   for (Tokenizer rest(first.after, {"\0", 1}); const auto line = rest.Next();) TRY(OnHeaderLine(*line));
   TRY(CheckFraming());
@@ -194,7 +194,11 @@ Status HTTP::WinInetAction::CheckFraming() const {
   return hasBody && !http.HasTransferEncoding() && http.HasInvalidLength() ? SetInvalidLengthError(http) : kOk;
 }
 
-Status HTTP::WinInetAction::OnHeaderLine(std::string_view line) {
+Status HTTP::WinInetAction::OnHeaderLine(std::string_view text) {
+  ByteBuffer cleaned;
+  TRY(cleaned.AssignString(text));
+  BlankOutBreaks(cleaned.MutableView());
+  const std::string_view line = cleaned.Text();
   const SplitText field = SplitHeaderLine(line);
   TRY(http.TransferredHeaders.AppendAll({line, "\r\n"}));
   TRY(http.AddField(field.before, field.after));

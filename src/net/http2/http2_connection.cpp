@@ -103,6 +103,7 @@ Status Http2Connection::SendData(ByteView& bytes, bool endStream, size_t pieceSi
 
   ByteBuffer wire;
   TRY(frame.Write(wire));
+  TRY(Flush());  // What waits may end in the middle of a frame.
   LogFrame("Send", frame.type);
   link.sending = true;
   link.sendFailure = SendInPieces(wire, pieceSize);
@@ -175,6 +176,16 @@ Status Http2Connection::Flush() {
   while (status.Ok() && !link.output.IsEmpty()) status = Send(std::exchange(link.output, {}));
   link.sending = false;
   return status;
+}
+
+Status Http2Connection::SendWaitingFrames() {
+  if (link.sending || !link.prefaceSent || link.output.IsEmpty()) return kOk;
+  if (link.sendFailure.Failed()) return errors.SetError(link.sendFailure, "An earlier HTTP/2 frame could not be sent.");
+  RenewKeepAlive();
+  size_t sent = 0;
+  link.sendFailure = owner.SendHttp2BytesNow(link.output, sent);
+  link.output.RemoveFront(std::min(sent, link.output.Length()));
+  return link.sendFailure;
 }
 
 Status Http2Connection::Send(ByteView bytes) {

@@ -16,6 +16,7 @@ bool IsConnectionSpecificHeader(HpackField field);
 /// waits. Its failures are set on the component that it is given, and after one it must not carry another request.
 ///
 /// Bytes may arrive in the middle of a send. So frames are queued, and the replies to the peer's leave between ours.
+/// Only the connection's own frames wait for the transport; the replies leave when it can take them.
 class Http2Connection {
  public:
   Http2Connection(const Http2Settings& settings, Http2Owner& owner, Component& errors)
@@ -44,11 +45,16 @@ class Http2Connection {
 
   /// Takes received bytes, in pieces of any size.
   Status OnData(ByteView bytes);
+  /// Sends what waits, as far as the transport takes it without waiting. Received bytes arrive where no send may wait
+  /// for the peer, which might read nothing until we do; so the replies that they ask for that do not leave at once
+  /// are sent from here, in the owner's wait cycles.
+  Status SendWaitingFrames();
 
  private:
   static constexpr uint32_t kInitialWindow = 65535;
   static constexpr uint32_t kInitialFrameSize = 16384;
-  /// What may wait for a send under way, in bytes. Replies beyond it would take memory at the pace of the peer.
+  /// What may wait for a send under way, or for the peer to read, in bytes. Replies beyond it would take memory at the
+  /// pace of the peer.
   static constexpr size_t kMostWaitingBytes = 64 * 1024;
 
   // Log levels.
@@ -124,7 +130,7 @@ class Http2Connection {
   Status OnFragment(ByteView fragment, bool isLast);
   Status DecodeBlock(ByteView block, Hpack::DecodedBlock& decoded);
   Status DeliverFields(const HpackEntryList& fields, bool endsStream);
-  std::string_view FindMalformedField(const HpackEntryList& fields, std::optional<int32_t>& status,
+  std::string_view FindMalformedField(const HpackEntryList& fields, std::optional<std::string_view>& status,
                                       int64_t& length) const;
   Status EndStream();
   Status Consume(uint32_t length, std::string_view whose, int64_t& window);
@@ -136,6 +142,8 @@ class Http2Connection {
   Status EndConnection(Status error, TextPieces text = {});
   Status Refuse(std::string_view text) { return EndConnection(kHttp2ProtocolError, {text}); }
   Status ResetStream(Status error, TextPieces text);
+  /// Tells the peer why the stream ends, as far as it can be told.
+  void SendReset(Status error);
 
   const Http2Settings& settings;
   Http2Owner& owner;

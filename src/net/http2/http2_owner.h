@@ -10,6 +10,8 @@ class Http2Owner {
  public:
   /// Sends all the bytes. Received bytes may be handed to the connection meanwhile.
   virtual Status SendHttp2Bytes(ByteView bytes) = 0;
+  /// Sends what the transport takes without waiting, and says how much that was in `sent`.
+  virtual Status SendHttp2BytesNow(ByteView bytes, size_t& sent) = 0;
   /// Milliseconds, which may wrap.
   virtual uint32_t Http2TickCount() const = 0;
   virtual void LogHttp2(int32_t level, TextPieces message, std::string_view type) = 0;

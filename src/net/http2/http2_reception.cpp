@@ -1,6 +1,7 @@
 // What an Http2Connection makes of the frames that it receives. The misspellings in the texts are deliberate.
 
 #include "net/http2/http2_connection.h"
+#include "net/response_reader.h"
 
 namespace tamble {
 namespace {
@@ -45,19 +46,13 @@ bool IsWellFormed(HpackField field) {
          field.value.find_first_of(kBreaks) == kNotFound;
 }
 
-/// Three digits, from 100 to 599 (RFC 9110, 15). HTTP/2 has no 101 (RFC 9113, 8.6).
+/// The status of HTTP/1.x, but for 101, which HTTP/2 has not (RFC 9113, 8.6).
 std::optional<int32_t> ParseStatus(std::string_view value) {
-  const bool isNumber =
-      value.size() == 3 && value[0] >= '1' && value[0] <= '5' &&
-      std::all_of(value.begin(), value.end(), [](char digit) { return digit >= '0' && digit <= '9'; });
-  const int32_t status = isNumber ? ParseInt(value) : 0;
-  return isNumber && status != 101 ? std::optional(status) : std::nullopt;
+  const std::optional<int32_t> status = ParseStatusCode(value);
+  return status != kSwitchingProtocols ? status : std::nullopt;
 }
 
 bool IsInterimStatus(int32_t status) { return status / 100 == 1; }
-
-constexpr int32_t kNoContent = 204;
-constexpr int32_t kNotModified = 304;
 
 }  // namespace
 
@@ -68,7 +63,7 @@ Status Http2Connection::OnData(ByteView bytes) {
   const Status status = ReadFrames(in);
   if (in.Position() > 0) link.input.RemoveFront(in.Position());
   TRY(status);
-  return Flush();
+  return SendWaitingFrames();
 }
 
 Status Http2Connection::ReadFrames(ByteReader& in) {
@@ -158,10 +153,11 @@ Status Http2Connection::Refill(uint32_t length, uint32_t streamId, int64_t& wind
 }
 
 /// Replies leave only between our own frames, and a peer that asks for ever more of them while it reads nothing is
-/// told to stop (RFC 7540, 10.5). Otherwise they leave at the end of the bytes that asked for them.
+/// told to stop (RFC 7540, 10.5). Otherwise they leave at the end of the bytes that asked for them, or as soon as the
+/// transport takes them.
 Status Http2Connection::QueueReply(const Http2Frame& frame) {
-  const bool mustWait = link.sending || !link.prefaceSent;
-  if (mustWait && link.output.Length() >= kMostWaitingBytes) {
+  if (link.output.Length() >= kMostWaitingBytes) TRY(SendWaitingFrames());
+  if (link.output.Length() >= kMostWaitingBytes) {
     return EndConnection(kHttp2EnhanceYourCalm,
                          {"ENHANCE_YOUR_CALM: Receive more frames that ask for a reply than can wait."});
   }
@@ -219,29 +215,35 @@ Status Http2Connection::DeliverFields(const HpackEntryList& fields, bool endsStr
   if (!hasStatus && !endsStream) {
     return ResetStream(kHttp2ProtocolError, {"PROTOCOL_ERROR: Receive a trailer that does not end the stream."});
   }
-  std::optional<int32_t> status;
+  std::optional<std::string_view> statusText;
   int64_t length = -1;
-  if (const std::string_view fault = FindMalformedField(fields, status, length); !fault.empty()) {
+  if (const std::string_view fault = FindMalformedField(fields, statusText, length); !fault.empty()) {
     return ResetStream(kHttp2ProtocolError, {"PROTOCOL_ERROR: Receive Headers Frame with ", fault, '.'});
   }
-  if (status) {
-    link.stream.answered = !IsInterimStatus(*status);
+  // The status means the same in either version, and so does its fault. 0 for a trailer, which has none.
+  const int32_t status = statusText ? ParseStatus(*statusText).value_or(0) : 0;
+  if (statusText && status == 0) {
+    SendReset(kHttp2ProtocolError);
+    return SetMalformedStatusError(errors);
+  }
+  if (statusText) {
+    link.stream.answered = !IsInterimStatus(status);
     if (!link.stream.answered && endsStream) {
       return ResetStream(kHttp2ProtocolError, {"PROTOCOL_ERROR: Receive an interim head that ends the stream."});
     }
-    if (*status == kNoContent || *status == kNotModified) link.stream.hasNoContent = true;
+    if (status == kNoContent || status == kNotModified) link.stream.hasNoContent = true;
     // Only that of the final head counts.
     if (link.stream.answered) link.stream.announcedLength = length;
   }
   for (const HpackEntry& entry : fields) TRY(owner.OnHttp2Header(entry.Field()));
-  return status ? owner.OnHttp2HeadEnd() : kOk;
+  return statusText ? owner.OnHttp2HeadEnd() : kOk;
 }
 
 /// The status is the only pseudo-header of an answer, and comes before the other fields (RFC 7540, 8.1.2.1); fields
 /// that belong to one HTTP/1.x connection have no place (8.1.2.2). Only a plain number, the same in every such field,
 /// can be held against the data (8.1.2.6). Empty if the block is well formed.
-std::string_view Http2Connection::FindMalformedField(const HpackEntryList& fields, std::optional<int32_t>& status,
-                                                     int64_t& length) const {
+std::string_view Http2Connection::FindMalformedField(const HpackEntryList& fields,
+                                                     std::optional<std::string_view>& status, int64_t& length) const {
   bool fieldSeen = false;
   for (const HpackEntry& entry : fields) {
     const HpackField field = entry.Field();
@@ -252,11 +254,10 @@ std::string_view Http2Connection::FindMalformedField(const HpackEntryList& field
     fieldSeen = fieldSeen || !isPseudoHeader;
     if (isPseudoHeader) {
       if (status || link.stream.answered) return "a second status";
-      status = ParseStatus(field.value);
-      if (!status) return "a malformed status";
+      status = field.value;
     }
     if (EqualsIgnoreCase(field.name, "content-length")) {
-      const std::optional<int64_t> value = ParseDecimal(Trimmed(field.value, " \t"));
+      const std::optional<int64_t> value = ParseContentLength(field.value);
       if (!value || (length >= 0 && *value != length)) return "a malformed content-length";
       length = *value;
     }
@@ -266,12 +267,16 @@ std::string_view Http2Connection::FindMalformedField(const HpackEntryList& field
 
 /// A stream error (RFC 7540, 5.4.2), such as a malformed answer (8.1.2.6), which the request does not survive.
 Status Http2Connection::ResetStream(Status error, TextPieces text) {
+  SendReset(error);
+  return errors.SetError(error, text);
+}
+
+void Http2Connection::SendReset(Status error) {
   link.stream.state = StreamState::kClosed;
   RstStreamFrame frame;
   frame.streamId = link.stream.id;
   frame.errorCode = static_cast<uint32_t>(error.Code());
-  if (Queue(frame).Ok()) Flush().Ignore();  // The request fails whether or not the peer hears why.
-  return errors.SetError(error, text);
+  if (Queue(frame).Ok()) SendWaitingFrames().Ignore();  // The request fails whether or not the peer hears why.
 }
 
 /// A connection error (RFC 7540, 5.4.1): the peer hears why in a GOAWAY, and nothing more is read. The error's code is
@@ -285,7 +290,7 @@ Status Http2Connection::EndConnection(Status error, TextPieces text) {
   GoAwayFrame frame;
   frame.lastStreamId = 0;  // We take no pushed streams.
   frame.errorCode = code > 0 && code <= Http2Frame::kLastErrorCode ? code : Http2Frame::kInternalError;
-  if (Queue(frame).Ok()) Flush().Ignore();  // The connection ends whether or not the peer hears why.
+  if (Queue(frame).Ok()) SendWaitingFrames().Ignore();  // The connection ends whether or not the peer hears why.
   return errors.SetError(error, reason.Text());
 }
 
@@ -366,10 +371,17 @@ Status Http2Connection::OnPingFrame(const PingFrame& frame) {
   return QueueReply(reply);
 }
 
-// It deliberately fails no request: the close that follows does, if the answer is incomplete by then.
+// It deliberately fails no request that the server has kept: the close that follows does, if the answer is
+// incomplete by then. One above the last stream identifier was not processed, and never will be (RFC 9113, 6.8).
 Status Http2Connection::OnGoAwayFrame(const GoAwayFrame& frame) {
   if (frame.streamId != 0) return Refuse("PROTOCOL_ERROR: Receive GoAway Frame with StreamIdentifier is not 0.");
   link.goingAway = true;
+  if (link.stream.state != StreamState::kIdle && frame.lastStreamId < link.stream.id) {
+    constexpr std::string_view kText = "HTTP/2 GOAWAY: the server did not process the request.";
+    if (frame.errorCode == Http2Frame::kNoError) return errors.SetError(kHttp2RequestRefused, kText);
+    return errors.SetError(kHttp2RequestRefused, {kText, ' ', Http2Frame::ErrorCodeText(frame.errorCode),
+                                                  " Error code ", Http2Frame::ErrorCodeName(frame.errorCode), '.'});
+  }
   if (frame.lastStreamId != link.stream.id || frame.errorCode == Http2Frame::kNoError) return kOk;
   const std::string_view detail =
       frame.debugData.empty() ? Http2Frame::ErrorCodeText(frame.errorCode) : AsText(frame.debugData);

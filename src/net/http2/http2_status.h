@@ -15,5 +15,7 @@ inline constexpr Status kHttp2EnhanceYourCalm{StatusArea::kHttp, 11};
 
 /// The server has reset the stream with an error. The connection is still good.
 inline constexpr Status kHttp2StreamReset{StatusArea::kHttp, 162};
+/// The server is going away without having processed the request, which may be sent again on a new connection.
+inline constexpr Status kHttp2RequestRefused{StatusArea::kHttp, 163};
 
 }  // namespace tamble

@@ -17,10 +17,11 @@ void Http2Stream::OnEndStreamSent() {
   state = state == StreamState::kOpened ? StreamState::kHalfClosedLocal : StreamState::kClosed;
 }
 
-// HALFCLOSED_LOCAL deliberately stays, so that a finished request is cancelled like any other.
+// Once both sides have ended it, the stream is closed, and nothing but PRIORITY may be sent on it (RFC 9113, 5.1).
 void Http2Stream::OnEndStreamReceived() {
-  if (state == StreamState::kOpened) state = StreamState::kHalfClosedRemote;
   if (state == StreamState::kClosed) peerClosed = true;
+  if (state == StreamState::kHalfClosedLocal) state = StreamState::kClosed;
+  if (state == StreamState::kOpened) state = StreamState::kHalfClosedRemote;
 }
 
 void Http2Stream::OnResetReceived() {

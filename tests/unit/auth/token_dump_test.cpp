@@ -45,6 +45,7 @@ TEST_CASE("negotiate: which tokens are Kerberos") {
   CHECK(IsKerberosNegotiateToken(kSpnegoToken));
   CHECK_FALSE(IsKerberosNegotiateToken("KoZIhvcSAQIC"));  // The identifier alone.
   CHECK_FALSE(IsKerberosNegotiateToken("TlRMTVNTUAABAAAAB4IIog=="));
+  CHECK(IsKerberosNegotiateToken("KoZIhvcSAQICeCqGSIb3EgECAg=="));  // Named again after the first byte.
 }
 
 }  // namespace

@@ -69,7 +69,6 @@ TEST_CASE("every framing and coding gives the same body, and no cut answer passe
       kStart + "Transfer-Encoding: identity, chunked\r\n\r\n" + Chunk(kBody) + "0\r\n\r\n",
       kStart + "Transfer-Encoding: deflate\r\nTransfer-Encoding: chunked\r\nContent-Encoding: gzip\r\n\r\n" +
           Chunk(kGzipDeflated) + "0\r\n\r\n",
-      kStart + "Transfer-Encoding: identity\r\n" + Sized(kBody).substr(kStart.size()),
       "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early\r\nHint: 1\r\nContent-Length: 1\r\n\r\n" + Sized(kBody),
       "HTTP/1.1 100 Continue\r\n" + Sized(kBody),
   };
@@ -174,7 +173,7 @@ TEST_CASE("a length beside chunked framing counts for nothing, but marks the con
       {"Transfer-Encoding: chunked|Content-Length: 7", -1, true},
       {"Content-Length: x|Transfer-Encoding: chunked", -1, true},
       {"Transfer-Encoding: gzip, chunked|Content-Length: 7", -1, true},
-      {"Transfer-Encoding: identity|Content-Length: 7", 7, false},
+      {"Transfer-Encoding: identity|Content-Length: 7", -1, true},
   };
   for (const auto& row : cases) {
     INFO(row.fields);
@@ -238,20 +237,84 @@ TEST_CASE("a bare status number gets a status line") {
   CHECK(head.IsRedirection());
 }
 
-TEST_CASE("a status is three digits, and any other number is none") {
+TEST_CASE("a status is three digits from 100 to 599, and any other text is none") {
   const std::pair<std::string_view, int32_t> cases[] = {
-      {"HTTP/1.1 200 OK", 200}, {"HTTP/1.1 204", 204},   {"HTTP/1.1 4294967496 OK", 0}, {"HTTP/1.1 4294967597", 0},
-      {"HTTP/1.1 200x OK", 0},  {"HTTP/1.1 +200 OK", 0}, {"HTTP/1.1 0200 OK", 0},       {"HTTP/1.1 20 OK", 0},
-      {"HTTP/1.1 -99 OK", 0},   {"HTTP/1.1  200 OK", 0}, {"HTTP/1.1 99 OK", 0},
+      {"200", 200}, {"100", 100}, {"599", 599},      {"103", 103}, {"099", 0}, {"999", 0}, {"600", 0}, {"000", 0},
+      {"99", 0},    {"0200", 0},  {"4294967496", 0}, {"200x", 0},  {"+20", 0}, {"-99", 0}, {" 20", 0}, {"", 0},
+  };
+  for (const auto& row : cases) {
+    const std::string_view text = row.first;
+    const int32_t status = row.second;
+    INFO(text);
+    CHECK_EQ(ParseStatusCode(text).value_or(0), status);
+    // HTTP/1.x reads it from its status line, HTTP/2 from a field; both through the one rule.
+    ResponseHead head;
+    CHECK_OK(head.SetStatusLine("HTTP/1.1 " + std::string(text) + " OK"));
+    CHECK_EQ(head.StatusCode, status);
+    CHECK_OK(head.SetStatus("2.0", text));
+    CHECK_EQ(head.StatusCode, status);
+    const std::string final = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";  // After an interim answer.
+    const CollectedResponse response = Collect("HTTP/1.1 " + std::string(text) + " OK\r\n\r\n" + final);
+    CHECK_EQ(response.status.Code(), status != 0 ? 0 : 151);
+    if (status == 0) CHECK_EQ(response.error, "HTTP protocol error. The status of the response is malformed.");
+  }
+}
+
+TEST_CASE("a length is one decimal number, or a list of equal ones") {
+  const std::pair<std::string_view, int64_t> cases[] = {
+      {"0", 0},
+      {"20", 20},
+      {"020 ,\t20", 20},
+      {" 7 ", 7},
+      {"9223372036854775807", INT64_MAX},
+      {"", -1},
+      {" ", -1},
+      {"-1", -1},
+      {"+5", -1},
+      {"0x10", -1},
+      {"1 2", -1},
+      {"5,", -1},
+      {",5", -1},
+      {"5,,5", -1},
+      {"20, 21", -1},
+      {"9223372036854775808", -1},
   };
   for (const auto& row : cases) {
     INFO(row.first);
-    ResponseHead head;
-    CHECK_OK(head.SetStatusLine(row.first));
-    CHECK_EQ(head.StatusCode, row.second);
-    CHECK_OK(head.SetStatus("2.0", SplitAtChar(SplitAtChar(row.first, ' ').after, ' ').before));
-    CHECK_EQ(head.StatusCode, row.second);
+    CHECK_EQ(ParseContentLength(row.first).value_or(-1), row.second);
   }
+}
+
+TEST_CASE("no CR or NUL of a field or status line reaches whoever reads the answer") {
+  const CollectedResponse response = Collect(kStart + "X-A: one\rX-B: two\r\nX-C: three" + std::string(1, '\0') +
+                                             "four\r\n\rX-D: 5\r\n" + "Content-Length: 2\r\n\r\nok");
+  CHECK_OK(response.status);
+  CHECK_EQ(response.headers, "X-A: one X-B: two\r\nX-C: three four\r\n X-D: 5\r\nContent-Length: 2\r\n");
+  CHECK_EQ(response.fields, "X-A=one X-B: two|X-C=three four|=X-D: 5|Content-Length=2|");
+  CHECK_EQ(response.body, "ok");
+
+  for (const std::string& statusLine :
+       {std::string("HTTP/1.1 200 OK\rSet-Cookie: a=b"), "HTTP/1.1 200 O" + std::string(1, '\0')}) {
+    const CollectedResponse refused = Collect(statusLine + "\r\nContent-Length: 2\r\n\r\nok");
+    CHECK_EQ(refused.status, kHttpProtocolError);
+    CHECK_EQ(refused.error, "HTTP protocol error. The status line of the response is malformed.");
+    CHECK_EQ(refused.statusLine, "");
+    CHECK_EQ(refused.fields, "");
+  }
+}
+
+TEST_CASE("a Transfer-Encoding beside a Content-Length frames the body only if it ends with chunked") {
+  for (const std::string_view codings : {"identity", "Identity", "", ", ", "gzip", "identity, gzip"}) {
+    INFO(codings);
+    const CollectedResponse response =
+        Collect(kStart + "Transfer-Encoding: " + std::string(codings) + "\r\nContent-Length: 1\r\n\r\nWorld");
+    CHECK_EQ(response.status, kHttpProtocolError);
+    CHECK_EQ(response.error,
+             "HTTP protocol error. The response is framed both by its Transfer-Encoding and by its Content-Length.");
+    CHECK_EQ(response.body, "");
+  }
+  // Without a length, the close ends the body, as it did before.
+  CHECK_EQ(Collect(kStart + "Transfer-Encoding: identity\r\n\r\nWorld").body, "World");
 }
 
 TEST_CASE("a body with a coding that cannot be undone is refused before any of it is read") {

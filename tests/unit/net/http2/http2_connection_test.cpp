@@ -1,3 +1,4 @@
+#include "net/http_status.h"
 #include "support/http2_recorder.h"
 #include "support/test.h"
 
@@ -59,8 +60,11 @@ TEST_CASE("HTTP/2 sends its preface first, numbers its streams and starts afresh
   CHECK_OK(client.connection.CloseStream());
   CHECK_OK(client.Request(false, {"TE", "gzip"}));
   CHECK_OK(client.Receive(ping.substr(11) + ping.substr(0, 4)));
-  CheckSent(client,
-            Frame(kRstStream, 0, 1, Bytes("00000008")) + Frame(kHeaders, 4, 3) + Frame(kPing, kAck, 0, "12345678"));
+  // Both sides have ended stream 1, so nothing goes out on it (RFC 9113, 5.1); stream 3 has no end yet.
+  CheckSent(client, Frame(kHeaders, 4, 3) + Frame(kPing, kAck, 0, "12345678"));
+  CHECK_OK(client.Receive(Head(3, kEndStream)));
+  CHECK_OK(client.connection.CloseStream());
+  CheckSent(client, Frame(kRstStream, 0, 3, Bytes("00000008")));
 
   client.connection.Reset();
   CHECK_OK(client.Request(true, {":METHOD", "GET"}));
@@ -193,7 +197,7 @@ TEST_CASE("HTTP/2 resets a stream whose answer is malformed") {
       {Sized("0f0d 02 3278"), "Headers Frame with a malformed content-length."},
       {Sized("0f0d 00"), "Headers Frame with a malformed content-length."},
       {Sized("0f0d 02 2d31"), "Headers Frame with a malformed content-length."},
-      {Sized("0f0d 03 302c30"), "Headers Frame with a malformed content-length."},
+      {Sized("0f0d 03 322c33"), "Headers Frame with a malformed content-length."},
       {Sized("0f0d 14 3939393939393939393939393939393939393939"), "Headers Frame with a malformed content-length."},
       {Sized("0f0d 01 32 0f0d 01 33"), "Headers Frame with a malformed content-length."},
       {Head(1) + Head(1), "a second status."},
@@ -219,13 +223,7 @@ TEST_CASE("HTTP/2 resets a stream whose answer is malformed") {
       {Frame(kHeaders, kEndHeaders, 1, Bytes("88 00 0a636f6e6e656374696f6e 05636c6f7365")),
        "a connection-specific field."},
       {Frame(kHeaders, kEndHeaders, 1, Bytes("88 00 027465 04677a6970")), "a connection-specific field."},
-      // HTTP/2 has no 101 (RFC 9113, 8.6), and an interim head is followed by another.
-      {Frame(kHeaders, kEndHeaders, 1, Bytes("08 03 313031")) + Head(1) + Frame(kData, kEndStream, 1, "c"),
-       "a malformed status."},
-      {Frame(kHeaders, kEndHeaders, 1, Bytes("08 02 3230")), "a malformed status."},
-      {Frame(kHeaders, kEndHeaders, 1, Bytes("08 04 32303030")), "a malformed status."},
-      {Frame(kHeaders, kEndHeaders, 1, Bytes("08 03 323078")), "a malformed status."},
-      {Frame(kHeaders, kEndHeaders, 1, Bytes("08 03 303939")), "a malformed status."},
+      // An interim head is followed by another.
       {Frame(kHeaders, kEndHeaders | kEndStream, 1, Bytes("08 03 313033")), "an interim head that ends the stream."},
   };
   for (const Case& test : kCases) {
@@ -239,11 +237,60 @@ TEST_CASE("HTTP/2 resets a stream whose answer is malformed") {
     CHECK_FALSE(client.connection.IsSpent());
   }
 
+  // The status is judged as in HTTP/1.x, with the same failure; HTTP/2 has no 101 either (RFC 9113, 8.6).
+  for (const std::string_view status : {"313031", "3230", "32303030", "323078", "303939", "393939", "363030"}) {
+    Http2Recorder client;
+    Start(client);
+    const std::string wire =
+        Frame(kHeaders, kEndHeaders, 1, Bytes("08 0" + std::to_string(status.size() / 2) + std::string(status))) +
+        Head(1) + Frame(kData, kEndStream, 1, "c");
+    INFO(status);
+    CHECK_EQ(client.Receive(wire), kHttpProtocolError);
+    CHECK_EQ(client.errors.ErrorText(), "HTTP protocol error. The status of the response is malformed.");
+    CHECK_EQ(client.answer, "");
+    CheckSent(client, StreamReset(1));
+  }
+  // A list of equal lengths is one length, as in HTTP/1.x.
+  {
+    Http2Recorder client;
+    Start(client);
+    CHECK_OK(client.Receive(Sized("0f0d 04 322c2032") + Frame(kData, kEndStream, 1, "ab")));
+    CHECK_EQ(client.answer, ":status=200;content-length=2, 2;|ab$");
+  }
+
   // Nothing of a malformed block is handed on, such as a cookie before the fault.
   Http2Recorder client;
   Start(client);
   CHECK_EQ(client.Receive(Frame(kHeaders, kEndHeaders, 1, Bytes("88 0f28 03 613d62 0f0d 01 78"))), kHttp2ProtocolError);
   CHECK_EQ(client.answer, "");
+}
+
+TEST_CASE("HTTP/2 fails at once a request that a GOAWAY says was not processed") {
+  const auto goAway = [](std::string_view lastStream) {
+    return Frame(kGoAway, 0, 0, Bytes(std::string(lastStream) + "00000002"));
+  };
+  Http2Recorder client;
+  Start(client);
+  CHECK_EQ(client.Receive(goAway("00000000") + Head(1, kEndStream)), kHttp2RequestRefused);
+  CHECK_EQ(client.errors.ErrorText(),
+           "HTTP/2 GOAWAY: the server did not process the request. The endpoint encountered an unexpected internal "
+           "error. Error code 0x2 (INTERNAL_ERROR).");
+  CHECK_EQ(client.answer, "");
+  CheckSent(client, "");  // It breaks no rule.
+  CHECK(client.connection.IsSpent());
+
+  // A request that the server has kept goes on.
+  Http2Recorder kept;
+  Start(kept);
+  CHECK_OK(kept.Receive(goAway("00000001") + Head(1, kEndStream)));
+  CHECK_EQ(kept.answer, ":status=200;|$");
+  // With none under way, there is nothing to fail.
+  Http2Recorder idle;
+  Start(idle);
+  CHECK_OK(idle.Receive(Head(1, kEndStream)));
+  CHECK_OK(idle.connection.CloseStream());
+  CHECK_OK(idle.Receive(goAway("00000000")));
+  CHECK(idle.connection.IsSpent());
 }
 
 TEST_CASE("HTTP/2 holds a body to its content-length only where the answer has one") {
@@ -411,7 +458,32 @@ TEST_CASE("HTTP/2 keeps only so many replies waiting while a send is under way")
     Start(patient);
     CHECK_OK(patient.Receive(flood));
     CHECK_EQ(patient.sent.size(), flood.size());
+
+    // A peer that reads nothing is told to stop just the same, and no reply waits for it where bytes are received.
+    Http2Recorder deaf;
+    Start(deaf);
+    deaf.room = 0;
+    CHECK_EQ(deaf.Receive(flood), kHttp2EnhanceYourCalm);
+    CHECK_EQ(deaf.sent, "");
+    CHECK(deaf.connection.IsSpent());
   }
+}
+
+TEST_CASE("HTTP/2 sends the replies that the transport could not take in the next wait, where it left off") {
+  Http2Recorder client;
+  Start(client);
+  client.room = 5;
+  CHECK_OK(client.Receive(Frame(kPing, 0, 0, "12345678") + Settings("")));
+  const std::string replies = Frame(kPing, kAck, 0, "12345678") + Frame(kSettings, kAck, 0);
+  CHECK_EQ(client.sent, replies.substr(0, 5));
+  client.room = SIZE_MAX;
+  CHECK_OK(client.connection.SendWaitingFrames());
+  CHECK_EQ(client.sent, replies);
+  // And before any frame of the connection's own.
+  client.room = 3;
+  CHECK_OK(client.Receive(Frame(kPing, 0, 0, "abcdefgh")));
+  CHECK_OK(client.connection.CloseStream());
+  CHECK_EQ(client.sent, replies + Frame(kPing, kAck, 0, "abcdefgh") + Frame(kRstStream, 0, 1, Bytes("00000008")));
 }
 
 TEST_CASE("HTTP/2 pings after each interval of silence, and notes a GOAWAY") {
