@@ -125,7 +125,8 @@ Status ResponseReader::ReadLine(ByteView& input) {
   TRY(line.Append(piece));
   if (end == kNotFound) return kOk;
   ByteBuffer whole = std::exchange(line, {});
-  const MutableByteView text = whole.MutableView().first(whole.Length() - (whole.EndsWith(kLineEnd) ? kLineEnd.size() : 1));
+  const MutableByteView text =
+      whole.MutableView().first(whole.Length() - (whole.EndsWith(kLineEnd) ? kLineEnd.size() : 1));
   if (state == State::kHeader) BlankOutBreaks(text);
   return OnLine(AsText(text));
 }
