@@ -95,16 +95,13 @@ bool TlsEngine::IsAcceptableScheme(uint16_t scheme, const CertificateKey& key, u
 
 Status TlsEngine::OfferSchemes(const CodeList& schemes) { return handshake.offeredSchemes.CopyFrom(schemes); }
 
-/// PKCS #1 v1.5 signs only certificates in TLS 1.3 (RFC 8446, 4.2.3), so a request that listed it would list what we
-/// then refuse.
+/// Only the schemes that may sign a handshake: a request that listed PKCS #1 v1.5 would list what we then refuse.
 Status TlsEngine::OfferTls13Schemes(CodeList& schemes) {
   CodeList listed;
   TRY(SignatureSchemeCodes(settings.tls13SignatureAlgorithms.Text(), listed));
   schemes.Clear();
   for (const uint16_t scheme : listed) {
-    const bool signsHandshakes = IsPssScheme(scheme) || IsEdDsaScheme(scheme) || scheme == kEcdsaSecp256r1Sha256 ||
-                                 scheme == kEcdsaSecp384r1Sha384 || scheme == kEcdsaSecp521r1Sha512;
-    if (signsHandshakes) TRY(schemes.Append(scheme));
+    if (SignsTls13Handshakes(scheme)) TRY(schemes.Append(scheme));
   }
   return OfferSchemes(schemes);
 }
