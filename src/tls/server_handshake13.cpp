@@ -94,17 +94,25 @@ Status TlsEngine::SendCompatibilityChangeCipherSpec() {
   return WriteRecord(ContentType::kChangeCipherSpec, kChangeCipherSpecFragment);
 }
 
-/// Resumes with the first ticket that is ours and whose binder is right. Deliberately, any other means no more than a
-/// full handshake.
+/// Checks the client's pre-shared keys, then resumes with one if it may.
 Status TlsEngine::ProcessPreSharedKey(bool sendsEarlyData) {
-  const ReceivedExtensions& extensions = handshake.offer.extensions;
-  const auto extension = extensions.Find(ExtensionType::kPreSharedKey);
+  const auto extension = handshake.offer.extensions.Find(ExtensionType::kPreSharedKey);
   if (!extension) return kOk;
   OfferedPsks offer;
   TRY(ReadOfferedPsks(*extension, offer));
+  TRY(CheckPskOffer(offer));
+  // Every engine of the process can open a ticket, which does not say whether its holder showed a certificate. A
+  // client that would resume without a fresh key exchange gets a full handshake, which is all that we offer.
+  if (settings.requireClientCertificate || !handshake.offer.offersPskWithKeyExchange) return kOk;
+  return ResumeWithTicket(offer, sendsEarlyData);
+}
+
+/// What the extension must be, whether or not a ticket in it is ours.
+Status TlsEngine::CheckPskOffer(const OfferedPsks& offer) {
   if (offer.identities.IsEmpty()) return kMalformedMessage;
   // It comes last (RFC 8446, 4.2.11), as the binders cover all before it.
-  if (offer.identities.Count() != offer.binders.Count() || !extensions.EndsWith(ExtensionType::kPreSharedKey)) {
+  const bool last = handshake.offer.extensions.EndsWith(ExtensionType::kPreSharedKey);
+  if (offer.identities.Count() != offer.binders.Count() || !last) {
     return SendFatalAlert(Alert::kIllegalParameter, {"Invalid Pre-Shared Key extension"}, kTlsHandshakeFailed);
   }
   // Without the modes, the client has not said how it would resume (RFC 8446, 4.2.9).
@@ -112,10 +120,12 @@ Status TlsEngine::ProcessPreSharedKey(bool sendsEarlyData) {
     return SendFatalAlert(Alert::kMissingExtension, {"A pre-shared key came without psk_key_exchange_modes"},
                           kTlsHandshakeFailed);
   }
-  // Every engine of the process can open a ticket, which does not say whether its holder showed a certificate. A
-  // client that would resume without a fresh key exchange gets a full handshake, which is all that we offer.
-  if (settings.requireClientCertificate || !handshake.offer.offersPskWithKeyExchange) return kOk;
+  return kOk;
+}
 
+/// Resumes with the first ticket that is ours and whose binder is right. Deliberately, any other means no more than a
+/// full handshake.
+Status TlsEngine::ResumeWithTicket(const OfferedPsks& offer, bool sendsEarlyData) {
   const TlsHash hash = pending.PrfHash();
   const ByteView covered = handshake.transcript.View().first(handshake.transcript.Length() - offer.binderBytes.size());
   // Every binder covers the same bytes, so they are hashed once, when the first ticket opens: a hello may carry as

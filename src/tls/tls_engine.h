@@ -311,6 +311,8 @@ class TlsEngine {
 
   Status OnServerHello13(const ServerHelloMessage& hello, const ReceivedExtensions& found, ByteView body);
   Status OnHelloRetryRequest(const ReceivedExtensions& found, ByteView body);
+  Status TakeRetryCookie(ByteView extension);
+  Status TakeRetryGroup(ByteView extension);
   Status AcceptPskSelection(const ReceivedExtensions& found);
   Status AcceptServerKeyShare(const ReceivedExtensions& found);
   Status OnEncryptedExtensions(ByteView body);
@@ -354,6 +356,8 @@ class TlsEngine {
   Status SendHelloRetryRequest(uint16_t group);
   Status SendCompatibilityChangeCipherSpec();
   Status ProcessPreSharedKey(bool sendsEarlyData);
+  Status CheckPskOffer(const OfferedPsks& offer);
+  Status ResumeWithTicket(const OfferedPsks& offer, bool sendsEarlyData);
   Status SendServerFlight13(ByteView sharedSecret);
   Status SendServerHello13();
   Status SendEncryptedExtensions();
