@@ -240,8 +240,9 @@ Status TlsEngine::SendClientKeyExchange() {
   ByteStream body;
   TRY(handshake.keyExchange.GenerateOwnKey());
   TRY(handshake.keyExchange.OwnPublicBytes(publicValue));
-  // The number's bytes start with a zero when its length in bits is a multiple of eight; dropping it from an odd length
-  // sends a full-size value of a 2048-bit group as 256 bytes, and the number is the same either way.
+  // Our value is as long as the prime, an even number of bytes for every named group, so this acts only on a prime
+  // that a server chose of an odd number of bytes: a value that starts with a zero byte then goes without it. The
+  // number is the same either way, as dh_Yc is read as a number and not at the prime's width (RFC 5246, 7.4.7.2).
   if (!isEc && publicValue.Length() % 2 != 0 && publicValue.ByteAt(0) == 0) publicValue.RemoveFront(1);
   TRY(isEc ? body.WriteVector8(publicValue) : body.WriteVector16(publicValue));
   TRY(SendHandshake(HandshakeType::kClientKeyExchange, body.View()));
