@@ -39,7 +39,7 @@ Status TlsEngine::OnHelloRetryRequest(const ReceivedExtensions& found, ByteView 
   if (shareExtension) TRY(TakeRetryGroup(*shareExtension));
   TRY(ReplaceFirstHelloByHash(pending.PrfHash(), TranscriptBefore(body).size(), handshake.transcript));
   TRY(LogVersions());
-  TRY(LogSuites(handshake.offeredSuites));
+  TRY(LogSuites(handshake.ownOfferedSuites));
   return SendTls13ClientHello();
 }
 

@@ -87,13 +87,13 @@ Status TlsEngine::SignWithLocalCertificate(ByteView data, uint16_t scheme, uint1
 /// without a list asks for SHA-1. Below TLS 1.2 a signature names no scheme.
 bool TlsEngine::IsAcceptableScheme(uint16_t scheme, const CertificateKey& key, uint16_t version) const {
   if (version < kTls12) return true;
-  const CodeList& listed = handshake.offeredSchemes;
+  const CodeList& listed = handshake.ownOfferedSchemes;
   bool offered = listed.IsEmpty() && version == kTls12 && SignatureSchemeHash(scheme) == TlsHash::kSha1;
   for (const uint16_t code : listed) offered = offered || Covers(code, scheme);
   return offered && SchemeFitsKey(scheme, key, version);
 }
 
-Status TlsEngine::OfferSchemes(const CodeList& schemes) { return handshake.offeredSchemes.CopyFrom(schemes); }
+Status TlsEngine::OfferSchemes(const CodeList& schemes) { return handshake.ownOfferedSchemes.CopyFrom(schemes); }
 
 /// Only the schemes that may sign a handshake: a request that listed PKCS #1 v1.5 would list what we then refuse.
 Status TlsEngine::OfferTls13Schemes(CodeList& schemes) {
