@@ -2,8 +2,9 @@
 
 // The most work that a key file may ask of a key derivation. A file that someone hands the user is read while the store
 // loader is only finding out what it holds, so its costs must not hang the installer nor take the 32-bit address
-// space. Each ceiling is far above what the usual tools write, so that no real key meets it. A derivation at its ceiling
-// still takes a while: bcrypt at 1024 rounds, the slowest, some twenty seconds of one core in the 32-bit build.
+// space. Each ceiling is far above what the usual tools write, so that no real key meets it. A derivation at its
+// ceiling still takes a while: bcrypt at 1024 rounds, the slowest, some twenty seconds of one core in the 32-bit
+// build.
 
 #include <algorithm>
 #include <cstdint>
