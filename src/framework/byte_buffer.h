@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <optional>
 #include <string_view>
 
 #include "framework/bytes.h"
@@ -42,8 +43,10 @@ class ByteBufferBase {
 
   /// The bytes from `index` on; none beyond the end.
   ByteView DataAt(size_t index) const { return View().subspan(std::min(index, length)); }
-  /// 0 beyond the end.
-  uint8_t ByteAt(size_t index) const { return index < length ? bytes[index] : 0; }
+  /// Empty beyond the end, as the byte reader's peeks are.
+  std::optional<uint8_t> ByteAt(size_t index) const {
+    return index < length ? std::optional<uint8_t>(bytes[index]) : std::nullopt;
+  }
   /// Does nothing beyond the end.
   void SetByteAt(size_t index, uint8_t byte) {
     if (index < length) bytes[index] = byte;

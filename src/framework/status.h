@@ -64,7 +64,7 @@ class [[nodiscard]] Status {
   constexpr int32_t Code() const {
     const auto bits = static_cast<uint32_t>(value);
     const uint32_t ours = 0U - static_cast<uint32_t>((bits & kTagMask) == kOurTag);
-    const auto extended = static_cast<uint32_t>(static_cast<int32_t>(bits << kAreaBits) >> kAreaBits);
+    const auto extended = static_cast<uint32_t>(static_cast<int32_t>(bits << kTagAndAreaBits) >> kTagAndAreaBits);
     return static_cast<int32_t>((extended & ours) | (bits & ~ours));
   }
   constexpr StatusArea Area() const {
@@ -80,7 +80,8 @@ class [[nodiscard]] Status {
 
  private:
   static constexpr int kCodeBits = 24;
-  static constexpr int kAreaBits = 8;  // with the tag above them
+  /// The tag and the area above the number: shifting them out and back in sign-extends the number.
+  static constexpr int kTagAndAreaBits = 32 - kCodeBits;
   static constexpr uint32_t kAreaMask = 0x1F;
   static constexpr uint32_t kTagMask = 0xE0000000;
   static constexpr uint32_t kOurTag = 0x20000000;

@@ -49,8 +49,8 @@ Status RsaOaepDecrypt(const RsaKey& key, ByteView data, const RsaEncryptionSchem
   TRY(Mgf1(db, OrSha1(scheme.mgf1HashName), seed));
   TRY(Mgf1(seed, OrSha1(scheme.mgf1HashName), db));
 
-  uint32_t faults = block.ByteAt(0);
-  for (size_t i = 0; i < labelHash.Length(); ++i) faults |= db[i] ^ labelHash.ByteAt(i);
+  uint32_t faults = block.View().front();
+  for (size_t i = 0; i < labelHash.Length(); ++i) faults |= db[i] ^ labelHash.View()[i];
   uint32_t messageAt = 0;
   for (auto i = static_cast<uint32_t>(labelHash.Length()); i < db.size(); ++i) {
     const uint32_t isFirstNonZero = ct::IsZero(messageAt) & ~ct::IsZero(db[i]);

@@ -13,9 +13,9 @@ constexpr size_t kMinDhBits = 1024;
 
 /// The version field never says TLS 1.3, and supported_versions never says anything else.
 bool IsSoundVersion(const ServerHelloMessage& hello, const ReceivedExtensions& found, uint16_t selected,
-                    uint32_t protocolMask, bool offeredTls13) {
+                    uint32_t protocolMask, bool ownOfferedTls13) {
   if (hello.version > kTls12 || !IsVersionAccepted(protocolMask, hello.version)) return false;
-  if (found.Has(ExtensionType::kSupportedVersions)) return selected == kTls13 && offeredTls13;
+  if (found.Has(ExtensionType::kSupportedVersions)) return selected == kTls13 && ownOfferedTls13;
   return IsVersionEnabled(protocolMask, selected);
 }
 
@@ -39,7 +39,7 @@ Status TlsEngine::OnServerHello(ByteView body) {
   if (handshake.helloRetried && (version != kTls13 || hello.cipherSuite != pending.suite->code)) {
     return SendFatalAlert(Alert::kIllegalParameter, {"The ServerHello contradicts the HelloRetryRequest."});
   }
-  if (!IsSoundVersion(hello, found, version, settings.protocolMask, handshake.offeredTls13)) {
+  if (!IsSoundVersion(hello, found, version, settings.protocolMask, handshake.ownOfferedTls13)) {
     return ReportError(kTlsHandshakeFailed, {"Error during handshake: The client and server cannot communicate, "
                                              "because they do not possess a common algorithm."});
   }
@@ -51,13 +51,13 @@ Status TlsEngine::AcceptSelection(const ServerHelloMessage& hello, uint16_t vers
   pending.version = version;
   connection.tls13 = version == kTls13;
   const ByteView sentinel = DowngradeSentinel(version);
-  if (handshake.offeredTls13 && !connection.tls13 && EqualBytes(hello.random.last(sentinel.size()), sentinel)) {
+  if (handshake.ownOfferedTls13 && !connection.tls13 && EqualBytes(hello.random.last(sentinel.size()), sentinel)) {
     return SendFatalAlert(Alert::kIllegalParameter,
                           {version == kTls12 ? "tls 1.2" : "tls 1.1", " downgrade attack detected."});
   }
 
   const CipherSuite* suite = FindCipherSuiteByCode(hello.cipherSuite);
-  if (suite == nullptr || !handshake.offeredSuites.Contains(suite->code) || !suite->FitsVersion(version)) {
+  if (suite == nullptr || !handshake.ownOfferedSuites.Contains(suite->code) || !suite->FitsVersion(version)) {
     return SendFatalAlert(Alert::kIllegalParameter, {"The server selected a cipher suite that was not offered."});
   }
   if (hello.compressionMethod != kNullCompression[0]) {
@@ -80,7 +80,7 @@ Status TlsEngine::OnServerHello12(const ReceivedExtensions& found, ByteView sess
   pending.extendedMasterSecret = settings.useExtendedMasterSecret && pending.version > kSsl30 && extendedMasterSecret;
   TRY(LogSelection("Selected ", " cipher suite"));
 
-  if (handshake.offeredSession && !sessionId.empty() && pending.sessionId.Equals(sessionId)) {
+  if (handshake.ownOfferedSession && !sessionId.empty() && pending.sessionId.Equals(sessionId)) {
     // Or the stranger behind an anonymous session could resume it under a suite that promises a certificate.
     if (!session.HasTermsOf(pending)) {
       return SendFatalAlert(Alert::kIllegalParameter,
@@ -175,7 +175,7 @@ Status TlsEngine::ReadServerEcdheParams(ByteReader& in) {
   const NamedGroup* group = FindNamedGroup(code);
   if (group == nullptr || !group->IsElliptic()) return ReportError(kTlsUnsupported, {"Unsupported curve: ", code});
   CodeList offered;
-  TRY(GroupCodes((handshake.offeredTls13 ? settings.tls13SupportedGroups : settings.tls12SupportedGroups).Text(),
+  TRY(GroupCodes((handshake.ownOfferedTls13 ? settings.tls13SupportedGroups : settings.tls12SupportedGroups).Text(),
                  offered));
   if (!offered.Contains(code)) {
     return SendFatalAlert(Alert::kIllegalParameter, {"The server selected a curve that was not offered: ", code});
@@ -241,8 +241,9 @@ Status TlsEngine::SendClientKeyExchange() {
   ByteStream body;
   TRY(handshake.keyExchange.GenerateOwnKey());
   TRY(handshake.keyExchange.OwnPublicBytes(publicValue));
-  // The number's bytes start with a zero when its length in bits is a multiple of eight; dropping it from an odd length
-  // sends a full-size value of a 2048-bit group as 256 bytes, and the number is the same either way.
+  // Our value is as long as the prime, an even number of bytes for every named group, so this acts only on a prime
+  // that a server chose of an odd number of bytes: a value that starts with a zero byte then goes without it. The
+  // number is the same either way, as dh_Yc is read as a number and not at the prime's width (RFC 5246, 7.4.7.2).
   if (!isEc && publicValue.Length() % 2 != 0 && publicValue.ByteAt(0) == 0) publicValue.RemoveFront(1);
   TRY(isEc ? body.WriteVector8(publicValue) : body.WriteVector16(publicValue));
   TRY(SendHandshake(HandshakeType::kClientKeyExchange, body.View()));

@@ -35,41 +35,46 @@ Status TlsEngine::OnHelloRetryRequest(const ReceivedExtensions& found, ByteView 
   if (!cookieExtension && !shareExtension) {
     return SendFatalAlert(Alert::kIllegalParameter, {"The HelloRetryRequest asks for nothing new."});
   }
-  if (cookieExtension) {
-    ByteView cookie;
-    TRY(ReadVector16Body(*cookieExtension, cookie));
-    if (cookie.empty()) return kMalformedMessage;  // RFC 8446, 4.2.2.
-    TRY(handshake.cookie.Assign(cookie));
-  }
-  if (shareExtension) {
-    uint16_t group = 0;
-    TRY(ReadUInt16Body(*shareExtension, group));
-    if (FindNamedGroup(group) == nullptr) {
-      return SendFatalAlert(
-          Alert::kDecodeError,
-          {"Cannot find a matched group id in HELLO_RETRY_REQUEST, the selected groupid is: ", group});
-    }
-    // Only a group of our own list, or a server could talk us into one that the user left out (RFC 8446, 4.1.4).
-    CodeList listed;
-    TRY(GroupCodes(settings.tls13SupportedGroups.Text(), listed));
-    if (!listed.Contains(group)) {
-      return SendFatalAlert(Alert::kIllegalParameter,
-                            {"The HelloRetryRequest asks for a group that was not offered: ", group});
-    }
-    // The server has that share already (RFC 8446, 4.2.8).
-    for (const KeyExchangeContext& share : handshake.keyShares) {
-      if (share.Group() == group) {
-        return SendFatalAlert(Alert::kIllegalParameter,
-                              {"The HelloRetryRequest asks for a key share that was sent: ", group});
-      }
-    }
-    handshake.keyShares.Clear();
-    TRY(AddKeyShare(group));
-  }
+  if (cookieExtension) TRY(TakeRetryCookie(*cookieExtension));
+  if (shareExtension) TRY(TakeRetryGroup(*shareExtension));
   TRY(ReplaceFirstHelloByHash(pending.PrfHash(), TranscriptBefore(body).size(), handshake.transcript));
   TRY(LogVersions());
-  TRY(LogSuites(handshake.offeredSuites));
+  TRY(LogSuites(handshake.ownOfferedSuites));
   return SendTls13ClientHello();
+}
+
+/// The cookie goes back in the second hello as it came (RFC 8446, 4.2.2).
+Status TlsEngine::TakeRetryCookie(ByteView extension) {
+  ByteView cookie;
+  TRY(ReadVector16Body(extension, cookie));
+  if (cookie.empty()) return kMalformedMessage;  // RFC 8446, 4.2.2.
+  return handshake.cookie.Assign(cookie);
+}
+
+/// The second hello carries one share, of the group that the server asks for.
+Status TlsEngine::TakeRetryGroup(ByteView extension) {
+  uint16_t group = 0;
+  TRY(ReadUInt16Body(extension, group));
+  if (FindNamedGroup(group) == nullptr) {
+    return SendFatalAlert(Alert::kDecodeError,
+                          {"Cannot find a matched group id in HELLO_RETRY_REQUEST, the selected groupid is: ", group});
+  }
+  // Only a group of our own list, or a server could talk us into one that the user left out (RFC 8446, 4.1.4).
+  CodeList listed;
+  TRY(GroupCodes(settings.tls13SupportedGroups.Text(), listed));
+  if (!listed.Contains(group)) {
+    return SendFatalAlert(Alert::kIllegalParameter,
+                          {"The HelloRetryRequest asks for a group that was not offered: ", group});
+  }
+  // The server has that share already (RFC 8446, 4.2.8).
+  for (const KeyExchangeContext& share : handshake.keyShares) {
+    if (share.Group() == group) {
+      return SendFatalAlert(Alert::kIllegalParameter,
+                            {"The HelloRetryRequest asks for a key share that was sent: ", group});
+    }
+  }
+  handshake.keyShares.Clear();
+  return AddKeyShare(group);
 }
 
 Status TlsEngine::AcceptPskSelection(const ReceivedExtensions& found) {

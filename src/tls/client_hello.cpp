@@ -30,22 +30,22 @@ Status TlsEngine::SendClientHello() {
 Status TlsEngine::PrepareClientHello(bool offerTls13) {
   connection.state = HandshakeState::kServerHello;
   TRY(SetupPendingParams());
-  handshake.offeredTls13 = offerTls13;
+  handshake.ownOfferedTls13 = offerTls13;
 
   // A server renegotiates to get something new, such as our certificate, so that is always a full handshake.
   if (!IsRenegotiating() && IsSessionResumable() && (offerTls13 || !session.IsTls13())) {
     Log("Resuming previous SSL session.");
     TRY(pending.sessionId.Assign(session.sessionId));
-    handshake.offeredSession = !session.IsTls13();
-    if (handshake.offeredSession) TRY(pending.masterSecret.Assign(session.masterSecret));
+    handshake.ownOfferedSession = !session.IsTls13();
+    if (handshake.ownOfferedSession) TRY(pending.masterSecret.Assign(session.masterSecret));
   }
 
   pending.maxVersion = HighestLegacyVersion(settings.protocolMask);
   if (pending.maxVersion == 0) return ReportError(kTlsUnsupported, {"No supported protocol versions enabled"});
   TRY(LogVersions());
   TRY(FilterClientHelloSuites(settings.enabledCipherSuites.Text(), offerTls13 ? kTls13 : pending.maxVersion,
-                              settings.allowWeakDh, settings.protocolMask, handshake.offeredSuites));
-  return LogSuites(handshake.offeredSuites);
+                              settings.allowWeakDh, settings.protocolMask, handshake.ownOfferedSuites));
+  return LogSuites(handshake.ownOfferedSuites);
 }
 
 bool TlsEngine::IsSessionResumable() const {
@@ -57,7 +57,7 @@ Status TlsEngine::DescribeClientHello(ClientHelloMessage& hello) const {
   hello.random = pending.random.client;
   hello.sessionId = pending.sessionId;
   hello.compressionMethods = kNullCompression;
-  return hello.cipherSuites.CopyFrom(handshake.offeredSuites);
+  return hello.cipherSuites.CopyFrom(handshake.ownOfferedSuites);
 }
 
 Status TlsEngine::SendSsl2ClientHello() {
@@ -70,8 +70,8 @@ Status TlsEngine::SendSsl2ClientHello() {
   TRY(DescribeClientHello(hello));
   // It has no room for renegotiation_info (RFC 5746, 3.3), which the signalling suite asks for in its place.
   TRY(hello.cipherSuites.Append(kEmptyRenegotiationInfoScsv));
-  handshake.offeredExtensions.Clear();
-  TRY(handshake.offeredExtensions.Append(static_cast<uint16_t>(ExtensionType::kRenegotiationInfo)));
+  handshake.ownOfferedExtensions.Clear();
+  TRY(handshake.ownOfferedExtensions.Append(static_cast<uint16_t>(ExtensionType::kRenegotiationInfo)));
   TRY(WriteSsl2ClientHello(hello, message));
   StoreBE(kTwoByteHeader | message.Length(), header);
   TRY(handshake.transcript.Append(message.View()));
@@ -84,9 +84,9 @@ Status TlsEngine::SendHelloWith(ByteView extensions) {
   ClientHelloMessage hello{.extensions = extensions};
   ByteStream body;
   TRY(DescribeClientHello(hello));
-  handshake.offeredExtensions.Clear();
+  handshake.ownOfferedExtensions.Clear();
   TRY(ForEachExtension(extensions, [&](ExtensionType type, ByteView) {
-    return handshake.offeredExtensions.Append(static_cast<uint16_t>(type));
+    return handshake.ownOfferedExtensions.Append(static_cast<uint16_t>(type));
   }));
   TRY(WriteClientHello(hello, body));
   if (!handshake.psk.IsEmpty()) TRY(FillInBinder(body));
@@ -103,7 +103,7 @@ Status TlsEngine::SendTlsClientHello() {
     TRY(AssignAnsiAsUtf8(name, settings.serverName.Text()));
     TRY(WriteServerName(out, name));
   }
-  if (HasEccCipherSuite(handshake.offeredSuites)) {
+  if (HasEccCipherSuite(handshake.ownOfferedSuites)) {
     TRY(GroupCodes(settings.tls12SupportedGroups.Text(), codes));
     TRY(WriteCodeListExtension(out, ExtensionType::kSupportedGroups, codes));
     TRY(WriteEcPointFormats(out));
@@ -118,7 +118,7 @@ Status TlsEngine::SendTlsClientHello() {
   // the middle splices onto our first handshake (RFC 5746, 3.4).
   TRY(WriteRenegotiationInfo(out, connection.verifyData.client));
   TRY(WriteExtension(out, ExtensionType::kSessionTicket,
-                     handshake.offeredSession ? session.ticket.View() : ByteView()));
+                     handshake.ownOfferedSession ? session.ticket.View() : ByteView()));
   return SendHelloWith(out.View());
 }
 

@@ -78,8 +78,8 @@ Status ReadBody(ExtensionType type, ByteView body, ClientOffer& offer) {
 
 /// The length of a finite-field share, which is that of its prime (RFC 8446, 4.2.8.1); 0 for other groups.
 size_t FfdheShareLength(uint16_t group) {
-  constexpr size_t kBytes[] = {256, 384, 512, 768, 1024};
-  return group >= kGroupFfdhe2048 && group <= kGroupFfdhe8192 ? kBytes[group - kGroupFfdhe2048] : 0;
+  const NamedGroup* named = FindNamedGroup(group);
+  return named != nullptr ? named->primeBits / 8 : 0;
 }
 
 }  // namespace

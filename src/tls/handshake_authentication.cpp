@@ -87,24 +87,21 @@ Status TlsEngine::SignWithLocalCertificate(ByteView data, uint16_t scheme, uint1
 /// without a list asks for SHA-1. Below TLS 1.2 a signature names no scheme.
 bool TlsEngine::IsAcceptableScheme(uint16_t scheme, const CertificateKey& key, uint16_t version) const {
   if (version < kTls12) return true;
-  const CodeList& listed = handshake.offeredSchemes;
+  const CodeList& listed = handshake.ownOfferedSchemes;
   bool offered = listed.IsEmpty() && version == kTls12 && SignatureSchemeHash(scheme) == TlsHash::kSha1;
   for (const uint16_t code : listed) offered = offered || Covers(code, scheme);
   return offered && SchemeFitsKey(scheme, key, version);
 }
 
-Status TlsEngine::OfferSchemes(const CodeList& schemes) { return handshake.offeredSchemes.CopyFrom(schemes); }
+Status TlsEngine::OfferSchemes(const CodeList& schemes) { return handshake.ownOfferedSchemes.CopyFrom(schemes); }
 
-/// PKCS #1 v1.5 signs only certificates in TLS 1.3 (RFC 8446, 4.2.3), so a request that listed it would list what we
-/// then refuse.
+/// Only the schemes that may sign a handshake: a request that listed PKCS #1 v1.5 would list what we then refuse.
 Status TlsEngine::OfferTls13Schemes(CodeList& schemes) {
   CodeList listed;
   TRY(SignatureSchemeCodes(settings.tls13SignatureAlgorithms.Text(), listed));
   schemes.Clear();
   for (const uint16_t scheme : listed) {
-    const bool signsHandshakes = IsPssScheme(scheme) || IsEdDsaScheme(scheme) || scheme == kEcdsaSecp256r1Sha256 ||
-                                 scheme == kEcdsaSecp384r1Sha384 || scheme == kEcdsaSecp521r1Sha512;
-    if (signsHandshakes) TRY(schemes.Append(scheme));
+    if (SignsTls13Handshakes(scheme)) TRY(schemes.Append(scheme));
   }
   return OfferSchemes(schemes);
 }

@@ -99,8 +99,9 @@ Status TlsEngine::DispatchHandshakeMessage(HandshakeType type, ByteView body) {
   };
 
   const MessageKind* kind = FindMessageKind(type);
-  // A type we do not know is logged and passed over: it changes no state and stays out of the transcript, so it cannot
-  // steer a handshake.
+  // A type we do not know is logged and passed over, not refused: this engine has always let such a message by, and
+  // peers that send one count on the handshake going on. It changes no state and stays out of the transcript, so
+  // letting it by cannot steer a handshake.
   if (kind == nullptr) {
     Log({"Unexpected Handshake message: ", static_cast<int>(type)});
     return kOk;

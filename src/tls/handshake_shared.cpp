@@ -76,7 +76,8 @@ Status TlsEngine::ReadExtensionsOf(ByteView block, ExtensionMessage message, Rec
 /// A client asked with its hello. A server asks only in its CertificateRequest, for nothing that a Certificate answers.
 Status TlsEngine::CheckExtensionsOf(const ReceivedExtensions& found, ExtensionMessage message) {
   ExtensionFault fault;
-  const std::span<const uint16_t> asked = IsClient() ? handshake.offeredExtensions.View() : std::span<const uint16_t>();
+  const std::span<const uint16_t> asked =
+      IsClient() ? handshake.ownOfferedExtensions.View() : std::span<const uint16_t>();
   return RefuseExtensions(CheckExtensionTypes(found, message, asked, fault), fault, message);
 }
 

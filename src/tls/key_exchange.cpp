@@ -21,9 +21,15 @@ constexpr std::pair<uint16_t, CurveId> kCurves[] = {
     {kGroupX448, CurveId::kEd448},
 };
 
-/// Exponents this short are as strong as the named groups themselves (RFC 7919, 5.2 and appendix A).
-constexpr size_t kFfdheExponentBits[] = {225, 275, 325, 375, 400};
 constexpr size_t kMaxFipsDhBits = 4096;
+
+/// The prime of `primes` that has this many bits; empty if none has.
+std::string_view PrimeOfSize(std::span<const std::string_view> primes, size_t bits) {
+  for (const std::string_view digits : primes) {
+    if (4 * digits.size() == bits) return digits;
+  }
+  return {};
+}
 
 Status WriteNumber(ByteStream& out, const BigInt& number) {
   ByteBuffer bytes;
@@ -39,14 +45,16 @@ uint16_t GroupOfCurve(CurveId curve) {
 }
 
 Status KeyExchangeContext::InitNamedGroup(uint16_t code) {
-  if (FindNamedGroup(code) == nullptr) return kTlsUnsupported;
+  const NamedGroup* named = FindNamedGroup(code);
+  if (named == nullptr) return kTlsUnsupported;
   group = code;
+  if (!named->IsElliptic()) return SetPrime(PrimeOfSize(FfdheGroupPrimes, named->primeBits));
   for (const auto& [candidate, curveId] : kCurves) {
     if (candidate != code) continue;
     curve = peerEcKey.curveId = curveId;
     return kOk;
   }
-  return SetPrime(FfdheGroupPrimes[code - kGroupFfdhe2048]);
+  return kTlsUnsupported;
 }
 
 Status KeyExchangeContext::InitDhGroup(ByteView primeBytes, ByteView generatorBytes) {
@@ -55,10 +63,8 @@ Status KeyExchangeContext::InitDhGroup(ByteView primeBytes, ByteView generatorBy
 }
 
 Status KeyExchangeContext::InitDhGroup(size_t bits) {
-  for (const std::string_view digits : DhGroupPrimes) {
-    if (4 * digits.size() == bits) return SetPrime(digits);
-  }
-  return SetPrime(DhGroupPrimes.front());
+  const std::string_view digits = PrimeOfSize(DhGroupPrimes, bits);
+  return SetPrime(digits.empty() ? DhGroupPrimes.front() : digits);
 }
 
 Status KeyExchangeContext::InitExportGroup() { return SetPrime(DhExportPrime); }
@@ -75,7 +81,8 @@ Status KeyExchangeContext::GenerateOwnKey() {
   if (ProcessSettings::UseFIPSCompliantAPI && PrimeBits() > kMaxFipsDhBits) return kTlsUnsupported;
 
   SecureByteBuffer exponent;
-  TRY(RandomBytes(group != 0 ? (kFfdheExponentBits[group - kGroupFfdhe2048] + 7) / 8 : FieldLength(), exponent));
+  const NamedGroup* named = FindNamedGroup(group);
+  TRY(RandomBytes(named != nullptr ? (named->exponentBits + 7) / 8 : FieldLength(), exponent));
   TRY(privateValue.SetBytes(exponent));
   return DhComputePublicValue(generator, prime, ownPublic, privateValue);
 }

@@ -7,11 +7,16 @@ namespace tamble {
 namespace {
 
 constexpr NamedGroup kGroups[] = {
-    {kGroupSecp256r1, "ecdhe_secp256r1", true}, {kGroupSecp384r1, "ecdhe_secp384r1", true},
-    {kGroupSecp521r1, "ecdhe_secp521r1", true}, {kGroupX25519, "ecdhe_x25519", false},
-    {kGroupX448, "ecdhe_x448", false},          {kGroupFfdhe2048, "ffdhe_2048", true},
-    {kGroupFfdhe2048 + 1, "ffdhe_3072", true},  {kGroupFfdhe2048 + 2, "ffdhe_4096", true},
-    {kGroupFfdhe2048 + 3, "ffdhe_6144", false}, {kGroupFfdhe8192, "ffdhe_8192", false},
+    {kGroupSecp256r1, "ecdhe_secp256r1", true},
+    {kGroupSecp384r1, "ecdhe_secp384r1", true},
+    {kGroupSecp521r1, "ecdhe_secp521r1", true},
+    {kGroupX25519, "ecdhe_x25519", false},
+    {kGroupX448, "ecdhe_x448", false},
+    {kGroupFfdhe2048, "ffdhe_2048", true, 2048, 225},
+    {kGroupFfdhe2048 + 1, "ffdhe_3072", true, 3072, 275},
+    {kGroupFfdhe2048 + 2, "ffdhe_4096", true, 4096, 325},
+    {kGroupFfdhe2048 + 3, "ffdhe_6144", false, 6144, 375},
+    {kGroupFfdhe8192, "ffdhe_8192", false, 8192, 400},
 };
 
 /// It has a name in traces, and no more than that.

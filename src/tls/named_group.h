@@ -16,11 +16,15 @@ inline constexpr uint16_t kGroupFfdhe2048 = 256;
 inline constexpr uint16_t kGroupFfdhe8192 = 260;
 
 struct NamedGroup {
-  bool IsElliptic() const { return code < kGroupFfdhe2048; }
+  bool IsElliptic() const { return primeBits == 0; }
 
   uint16_t code;
   const char* name;
   bool fipsApproved;
+  /// The size of a finite-field group's prime, and so of its shares (RFC 7919, appendix A); 0 for a curve.
+  uint16_t primeBits = 0;
+  /// How long our secret exponent is in that group: as strong as the group itself (RFC 7919, 5.2 and appendix A).
+  uint16_t exponentBits = 0;
 };
 
 /// Null for a group that we do not implement.

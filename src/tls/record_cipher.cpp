@@ -108,7 +108,7 @@ Status RecordCipher::OpenAead13(TlsRecord& record, ByteBuffer& plaintext, Record
 
   const size_t typeAt = plaintext.Text().find_last_not_of('\0');
   if (typeAt == kNotFound) return Fail(RecordFault::kNoContentType, fault);
-  record.type = ContentType{plaintext.ByteAt(typeAt)};
+  record.type = ContentType{plaintext.View()[typeAt]};
   record.fragment = plaintext.View().first(typeAt);
   return kOk;
 }

@@ -37,7 +37,7 @@ bool FitsScheme(uint16_t scheme, const CertificateKey& key, std::string_view set
 }  // namespace
 
 Status TlsEngine::OnClientHello12(const ClientHelloMessage& hello) {
-  const ClientOffer& offer = handshake.offer;
+  const ClientOffer& offer = handshake.peerOffer;
   // A client that names curves must be able to take their points uncompressed (RFC 8422, 5.1.2); the codes of the
   // finite-field groups come after those of the curves.
   const auto isCurve = [](uint16_t group) { return group < kGroupFfdhe2048; };
@@ -52,7 +52,7 @@ Status TlsEngine::OnClientHello12(const ClientHelloMessage& hello) {
   if (IsRenegotiating()) Log("Rehandshake start");
 
   pending.extendedMasterSecret =
-      settings.useExtendedMasterSecret && pending.version > kSsl30 && handshake.offer.offersExtendedMasterSecret;
+      settings.useExtendedMasterSecret && pending.version > kSsl30 && handshake.peerOffer.offersExtendedMasterSecret;
   CodeList groups;
   TRY(SettleSuite(hello, groups));
   uint16_t group = 0;
@@ -89,7 +89,8 @@ Status TlsEngine::ChooseKeyExchangeScheme() {
   CodeList sha1;
   for (const Tls12Signer& signer : kTls12Signers)
     TRY(sha1.Append(Tls12SignaturePair(TlsHash::kSha1, signer.signature)));
-  const CodeList& offered = handshake.offer.signatureSchemes.IsEmpty() ? sha1 : handshake.offer.signatureSchemes;
+  const CodeList& offered =
+      handshake.peerOffer.signatureSchemes.IsEmpty() ? sha1 : handshake.peerOffer.signatureSchemes;
   for (const uint16_t scheme : offered) {
     if (FitsScheme(scheme, key, settings.tls12SignatureAlgorithms.Text())) {
       handshake.ownScheme = scheme;
@@ -104,7 +105,7 @@ const TlsSession* TlsEngine::FindResumableSession(ByteView sessionId) {
   // A session belongs to the server that the client named when it was made (RFC 6066, 3).
   const bool fits = found != nullptr && found->HasTermsOf(pending) &&
                     (found->clientAuthenticated || !settings.requireClientCertificate) &&
-                    found->hostName.Equals(handshake.offer.serverName.View());
+                    found->hostName.Equals(handshake.peerOffer.serverName.View());
   return fits ? found : nullptr;
 }
 
@@ -112,7 +113,7 @@ Status TlsEngine::CacheSession() {
   if (handshake.resuming) return kOk;
   TlsSession made;
   TRY(StoreSession(made, pending.masterSecret));
-  TRY(made.hostName.Assign(handshake.offer.serverName));
+  TRY(made.hostName.Assign(handshake.peerOffer.serverName));
   return sessionCache.Add(made);
 }
 
@@ -123,7 +124,7 @@ Status TlsEngine::SendServerHello12() {
   }
   ByteStream out;
   // Only an answer: a server sends no extension that the client did not (RFC 5246, 7.4.1.4).
-  if (pending.suite->IsEcc() && handshake.offer.offersPointFormats) TRY(WriteEcPointFormats(out));
+  if (pending.suite->IsEcc() && handshake.peerOffer.offersPointFormats) TRY(WriteEcPointFormats(out));
   if (ByteBuffer both; connection.secureRenegotiation) {
     TRY(both.AssignAll({connection.verifyData.client, connection.verifyData.server}));
     TRY(WriteRenegotiationInfo(out, both));

@@ -12,7 +12,7 @@ namespace tamble {
 
 Status TlsEngine::OnClientHello13(const ClientHelloMessage& hello) {
   connection.tls13 = true;
-  const ReceivedExtensions& extensions = handshake.offer.extensions;
+  const ReceivedExtensions& extensions = handshake.peerOffer.extensions;
   TRY(RequireTls13Extensions());
   CodeList groups;
   TRY(pending.sessionId.Assign(hello.sessionId));
@@ -47,7 +47,7 @@ Status TlsEngine::OnClientHello13(const ClientHelloMessage& hello) {
 /// Groups and shares come together, and a hello that would not resume needs the schemes for our signature too (RFC
 /// 8446, 9.2). We resume only with a fresh key exchange, so a hello without groups just finds none in common.
 Status TlsEngine::RequireTls13Extensions() {
-  const ReceivedExtensions& extensions = handshake.offer.extensions;
+  const ReceivedExtensions& extensions = handshake.peerOffer.extensions;
   const bool hasGroups = extensions.Has(ExtensionType::kSupportedGroups);
   const bool hasShares = extensions.Has(ExtensionType::kKeyShare);
   const bool needsSchemes = !extensions.Has(ExtensionType::kPreSharedKey);
@@ -67,7 +67,7 @@ Status TlsEngine::RequireTls13Extensions() {
 Status TlsEngine::ChooseServerScheme() {
   CodeList ours;
   TRY(SignatureSchemesForCertificate(DescribeKey(localCertificate), settings.tls13SignatureAlgorithms.Text(), ours));
-  const uint16_t scheme = FirstCommonCode(handshake.offer.signatureSchemes, ours);
+  const uint16_t scheme = FirstCommonCode(handshake.peerOffer.signatureSchemes, ours);
   if (scheme == 0) return SendFatalAlert(Alert::kHandshakeFailure, {"Could not agree on a signature scheme"});
   handshake.ownScheme = handshake.peerScheme = scheme;
   Log({"Selected Tls13_PeerSignatureScheme:", SignatureSchemeName(scheme)});
@@ -94,28 +94,38 @@ Status TlsEngine::SendCompatibilityChangeCipherSpec() {
   return WriteRecord(ContentType::kChangeCipherSpec, kChangeCipherSpecFragment);
 }
 
-/// Resumes with the first ticket that is ours and whose binder is right. Deliberately, any other means no more than a
-/// full handshake.
+/// Checks the client's pre-shared keys, then resumes with one if it may.
 Status TlsEngine::ProcessPreSharedKey(bool sendsEarlyData) {
-  const ReceivedExtensions& extensions = handshake.offer.extensions;
-  const auto extension = extensions.Find(ExtensionType::kPreSharedKey);
+  const auto extension = handshake.peerOffer.extensions.Find(ExtensionType::kPreSharedKey);
   if (!extension) return kOk;
   OfferedPsks offer;
   TRY(ReadOfferedPsks(*extension, offer));
+  TRY(CheckPskOffer(offer));
+  // Every engine of the process can open a ticket, which does not say whether its holder showed a certificate. A
+  // client that would resume without a fresh key exchange gets a full handshake, which is all that we offer.
+  if (settings.requireClientCertificate || !handshake.peerOffer.offersPskWithKeyExchange) return kOk;
+  return ResumeWithTicket(offer, sendsEarlyData);
+}
+
+/// What the extension must be, whether or not a ticket in it is ours.
+Status TlsEngine::CheckPskOffer(const OfferedPsks& offer) {
   if (offer.identities.IsEmpty()) return kMalformedMessage;
   // It comes last (RFC 8446, 4.2.11), as the binders cover all before it.
-  if (offer.identities.Count() != offer.binders.Count() || !extensions.EndsWith(ExtensionType::kPreSharedKey)) {
+  const bool last = handshake.peerOffer.extensions.EndsWith(ExtensionType::kPreSharedKey);
+  if (offer.identities.Count() != offer.binders.Count() || !last) {
     return SendFatalAlert(Alert::kIllegalParameter, {"Invalid Pre-Shared Key extension"}, kTlsHandshakeFailed);
   }
   // Without the modes, the client has not said how it would resume (RFC 8446, 4.2.9).
-  if (!handshake.offer.offersPskModes) {
+  if (!handshake.peerOffer.offersPskModes) {
     return SendFatalAlert(Alert::kMissingExtension, {"A pre-shared key came without psk_key_exchange_modes"},
                           kTlsHandshakeFailed);
   }
-  // Every engine of the process can open a ticket, which does not say whether its holder showed a certificate. A
-  // client that would resume without a fresh key exchange gets a full handshake, which is all that we offer.
-  if (settings.requireClientCertificate || !handshake.offer.offersPskWithKeyExchange) return kOk;
+  return kOk;
+}
 
+/// Resumes with the first ticket that is ours and whose binder is right. Deliberately, any other means no more than a
+/// full handshake.
+Status TlsEngine::ResumeWithTicket(const OfferedPsks& offer, bool sendsEarlyData) {
   const TlsHash hash = pending.PrfHash();
   const ByteView covered = handshake.transcript.View().first(handshake.transcript.Length() - offer.binderBytes.size());
   // Every binder covers the same bytes, so they are hashed once, when the first ticket opens: a hello may carry as
@@ -125,7 +135,7 @@ Status TlsEngine::ProcessPreSharedKey(bool sendsEarlyData) {
     TicketState ticket;
     // A session belongs to the server that the client named when it was made (RFC 6066, 3).
     if (OpenTicket(offer.identities[i], ticket).Failed() || !ticket.IsUsableWith(hash) ||
-        !ticket.serverName.Equals(handshake.offer.serverName.View())) {
+        !ticket.serverName.Equals(handshake.peerOffer.serverName.View())) {
       continue;
     }
     SecureByteBuffer psk;
@@ -217,7 +227,7 @@ Status TlsEngine::SendNewSessionTicket13() {
   ByteBuffer ticket;
   ByteBuffer ageAdd;
   TRY(state.resumptionSecret.Assign(handshake.resumptionSecret));
-  TRY(state.serverName.Assign(handshake.offer.serverName));
+  TRY(state.serverName.Assign(handshake.peerOffer.serverName));
   TRY(MakeTicket(state, ticket));
   TRY(RandomBytes(sizeof(uint32_t), ageAdd));
 

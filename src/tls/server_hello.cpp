@@ -51,7 +51,7 @@ Status TlsEngine::OnClientHello(ByteView body) {
 
 Status TlsEngine::ReadOffer(ByteView extensions) {
   ExtensionFault fault;
-  const Status read = ReadClientOffer(extensions, handshake.offer, fault);
+  const Status read = ReadClientOffer(extensions, handshake.peerOffer, fault);
   return RejectExtension(read, fault.type);
 }
 
@@ -66,13 +66,13 @@ Status TlsEngine::NegotiateVersion(const ClientHelloMessage& hello, bool refuseT
     return SendFatalAlert(Alert::kProtocolVersion, {"SSL 2.0 not supported"}, kTlsUnsupported);
   }
   // A hello of TLS 1.3 has no business with SSL 3.0 (RFC 8446, D.5).
-  if (hello.legacyVersion == kSsl30 && handshake.offer.extensions.Has(ExtensionType::kSupportedVersions)) {
+  if (hello.legacyVersion == kSsl30 && handshake.peerOffer.extensions.Has(ExtensionType::kSupportedVersions)) {
     return SendFatalAlert(Alert::kProtocolVersion, {"A ClientHello that offers TLS 1.3 names SSL 3.0 as its version"},
                           kTlsUnsupported);
   }
   CodeList offered;
   ByteBuffer names;
-  TRY(OfferedVersions(handshake.offer, hello.legacyVersion, offered));
+  TRY(OfferedVersions(handshake.peerOffer, hello.legacyVersion, offered));
   for (const uint16_t version : offered) {
     if (IsVersionEnabled(settings.protocolMask, version) && !(refuseTls13 && version == kTls13)) {
       pending.version = version;
@@ -99,7 +99,7 @@ Status TlsEngine::FallBackWithoutTls13Suite(const ClientHelloMessage& hello) {
 
 Status TlsEngine::RaiseConnectionRequest(const ClientHelloMessage& hello) {
   TlsConnectionRequest request{.storeType = localCertificate.GetStoreType()};
-  TRY(DescribeOffer(hello, handshake.offer.signatureSchemes, request));
+  TRY(DescribeOffer(hello, handshake.peerOffer.signatureSchemes, request));
   TRY(request.store.Assign(localCertificate.StoreData()));
   TRY(request.password.AssignString(localCertificate.StorePassword()));
   TRY(request.subject.AssignString(localCertificate.Subject()));
@@ -123,9 +123,9 @@ Status TlsEngine::CommonGroups(CodeList& groups) const {
   CodeList ours;
   TRY(GroupCodes((pending.version == kTls13 ? settings.tls13SupportedGroups : settings.tls12SupportedGroups).Text(),
                  ours));
-  const bool listed = handshake.offer.extensions.Has(ExtensionType::kSupportedGroups);
+  const bool listed = handshake.peerOffer.extensions.Has(ExtensionType::kSupportedGroups);
   if (!listed && pending.version != kTls13) return groups.CopyFrom(ours);
-  for (const uint16_t group : handshake.offer.groups) {
+  for (const uint16_t group : handshake.peerOffer.groups) {
     if (ours.Contains(group) && !groups.Contains(group)) TRY(groups.Append(group));
   }
   return kOk;

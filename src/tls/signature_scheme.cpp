@@ -1,5 +1,7 @@
 #include "tls/signature_scheme.h"
 
+#include <algorithm>
+
 #include "framework/table_lookup.h"
 #include "tls/name_list.h"
 
@@ -82,6 +84,12 @@ TlsHash SignatureSchemeHash(uint16_t scheme) {
 }
 
 bool IsPssScheme(uint16_t scheme) { return PssHash(scheme) != TlsHash::kNone; }
+
+bool SignsTls13Handshakes(uint16_t scheme) {
+  constexpr uint16_t kEcdsaSchemes[] = {kEcdsaSecp256r1Sha256, kEcdsaSecp384r1Sha384, kEcdsaSecp521r1Sha512};
+  return IsPssScheme(scheme) || IsEdDsaScheme(scheme) ||
+         std::ranges::find(kEcdsaSchemes, scheme) != std::end(kEcdsaSchemes);
+}
 
 Status SignatureSchemeCodes(std::string_view names, CodeList& schemes) {
   schemes.Clear();

@@ -37,6 +37,8 @@ constexpr bool IsPssKeyScheme(uint16_t scheme) { return scheme >= kRsaPssPssSha2
 /// rsa_pss_pss_* for rsa_pss_rsae_* with the same hash.
 constexpr uint16_t PssKeySchemeOf(uint16_t scheme) { return scheme + (kRsaPssPssSha256 - kRsaPssSha256); }
 constexpr bool IsEdDsaScheme(uint16_t scheme) { return scheme == kEd25519Scheme || scheme == kEd448Scheme; }
+/// PKCS #1 v1.5 signs only certificates in TLS 1.3, and the other schemes handshakes too (RFC 8446, 4.2.3).
+bool SignsTls13Handshakes(uint16_t scheme);
 inline bool IsKnownScheme(uint16_t scheme) {
   return SignatureSchemeHash(scheme) != TlsHash::kNone || IsEdDsaScheme(scheme);
 }

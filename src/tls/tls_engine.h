@@ -113,11 +113,11 @@ class TlsEngine {
     ByteBuffer peerSignatureAlgorithm;
 
     // What our ClientHello offered.
-    CodeList offeredSuites;
+    CodeList ownOfferedSuites;
     /// The types of the extensions of the last hello.
-    CodeList offeredExtensions;
-    bool offeredTls13 = false;
-    bool offeredSession = false;
+    CodeList ownOfferedExtensions;
+    bool ownOfferedTls13 = false;
+    bool ownOfferedSession = false;
     ObjectArray<KeyExchangeContext> keyShares;
 
     // Below TLS 1.3.
@@ -128,7 +128,7 @@ class TlsEngine {
     uint32_t newTicketLifetime = 0;
 
     // What a server has read of the client's extensions.
-    ClientOffer offer;
+    ClientOffer peerOffer;
 
     // TLS 1.3.
     bool helloRetried = false;
@@ -144,7 +144,7 @@ class TlsEngine {
     uint16_t ownScheme = 0;
     uint16_t peerScheme = 0;
     /// What our hello or CertificateRequest listed for the peer's signature, so all that it may sign with.
-    CodeList offeredSchemes;
+    CodeList ownOfferedSchemes;
     Tls13KeySchedule schedule;
     PerSender<SecureByteBuffer> handshakeSecret;
     PerSender<SecureByteBuffer> applicationSecret;
@@ -311,6 +311,8 @@ class TlsEngine {
 
   Status OnServerHello13(const ServerHelloMessage& hello, const ReceivedExtensions& found, ByteView body);
   Status OnHelloRetryRequest(const ReceivedExtensions& found, ByteView body);
+  Status TakeRetryCookie(ByteView extension);
+  Status TakeRetryGroup(ByteView extension);
   Status AcceptPskSelection(const ReceivedExtensions& found);
   Status AcceptServerKeyShare(const ReceivedExtensions& found);
   Status OnEncryptedExtensions(ByteView body);
@@ -354,6 +356,8 @@ class TlsEngine {
   Status SendHelloRetryRequest(uint16_t group);
   Status SendCompatibilityChangeCipherSpec();
   Status ProcessPreSharedKey(bool sendsEarlyData);
+  Status CheckPskOffer(const OfferedPsks& offer);
+  Status ResumeWithTicket(const OfferedPsks& offer, bool sendsEarlyData);
   Status SendServerFlight13(ByteView sharedSecret);
   Status SendServerHello13();
   Status SendEncryptedExtensions();

@@ -98,7 +98,7 @@ Status DerCloseConstructed(DerWriter& writer, bool indefinite) {
   writer.openElements.Truncate(writer.openElements.Count() - 1);
   if (indefinite) return DerAppendEmpty(writer, 0);
 
-  const uint8_t tag = writer.output.ByteAt(start);
+  const uint8_t tag = writer.output.View()[start];
   TRY(writer.output.Erase(start, kOpenHeaderSize));
   return InsertHeader(writer, start, tag);
 }

@@ -42,7 +42,7 @@ class Numeral {
 
   /// Appends the digits, the most significant first, with `offset` added to all but the last, which gets `lastOffset`.
   Status AppendTo(ByteBufferBase& out, uint8_t offset, uint8_t lastOffset) const {
-    for (size_t i = digits.Length(); i-- > 0;) TRY(out.AppendByte(digits.ByteAt(i) + (i > 0 ? offset : lastOffset)));
+    for (size_t i = digits.Length(); i-- > 0;) TRY(out.AppendByte(digits.View()[i] + (i > 0 ? offset : lastOffset)));
     return kOk;
   }
 

@@ -1,6 +1,7 @@
 #include "cert/ssh/ppk.h"
 
 #include "cert/ssh/ssh_fields.h"
+#include "cert/store/store_readers.h"
 #include "crypto/constant_time.h"
 #include "crypto/crypto_component.h"
 #include "crypto/kdf/argon2.h"

@@ -60,5 +60,8 @@ Status ReadPfxIntoStore(StoreInput& input);
 
 inline constexpr std::string_view kStoreFipsText =
     "The certificate store could not be opened (Unsupported certificate in FIPS mode).";
+/// For a key file whose derivation asks more than its ceiling or the load's budget (kKdfCostTooHigh).
+inline constexpr std::string_view kKdfCostTooHighText =
+    "The certificate store could not be opened (The key derivation cost is too high).";
 
 }  // namespace tamble

@@ -21,9 +21,9 @@ Status NarrowBmpString(ByteBuffer& value) {
   if (value.Length() % 2 != 0) return kDerBadContent;
   const size_t count = value.Length() / 2;
   for (size_t i = 0; i < count; ++i) {
-    if (value.ByteAt(2 * i) != 0) return Utf16BeToUtf8(value);
+    if (value.View()[2 * i] != 0) return Utf16BeToUtf8(value);
   }
-  for (size_t i = 0; i < count; ++i) value.SetByteAt(i, value.ByteAt(2 * i + 1));
+  for (size_t i = 0; i < count; ++i) value.SetByteAt(i, value.View()[2 * i + 1]);
   value.Truncate(count);
   return kOk;
 }

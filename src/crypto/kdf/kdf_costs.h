@@ -2,12 +2,12 @@
 
 // The most work that a key file may ask of a key derivation. A file that someone hands the user is read while the store
 // loader is only finding out what it holds, so its costs must not hang the installer nor take the 32-bit address
-// space. Each ceiling is far above what the usual tools write, so that no real key meets it, and costs some seconds of
-// one core at most.
+// space. Each ceiling is far above what the usual tools write, so that no real key meets it. A derivation at its
+// ceiling still takes a while: bcrypt at 1024 rounds, the slowest, some twenty seconds of one core in the 32-bit
+// build.
 
 #include <algorithm>
 #include <cstdint>
-#include <string_view>
 
 #include "crypto/crypto_status.h"
 
@@ -24,9 +24,6 @@ inline constexpr int64_t kMostArgon2Lanes = 64;
 /// PBKDF2, the PKCS #12 derivation and the hash chain of older PEM files. openssl writes 2048 iterations, and other
 /// tools up to about a million.
 inline constexpr int64_t kMostPasswordIterations = 10'000'000;
-
-inline constexpr std::string_view kKdfCostTooHighText =
-    "The certificate store could not be opened (The key derivation cost is too high).";
 
 /// What the derivations of one load may cost together: as much as kMostCeilingsPerLoad derivations at their ceilings.
 /// Without it a file of many keys, each within its ceiling, would add up what no single one may cost; and the store

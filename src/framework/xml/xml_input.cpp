@@ -50,7 +50,7 @@ Status XmlInput::ConvertUtf8(uint8_t byte, ByteBuffer& out) {
     partial.Clear();
   }
   TRY(partial.AppendByte(byte));
-  if (partial.Length() < static_cast<size_t>(std::countl_one(partial.ByteAt(0)))) return kOk;
+  if (partial.Length() < static_cast<size_t>(std::countl_one(partial.View().front()))) return kOk;
   ByteView sequence = partial;
   char32_t character = 0;
   TRY(TakeUtf8(sequence, character) ? AppendCharacter(character, out) : out.Append(partial));

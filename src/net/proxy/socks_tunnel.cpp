@@ -16,6 +16,11 @@ constexpr char kReserved = 0;
 constexpr size_t kVerdictIndex = 1;
 constexpr size_t kShortReplyLength = 2;
 
+/// A byte of the reply that has not come yet counts as 0: a SOCKS 5 reply then reads as success with an IPv4 address
+/// until its bytes say otherwise. Socks5Tunnel::Read takes one byte at a time and asks for the length again, so each
+/// byte that comes can only correct the guess.
+uint8_t ByteOrZero(const ByteBufferBase& reply, size_t index) { return reply.ByteAt(index).value_or(0); }
+
 constexpr size_t kSocks4ReplyLength = 8;
 constexpr uint8_t kSocks4Granted = 90;
 /// From the code that follows kSocks4Granted.
@@ -81,7 +86,7 @@ Status Socks4Tunnel::MakeFirstRequest() {
 Status Socks4Tunnel::Read(ByteView& input) {
   TRY(Collect(input, kSocks4ReplyLength, reply));
   if (reply.Length() < kSocks4ReplyLength) return kOk;
-  const uint8_t code = reply.ByteAt(kVerdictIndex);
+  const uint8_t code = reply.View()[kVerdictIndex];
   open = code == kSocks4Granted;
   return open ? kOk : Fail({RefusalText(code, kSocks4Granted, kSocks4Refusals)});
 }
@@ -132,10 +137,10 @@ size_t Socks5Tunnel::ReplyLength() const {
   constexpr size_t kWithoutAddress = 6;
   constexpr size_t kIPv4Length = 4;
   constexpr size_t kIPv6Length = 16;
-  if (awaited != Awaited::kConnectReply || reply.ByteAt(kVerdictIndex) != kSucceeded) return kShortReplyLength;
-  switch (reply.ByteAt(kAddressTypeIndex)) {
+  if (awaited != Awaited::kConnectReply || ByteOrZero(reply, kVerdictIndex) != kSucceeded) return kShortReplyLength;
+  switch (ByteOrZero(reply, kAddressTypeIndex)) {
     case kIPv6Address: return kWithoutAddress + kIPv6Length;
-    case kNameAddress: return kWithoutAddress + 1 + reply.ByteAt(kAddressTypeIndex + 1);
+    case kNameAddress: return kWithoutAddress + 1 + ByteOrZero(reply, kAddressTypeIndex + 1);
     default: return kWithoutAddress + kIPv4Length;
   }
 }
@@ -146,7 +151,7 @@ Status Socks5Tunnel::Read(ByteView& input) {
     if (input.empty()) return kOk;
     TRY(Collect(input, reply.Length() + 1, reply));
   }
-  const uint8_t verdict = std::exchange(reply, {}).ByteAt(kVerdictIndex);
+  const uint8_t verdict = std::exchange(reply, {}).View()[kVerdictIndex];
   if (awaited == Awaited::kMethod) return OnMethod(verdict);
   if (awaited == Awaited::kConnectReply) return OnConnectReply(verdict);
   return verdict == kSucceeded ? MakeConnect() : Fail({"firewall authentication failed: ", verdict});

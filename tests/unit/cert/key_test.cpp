@@ -9,6 +9,7 @@
 #include "cert/ssh/ssh_keys.h"
 #include "cert/store/pfx_content.h"
 #include "cert/store/pfx_encryption.h"
+#include "cert/store/store_readers.h"
 #include "crypto/kdf/kdf_costs.h"
 #include "fixtures.h"
 #include "pk/ec/ec_curve.h"

@@ -1,6 +1,7 @@
 #include "cert/keys/pem.h"
 #include "cert/ssh/ppk.h"
 #include "cert/ssh/ssh_keys.h"
+#include "cert/store/store_readers.h"
 #include "crypto/crypto_component.h"
 #include "crypto/kdf/kdf_costs.h"
 #include "fixtures.h"

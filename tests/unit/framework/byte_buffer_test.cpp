@@ -54,6 +54,8 @@ TEST_CASE("Ranges outside a buffer are refused and change nothing") {
   CHECK(buffer.WriteAt(SIZE_MAX, AsBytes("xy")) == kWritePastEnd);
   CHECK(buffer.Resize(kMaxSize + 1) == kOutOfMemory);
   CHECK(buffer.AppendRepeated(SIZE_MAX - 2, 0) == kOutOfMemory);
+  CHECK_FALSE(buffer.ByteAt(6).has_value());  // Not the NUL that follows the bytes.
+  CHECK(buffer.ByteAt(5) == 'f');
   CHECK(buffer.Text() == "abcdef");
 
   CHECK_OK(buffer.WriteAt(4, AsBytes("xy")));

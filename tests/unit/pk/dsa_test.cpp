@@ -84,7 +84,7 @@ TEST_CASE("DSA draws again when r or s starts with a zero byte") {
     ByteBuffer signature;
     REQUIRE_OK(key.SignHash(kHash, signature));
     REQUIRE_EQ(signature.Length(), 2);
-    CHECK((signature.ByteAt(0) != 0 && signature.ByteAt(1) != 0));
+    CHECK((signature.View()[0] != 0 && signature.View()[1] != 0));
   }
 }
 

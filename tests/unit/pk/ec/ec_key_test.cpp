@@ -111,8 +111,9 @@ TEST_CASE("EC keys: generation") {
   REQUIRE_OK(key.GenerateKey(true, second));
   CHECK_FALSE(first.HasPrivateKey());
   CHECK_EQ(ToHex(first.publicKey), ToHex(second.publicKey));
-  CHECK_EQ(second.privateKey.ByteAt(0) % 8, 0);
-  CHECK_EQ(second.privateKey.ByteAt(31) >> 6, 1);
+  REQUIRE_EQ(second.privateKey.Length(), 32);
+  CHECK_EQ(second.privateKey.View()[0] % 8, 0);
+  CHECK_EQ(second.privateKey.View()[31] >> 6, 1);
   CHECK_EQ(EcKey(CurveId::kUnknown).GenerateKey(true, first), kUnsupportedCurve);
 
   // A public key that is there stays, even a wrong one.
