@@ -13,11 +13,15 @@ constexpr uint64_t kFnvPrime = 0x100000001B3;
 // Fed after each text: no byte has this value, so that "ab" + "c" hashes apart from "a" + "bc".
 constexpr uint64_t kEndOfText = 0x100;
 
-// The finaliser of SplitMix64 (Steele, Lea and Flood, 2014): its shifts and multipliers make each bit of the result
-// depend on every bit of the input. FNV-1a alone leaves its low bits, which choose a slot, weak.
+// The multipliers of the finaliser of SplitMix64 (Steele, Lea and Flood, 2014), with its shifts of 30, 27 and 31 in
+// `Mix`: together they make each bit of the result depend on every bit of the input. FNV-1a alone leaves its low
+// bits, which choose a slot, weak.
+constexpr uint64_t kMixFirst = 0xBF58476D1CE4E5B9;
+constexpr uint64_t kMixSecond = 0x94D049BB133111EB;
+
 uint64_t Mix(uint64_t hash) {
-  hash = (hash ^ (hash >> 30)) * 0xBF58476D1CE4E5B9;
-  hash = (hash ^ (hash >> 27)) * 0x94D049BB133111EB;
+  hash = (hash ^ (hash >> 30)) * kMixFirst;
+  hash = (hash ^ (hash >> 27)) * kMixSecond;
   return hash ^ (hash >> 31);
 }
 
