@@ -44,20 +44,20 @@ Framing FramingNamed(std::string_view name) {
 
 struct CodingName {
   std::string_view name;
-  ContentCoding coding;
+  BodyCoding coding;
 };
 
 // RFC 9110, 8.4.1: "x-gzip" is another name for gzip.
 constexpr CodingName kCodingNames[] = {
-    {"gzip", ContentCoding::kGzip},
-    {"x-gzip", ContentCoding::kGzip},
-    {"deflate", ContentCoding::kDeflate},
-    {"chunked", ContentCoding::kChunked},
+    {"gzip", BodyCoding::kGzip},
+    {"x-gzip", BodyCoding::kGzip},
+    {"deflate", BodyCoding::kDeflate},
+    {"chunked", BodyCoding::kChunked},
 };
 
 }  // namespace
 
-void CodingList::Add(std::string_view value, bool namesFraming) {
+void CodingList::Add(std::string_view value, CodingField field) {
   isPresent = true;
   for (SplitText next{.after = value, .found = true}; next.found;) {
     next = SplitAtChar(next.after, ',');
@@ -65,7 +65,8 @@ void CodingList::Add(std::string_view value, bool namesFraming) {
     if (name.empty() || EqualsIgnoreCase(name, "identity")) continue;
     const CodingName* known =
         FindRowIf(kCodingNames, [&](const CodingName& entry) { return EqualsIgnoreCase(name, entry.name); });
-    const bool refused = known == nullptr || (!namesFraming && known->coding == ContentCoding::kChunked);
+    const bool refused =
+        known == nullptr || (field == CodingField::kContentEncoding && known->coding == BodyCoding::kChunked);
     if (refused || count == kMaxCodings) {
       undecodable = true;
     } else {
@@ -101,7 +102,7 @@ Status ResponseHead::AddField(std::string_view name, std::string_view value) {
     announcedLength = agrees ? *length : kInvalidLength;
   }
   if (EqualsIgnoreCase(name, "Transfer-Encoding")) AddTransferCodings(word);
-  if (EqualsIgnoreCase(name, "Content-Encoding")) contentCodings.Add(word, false);
+  if (EqualsIgnoreCase(name, "Content-Encoding")) contentCodings.Add(word, CodingField::kContentEncoding);
   contentLength = HasTransferEncoding() || announcedLength < 0 ? kUnknownLength : announcedLength;
   return kOk;
 }
@@ -126,20 +127,19 @@ void ResponseHead::RefuseFraming(Framing framing) {
 }
 
 void ResponseHead::AddTransferCodings(std::string_view value) {
-  transferCodings.Add(value, true);
-  const std::span<const ContentCoding> codings = transferCodings.Codings();
-  isChunked = !codings.empty() && codings.back() == ContentCoding::kChunked;
+  transferCodings.Add(value, CodingField::kTransferEncoding);
+  const std::span<const BodyCoding> codings = transferCodings.Codings();
+  isChunked = !codings.empty() && codings.back() == BodyCoding::kChunked;
 }
 
-std::span<const ContentCoding> ResponseHead::TransferCodingsInBody() const {
+std::span<const BodyCoding> ResponseHead::TransferCodingsInBody() const {
   return transferCodings.Codings().first(transferCodings.count - (isChunked ? 1 : 0));
 }
 
 /// Chunked framing applied anywhere but last would be left in the body (RFC 9112, 6.1).
 bool ResponseHead::HasDecodableFraming() const {
-  const std::span<const ContentCoding> inBody = TransferCodingsInBody();
-  return !transferCodings.undecodable &&
-         std::find(inBody.begin(), inBody.end(), ContentCoding::kChunked) == inBody.end();
+  const std::span<const BodyCoding> inBody = TransferCodingsInBody();
+  return !transferCodings.undecodable && std::find(inBody.begin(), inBody.end(), BodyCoding::kChunked) == inBody.end();
 }
 
 bool ResponseHead::HasBody(std::string_view requestMethod) const {

@@ -29,8 +29,12 @@ std::optional<int64_t> ParseContentLength(std::string_view value);
 /// none reaches whoever logs, stores or forwards the field, where it could end the line or cut it.
 void BlankOutBreaks(MutableByteView line);
 
-/// A coding that a body may have been given, by its sender or on its way.
-enum class ContentCoding : uint8_t { kGzip, kDeflate, kChunked };
+/// A coding that a body may have been given, by its sender or on its way: a content coding, or chunked, which frames
+/// the body and is only ever a transfer coding (RFC 9112, 7).
+enum class BodyCoding : uint8_t { kGzip, kDeflate, kChunked };
+
+/// The field whose value names codings.
+enum class CodingField : uint8_t { kTransferEncoding, kContentEncoding };
 
 /// The codings that Transfer-Encoding or Content-Encoding fields name, in the order in which they were applied.
 /// "identity" is none.
@@ -38,16 +42,16 @@ struct CodingList {
   /// More codings than anyone would use in earnest are taken for an attack on our memory.
   static constexpr size_t kMaxCodings = 4;
 
-  std::array<ContentCoding, kMaxCodings> codings{};
+  std::array<BodyCoding, kMaxCodings> codings{};
   size_t count = 0;
   /// A name that we cannot decode has been seen, or too many codings.
   bool undecodable = false;
   /// A field has come, if it named no coding ("identity", or nothing at all).
   bool isPresent = false;
 
-  std::span<const ContentCoding> Codings() const { return std::span(codings).first(count); }
+  std::span<const BodyCoding> Codings() const { return std::span(codings).first(count); }
   /// Adds the codings of one field's value. "chunked" names a coding only in a Transfer-Encoding.
-  void Add(std::string_view value, bool namesFraming);
+  void Add(std::string_view value, CodingField field);
 };
 
 /// The status line and header fields of an answer, and what they say about its body.
@@ -110,7 +114,7 @@ struct ResponseHead {
   /// Whether the transfer codings can be undone: chunked only at the end, and each other one known.
   bool HasDecodableFraming() const;
   /// The transfer codings that are left in the body once its framing is undone.
-  std::span<const ContentCoding> TransferCodingsInBody() const;
+  std::span<const BodyCoding> TransferCodingsInBody() const;
   bool AnnouncesClose() const;
 
  private:

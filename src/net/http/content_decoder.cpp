@@ -15,11 +15,10 @@ Status ContentDecoder::Start(const ResponseHead& head, bool contentToo) {
   return contentToo ? AddStages(head.contentCodings.Codings()) : kOk;
 }
 
-Status ContentDecoder::AddStages(std::span<const ContentCoding> codings) {
+Status ContentDecoder::AddStages(std::span<const BodyCoding> codings) {
   for (auto coding = codings.rbegin(); coding != codings.rend(); ++coding) {
-    if (stageCount == stages.size() || *coding == ContentCoding::kChunked) return SetUndecodableError(errors);
-    stages[stageCount++].format =
-        *coding == ContentCoding::kGzip ? Inflater::Format::kGzip : Inflater::Format::kZlibOrRaw;
+    if (stageCount == stages.size() || *coding == BodyCoding::kChunked) return SetUndecodableError(errors);
+    stages[stageCount++].format = *coding == BodyCoding::kGzip ? Inflater::Format::kGzip : Inflater::Format::kZlibOrRaw;
   }
   return kOk;
 }

@@ -43,7 +43,7 @@ class ContentDecoder {
     return kOk;
   }
   Status Inflate(Stage& stage, ByteView& input, ByteView& output) const;
-  Status AddStages(std::span<const ContentCoding> codings);
+  Status AddStages(std::span<const BodyCoding> codings);
   Status Explain(Status status) const;
 
   Component& errors;

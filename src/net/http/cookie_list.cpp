@@ -13,16 +13,6 @@ bool HasControl(std::string_view text) {
                      [](uint8_t byte) { return (byte < ' ' && byte != '\t') || byte == 0x7F; });
 }
 
-constexpr uint64_t kHashPrime = 0x100000001B3;
-constexpr size_t kLeastSlots = 64;
-
-/// Room for twice as many, so that chains stay short.
-size_t SlotsFor(size_t count) {
-  size_t slots = kLeastSlots;
-  while (slots < 2 * count) slots *= 2;
-  return slots;
-}
-
 size_t StoredLength(const Cookie& cookie) {
   return cookie.name.size() + cookie.value.size() + cookie.expires.size() + cookie.domain.size() + cookie.path.size();
 }
@@ -118,40 +108,20 @@ Status CookieList::SetSecure(size_t index, bool secure) {
   return kOk;
 }
 
-uint64_t CookieList::Hash(std::initializer_list<std::string_view> texts) const {
-  uint64_t hash = seed;
-  for (const std::string_view text : texts) {
-    for (const char c : text) hash = (hash ^ static_cast<uint8_t>(ToLowerAscii(c))) * kHashPrime;
-    hash = (hash ^ 0x100) * kHashPrime;  // No byte of a text, so that "ab" + "c" differs from "a" + "bc".
-  }
-  hash ^= hash >> 29;
-  hash *= 0xBF58476D1CE4E5B9;
-  return hash ^ (hash >> 32);
-}
-
 Status CookieList::Index() {
-  TRY(index.SetCount(0));
-  TRY(index.SetCount(SlotsFor(Count())));
-  const size_t mask = index.Count() - 1;
+  TRY(index.Reset(Count()));
   for (size_t position = 0; position < Count(); ++position) {
     const Stored& stored = *cookies[position];
-    size_t slot = Hash({stored.name.Text(), stored.domain.Text(), stored.path.Text()}) & mask;
-    while (index[slot] != 0) slot = (slot + 1) & mask;
-    index[slot] = static_cast<uint32_t>(position + 1);
+    TRY(index.Add(Hash({stored.name.Text(), stored.domain.Text(), stored.path.Text()}), position));
   }
   return kOk;
 }
 
 /// Renews the oldest cookie that the new one replaces, as a walk through the list would find it, or appends it.
 Status CookieList::Insert(const Cookie& cookie) {
-  const size_t mask = index.Count() - 1;
-  size_t slot = Hash({cookie.name, cookie.domain, cookie.path}) & mask;
-  size_t oldest = kNotFound;
-  for (; index[slot] != 0; slot = (slot + 1) & mask) {
-    const size_t position = index[slot] - 1;
-    if (position < oldest && cookies[position]->IsReplacedBy(cookie)) oldest = position;
-  }
-  if (oldest != kNotFound) return cookies[oldest]->Renew(cookie);
+  const uint64_t hash = Hash({cookie.name, cookie.domain, cookie.path});
+  const auto replaced = [&](size_t position) { return cookies[position]->IsReplacedBy(cookie); };
+  if (const std::optional<size_t> oldest = index.Find(hash, replaced)) return cookies[*oldest]->Renew(cookie);
 
   auto added = MakeUnique<Stored>();
   if (!added) return kOutOfMemory;
@@ -161,9 +131,9 @@ Status CookieList::Insert(const Cookie& cookie) {
   added->keep = cookie.keep;
   TRY(added->Renew(cookie));
   TRY(cookies.Append(std::move(added)));
-  if (2 * Count() > index.Count()) return Index();
-  index[slot] = static_cast<uint32_t>(Count());
-  return kOk;
+  const Status indexed = index.Add(hash, Count() - 1);
+  if (indexed.Failed()) cookies.Truncate(Count() - 1);  // Unindexed, it could be stored twice.
+  return indexed;
 }
 
 Status CookieList::AddAll(std::span<const Cookie> added) {
@@ -178,23 +148,25 @@ Status CookieList::AddAll(std::span<const Cookie> added) {
 /// Counts each owner's cookies from the newest back, in one pass.
 Status CookieList::KeepNewest() {
   if (Count() <= kMaxCookiesPerDomain) return kOk;
-  Slots owners;
+  // Each owner is counted at its newest cookie, the one position that `owners` holds for it.
+  PositionIndex owners;
   Vector<uint32_t> counts;
   Vector<bool> drop;
-  TRY(owners.SetCount(SlotsFor(Count())));
+  TRY(owners.Reset(Count()));
   TRY(counts.SetCount(Count()));
   TRY(drop.SetCount(Count()));
-  const size_t mask = owners.Count() - 1;
   size_t kept = 0;
   bool dropsAny = false;
   for (size_t position = Count(); position-- > 0;) {
     const std::string_view owner = cookies[position]->Owner();
-    size_t slot = Hash({owner}) & mask;
-    while (owners[slot] != 0 && !EqualsIgnoreCase(cookies[owners[slot] - 1]->Owner(), owner)) {
-      slot = (slot + 1) & mask;
+    const uint64_t hash = Hash({owner});
+    const auto ownedAlike = [&](size_t newest) { return EqualsIgnoreCase(cookies[newest]->Owner(), owner); };
+    std::optional<size_t> newest = owners.Find(hash, ownedAlike);
+    if (!newest) {
+      newest = position;
+      TRY(owners.Add(hash, position));
     }
-    if (owners[slot] == 0) owners[slot] = static_cast<uint32_t>(position + 1);
-    const uint32_t ownersCount = ++counts[owners[slot] - 1];
+    const uint32_t ownersCount = ++counts[*newest];
     drop[position] = ownersCount > kMaxCookiesPerDomain || kept == kMaxCookies;
     kept += drop[position] ? 0 : 1;
     dropsAny = dropsAny || drop[position];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/position_index.h"
 #include "framework/vector.h"
 #include "net/url.h"
 
@@ -76,17 +77,15 @@ class CookieList {
     std::string_view Owner() const;
   };
 
-  /// Open addressing over positions in `cookies`: a slot holds a position + 1, or 0 when free.
-  using Slots = Vector<uint32_t>;
-
-  uint64_t Hash(std::initializer_list<std::string_view> texts) const;
+  uint64_t Hash(std::initializer_list<std::string_view> texts) const { return HashIgnoringCase(seed, texts); }
   Status Index();
   Status Insert(const Cookie& cookie);
   Status KeepNewest();
   Status Rebuild(const Vector<bool>& drop);
 
   Vector<std::unique_ptr<Stored>> cookies;
-  Slots index;
+  /// The positions in `cookies` by name, domain and path.
+  PositionIndex index;
   /// The hash is keyed at random, so that no server can choose names that all fall into one chain.
   uint64_t seed = 0;
 };

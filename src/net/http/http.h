@@ -119,8 +119,8 @@ class HTTP : public HttpBase,
     /// The Set-Cookie values of the answer, which are stored only once its head is taken.
     PackedStringList cookiesToStore;
     ByteBuffer20 cookieHost;
-    /// The request has an Upgrade field, so a 101 may answer it, and switch to one of the protocols that it names.
-    bool askedForUpgrade = false;
+    /// The values of the request's Upgrade fields, each followed by ",". Only a request with one may have a 101 for
+    /// an answer, which switches to protocols that they name (RFC 9110, 7.8).
     ByteBuffer upgradesAsked;
     /// The answer names more than one place to go to.
     bool locationsDisagree = false;
@@ -186,7 +186,6 @@ class HTTP : public HttpBase,
   Status SendWithoutWaiting();
   Status SendOnConnection();
   Status SendHttp1Request();
-  Status NoteUpgradesAsked(std::string_view head);
   Status SendRequestHead();
   Status SettleSendFailure(Status failure);
   Status WaitForResponse();
@@ -198,8 +197,10 @@ class HTTP : public HttpBase,
   Status BuildRequestHeaders(ByteBufferBase& out);
   Status AppendCookieHeader(ByteBufferBase& out);
   Status AppendOtherHeaders(ByteBufferBase& out);
-  /// The header fields of the caller's, but for its credentials once a redirect has left their server.
-  Status AppendCallersFields(std::string_view lines, ByteBufferBase& out) const;
+  /// The header fields of the caller's, but for its credentials once a redirect has left their server. Appends the
+  /// value of each Upgrade field, and a ",", to `upgradesAsked` when it is given.
+  Status AppendCallersFields(std::string_view lines, ByteBufferBase& out,
+                             ByteBufferBase* upgradesAsked = nullptr) const;
   Status AppendBodyHeaders(ByteBufferBase& out) const;
 
   // http_upload.cpp
@@ -247,7 +248,7 @@ class HTTP : public HttpBase,
   /// The same for a failure in what was received, which also raises Error.
   void FailResponse(Status failure);
   bool IsRedirectAnswer() const { return IsRedirection() && !Location.IsEmpty(); }
-  bool IsAskedForSwitch() const { return StatusCode == kSwitchingProtocols && exchange.askedForUpgrade; }
+  bool IsAskedForSwitch() const { return StatusCode == kSwitchingProtocols && !exchange.upgradesAsked.IsEmpty(); }
   bool SwitchesToAskedProtocol() const;
 
   // http_completion.cpp

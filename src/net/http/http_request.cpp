@@ -1,7 +1,6 @@
 // One request from connecting to the end of its answer.
 
 #include "framework/tokenizer.h"
-#include "net/header_lines.h"
 #include "net/http/http.h"
 #include "net/kept_error.h"
 #include "net/winsock_errors.h"
@@ -64,20 +63,6 @@ Status HTTP::SendHttp1Request() {
   return SendRequestBody();
 }
 
-/// Only then may the server switch to another protocol, and only to one of those (RFC 9110, 7.8).
-Status HTTP::NoteUpgradesAsked(std::string_view head) {
-  exchange.askedForUpgrade = false;
-  exchange.upgradesAsked.Clear();
-  std::string_view lines = SplitAtChar(head, '\n').after;  // After the request line.
-  while (!lines.empty()) {
-    const std::string_view field = TakeHeaderField(lines);
-    if (!IsHeaderNamed(field, "Upgrade")) continue;
-    exchange.askedForUpgrade = true;
-    TRY(exchange.upgradesAsked.AppendAll({SplitAtChar(field, ':').after, ","}));
-  }
-  return kOk;
-}
-
 /// The Upgrade field of a 101 names each protocol that the connection turns to (RFC 9110, 7.8).
 bool HTTP::SwitchesToAskedProtocol() const {
   constexpr std::string_view kSeparators = ", \t\r\n";
@@ -100,7 +85,6 @@ Status HTTP::SendRequestHead() {
   TRY(BuildRequestHeaders(head));
   TRY(head.AppendString("\r\n"));
   if (recordRequest) TRY(SentHeaders.AssignBuffer(head));
-  TRY(NoteUpgradesAsked(head.Text()));
   if (DebugTrace) RaiseUploadTransfer(static_cast<int64_t>(head.Length()), head);
   TRY(CheckInterrupt());
   TRY(SendBuffer(head, false, false));

@@ -53,18 +53,23 @@ Status HTTP::AppendCookieHeader(ByteBufferBase& out) {
   return AppendHeader("Cookie: ", value, out);
 }
 
+/// Only the caller's fields may ask for an upgrade.
 Status HTTP::AppendOtherHeaders(ByteBufferBase& out) {
+  exchange.upgradesAsked.Clear();
   OtherHeaders.Truncate(TrimmedBack(OtherHeaders.Text(), "\r\n").size());
   if (OtherHeaders.IsEmpty()) return kOk;
   TRY(OtherHeaders.AppendString("\r\n"));
-  return AppendCallersFields(OtherHeaders.Text(), out);
+  return AppendCallersFields(OtherHeaders.Text(), out, &exchange.upgradesAsked);
 }
 
-Status HTTP::AppendCallersFields(std::string_view lines, ByteBufferBase& out) const {
+Status HTTP::AppendCallersFields(std::string_view lines, ByteBufferBase& out, ByteBufferBase* upgradesAsked) const {
   while (!lines.empty()) {
     const std::string_view field = TakeHeaderField(lines);
     const bool isCredential = IsHeaderNamed(field, "Authorization") || IsHeaderNamed(field, "Cookie");
     if (!credentialsWithheld || !isCredential) TRY(out.AppendString(field));
+    if (upgradesAsked != nullptr && IsHeaderNamed(field, "Upgrade")) {
+      TRY(upgradesAsked->AppendAll({SplitAtChar(field, ':').after, ","}));
+    }
   }
   return kOk;
 }
