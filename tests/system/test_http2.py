@@ -345,6 +345,39 @@ def test_a_server_that_breaks_a_rule_hears_which(pki, client):
             assert site.outcome() == told
 
 
+def test_only_the_final_head_shapes_the_answer(pki, client):
+    """The fields of an interim head and of a trailer are seen, but, as over HTTP/1.1, set no place, cookie or login."""
+    paths, cookies = [], []
+
+    def script(peer):
+        fields = dict(peer.request())
+        paths.append(fields[":path"])
+        cookies.append(fields.get("cookie"))
+        early = {":status": "103", "set-cookie": "early=1", "location": "/early", "www-authenticate": "Basic realm=e"}
+        late = {"location": "/late", "set-cookie": "late=1"}
+        if fields[":path"] == "/interim":
+            peer.send(Frame(HEADERS, END_HEADERS, peer.stream, peer.encode(early)), peer.head(200),
+                      peer.data(b"ok", END_STREAM))
+        elif fields[":path"] == "/trailer":
+            peer.send(peer.head(303), peer.data(b"moved"),
+                      Frame(HEADERS, END_HEADERS | END_STREAM, peer.stream, peer.encode(late)))
+        else:
+            peer.send(peer.head(200), peer.data(b"elsewhere", END_STREAM))
+        peer.wait_for_close()
+
+    with scripted_http2(pki.server.context(), script) as site:
+        http = client("FollowRedirects=1")
+        http.get(site.url + "interim")
+        assert (http.body(), http.events("redirect")) == (b"ok", [])
+        assert outcome(http.attempt.get(site.url + "trailer")) == (
+            151, "HTTP protocol error. Expected header 'redirectlocation' was not found.",
+        )
+        assert [event.values for event in http.events("header")][-2:] == [[b"location", b"/late"],
+                                                                           [b"set-cookie", b"late=1"]]
+        http.get(site.url + "check")
+        assert (paths, cookies) == (["/interim", "/trailer", "/check"], [None] * 3)
+
+
 def test_an_upload_that_the_server_does_not_take(pki, client):
     def post(frames, timeout=20):
         def script(peer):

@@ -115,6 +115,8 @@ class HTTP : public HttpBase,
     int64_t sentAtLastPoll = 0;
 
     bool awaitingResponse = false;
+    /// The final head of an HTTP/2 answer has ended, so what fields follow are a trailer.
+    bool finalHeadTaken = false;
     bool outputChosen = false;
     /// The Set-Cookie values of the answer, which are stored only once its head is taken.
     PackedStringList cookiesToStore;

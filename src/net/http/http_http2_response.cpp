@@ -15,11 +15,18 @@ Status HTTP::ReadHttp2Frames(ByteView bytes) {
   return status;
 }
 
+// Only the final head describes the answer, as over HTTP/1.1: the fields of an interim head and of a trailer are kept
+// and shown, but name no place, cookie, login or framing (RFC 9110, 6.5.1).
 Status HTTP::OnHttp2Header(HpackField field) {
   if (!exchange.awaitingResponse) return kOk;
   TRY(TransferredHeaders.AppendAll({field.name, ": ", field.value, "\r\n"}));
-  TRY(AddField(field.name, field.value));
   LogField(field, ":", "ResponseHeaders");
+  if (field.name != ":status" && (IsInterim() || exchange.finalHeadTaken)) {
+    TRY(ResponseHeaders.Add(field.name, field.value));
+    TRY(Raise(&HttpEventSink::OnHeader, field.name, field.value));
+    return CheckInterrupt();
+  }
+  TRY(AddField(field.name, field.value));
   return ParseResponseHeaders(field.name, field.value);
 }
 
@@ -30,6 +37,7 @@ Status HTTP::OnHttp2HeadEnd() {
     Location.Clear();
     return kOk;
   }
+  exchange.finalHeadTaken = true;
   TRY(OnHeadEnd());
   // Even with a Content-Length of 0 the answer is whole only at the end of its stream, so that data beyond it are seen.
   return HasBody(currentMethod.Text()) ? kOk : FinishHttp2Answer(true);

@@ -70,9 +70,12 @@ class Client:
             frames.append(self.wait_for(DATA))
         return b"".join(frame.payload for frame in frames)
 
+    def encode(self, fields):
+        """A header block, which the client's table follows."""
+        return self._encoder.encode(fields)
+
     def head(self, status, fields=None, flags=0):
-        block = self._encoder.encode({":status": status, **(fields or {})})
-        return Frame(HEADERS, END_HEADERS | flags, self.stream, block)
+        return Frame(HEADERS, END_HEADERS | flags, self.stream, self.encode({":status": status, **(fields or {})}))
 
     def data(self, payload, flags=0):
         return Frame(DATA, flags, self.stream, payload)
