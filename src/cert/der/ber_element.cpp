@@ -101,9 +101,11 @@ Status BerElement::ReadBitString(ByteView& out, size_t* bitCount, uint8_t expect
   TRY(Expect(expected));
   ByteView view;
   TRY(ReadContent(view));
-  if (view.empty()) return kDerBadContent;
+  // At most 7 unused bits, and none without a byte to hold them (X.690, 8.6.2.2 and 8.6.2.3).
+  constexpr uint8_t kMaxUnusedBits = 7;
+  if (view.empty() || view[0] > kMaxUnusedBits || (view.size() == 1 && view[0] != 0)) return kDerBadContent;
   out = view.subspan(1);
-  if (bitCount != nullptr) *bitCount = 8 * out.size() - std::min<size_t>(view[0], 8 * out.size());
+  if (bitCount != nullptr) *bitCount = 8 * out.size() - view[0];
   return kOk;
 }
 
