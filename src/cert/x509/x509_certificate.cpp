@@ -48,23 +48,35 @@ Status ReadValidity(const BerElement& element, TbsCertificate& tbs) {
   return DecodeValidityTime(validity.Child(1), tbs.notAfter);
 }
 
-/// RFC 5280, 4.2: a certificate holds each extension once, or two readers could each take another copy. Each value is
-/// an OCTET STRING.
+bool IsFollowed(const X509Extension& extension) {
+  const auto isThis = [&](std::string_view oid) { return extension.oid.Equals(oid); };
+  return std::any_of(std::begin(kFollowedExtensions), std::end(kFollowedExtensions), isThis);
+}
+
+/// The OCTET STRING of the value; of an extension that is followed here, holding one element and nothing more, so that
+/// no reader takes more or less of it than another.
+bool IsReadableValue(const X509Extension& extension) {
+  ByteReader in(extension.value);
+  BerElement value;
+  if (!ScanDerElement(in, value) || value.Tag() != tag::kOctetString) return false;
+  ByteReader content(value.Content());
+  BerElement inner;
+  return !IsFollowed(extension) || (ScanDerElement(content, inner) && content.AtEnd());
+}
+
+/// RFC 5280, 4.2: a certificate holds each extension once, or two readers could each take another copy.
 Status CheckExtensions(const X509ExtensionList& extensions) {
   Vector<std::string_view> oids;
   TRY(oids.Reserve(extensions.Count()));
   for (const X509Extension& extension : extensions) {
-    if (extension.value.IsEmpty() || extension.value.Data()[0] != tag::kOctetString) return kDerBadContent;
+    if (!IsReadableValue(extension)) return kDerBadContent;
     TRY(oids.Append(extension.oid.Text()));
   }
   std::sort(oids.begin(), oids.end());
   return std::adjacent_find(oids.begin(), oids.end()) == oids.end() ? kOk : kDerBadContent;
 }
 
-bool IsUnknownCritical(const X509Extension& extension) {
-  const auto isFollowed = [&](std::string_view oid) { return extension.oid.Equals(oid); };
-  return extension.critical && std::none_of(std::begin(kFollowedExtensions), std::end(kFollowedExtensions), isFollowed);
-}
+bool IsUnknownCritical(const X509Extension& extension) { return extension.critical && !IsFollowed(extension); }
 
 /// RFC 6125, 6.4.4: alternative names that are there replace the common name, so they must say what they name.
 Status CheckSubjectAltName(const X509ExtensionList& extensions) {

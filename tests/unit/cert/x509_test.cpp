@@ -183,6 +183,25 @@ TEST_CASE("the signed part of a certificate: missing fields, unique identifiers 
   CHECK_EQ(parse(0, 7, "", tbs, extensions(entry("0400") + entry("0101ff 0400"))), kDerBadContent);
   CHECK_EQ(parse(0, 7, "", tbs, extensions(entry("0c0178"))), kDerBadContent);
   CHECK_EQ(parse(0, 7, "", tbs, extensions(entry("0400 0500"))), kDerBadContent);
+  CHECK_EQ(parse(0, 7, "", tbs, extensions(DerElement(tag::kSet, AsText(FromHex("06012a 0400"))))), kDerBadContent);
+
+  // The value of an extension that is followed here is one element, which no reader can take another way.
+  const auto followed = [](const char* oid, const char* valueHex) {
+    const std::string value(AsText(FromHex(valueHex)));
+    return DerElement(tag::kSequence, std::string(AsText(FromHex(oid))) + DerElement(tag::kOctetString, value));
+  };
+  const std::pair<const char*, Status> values[] = {
+      {"30030101ff", kOk},
+      {"3000", kOk},
+      {"30030101ff 3000", kDerBadContent},
+      {"", kDerBadContent},
+  };
+  for (const auto& row : values) {
+    CAPTURE(std::string(row.first));
+    CHECK_EQ(parse(0, 7, "", tbs, extensions(followed("0603551d13", row.first))), row.second);
+  }
+  CHECK_OK(parse(0, 7, "", tbs, extensions(followed("0603551d0f", "03020204"))));
+  CHECK_EQ(parse(0, 7, "", tbs, extensions(followed("0603551d0f", "03020204 03020000"))), kDerBadContent);
 
   X509Extension extension;
   CHECK_OK(ReadExtension(FromHex("3009 06012a 010100 0401aa"), extension));
