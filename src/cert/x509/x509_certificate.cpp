@@ -102,6 +102,7 @@ Status ReadExtensions(const BerElement& wrapper, X509ExtensionList& extensions) 
 Status ParseTbs(ByteView der, TbsCertificate& tbs, ByteView& signatureAlgorithm) {
   Asn1Node node;
   TRY(node.ParseAs(tag::kSequence, der));
+  if (!IsDerEncoded(node.Bytes())) return kDerBadContent;
   Asn1Node::Iterator fields = node.begin();
   TRY(ReadVersion(fields, tbs.version));
   TRY(ReadSerial(fields.Take(), tbs));
@@ -157,14 +158,18 @@ Status X509Certificate::CopyFrom(const X509Certificate& other) {
 Status X509Certificate::Decode() {
   Asn1Node fields;
   TRY(fields.ParseAs(tag::kSequence, der, 3));
-  if (fields.ChildCount() != 3) return kDerBadContent;
+  // RFC 5280, 4.1: in DER, so that the same certificate has the same bytes, and the same thumbprint, everywhere.
+  if (fields.ChildCount() != 3 || !IsDerEncoded(fields.Bytes())) return kDerBadContent;
   TRY(fields.Child(0).ReadWhole(tbsDer));
   ByteView signedAlgorithm;
   TRY(ParseTbs(tbsDer, tbs, signedAlgorithm));
   const BerElement outerAlgorithm = fields.Child(1);
   if (!EqualBytes(outerAlgorithm.Bytes(), signedAlgorithm)) return kDerBadContent;
   TRY(ReadAlgorithmIdentifier(outerAlgorithm.Bytes(), signatureAlgorithm));
-  return fields.Child(2).ReadBitString(signature);
+  // A signature is whole bytes: a count of unused bits beside them would write one certificate in two ways.
+  size_t bitCount = 0;
+  TRY(fields.Child(2).ReadBitString(signature, &bitCount));
+  return bitCount == 8 * signature.Length() ? kOk : kDerBadContent;
 }
 
 Status X509Certificate::SerialNumberHex(ByteBufferBase& hex) const {

@@ -120,6 +120,35 @@ TEST_CASE("PSS parameters that we cannot follow are unsupported, and those that 
   }
 }
 
+TEST_CASE("a certificate is in DER, outside the signed part too, so that its bytes are its only encoding") {
+  const X509Certificate certificate = FixtureCertificate("server.der");
+  Asn1Node fields;
+  REQUIRE_OK(fields.Parse(certificate.der));
+  const std::string tbs(AsText(fields.Child(0).Bytes()));
+  const std::string algorithm(AsText(fields.Child(1).Bytes()));
+  const std::string signature(AsText(fields.Child(2).Content().subspan(1)));
+  const auto decode = [](const std::string& der) {
+    X509Certificate decoded;
+    return ParseX509Certificate(AsBytes(der), decoded);
+  };
+  const auto withLength = [](uint8_t tag, const std::string& lengthHex, const std::string& content) {
+    return std::string(1, static_cast<char>(tag)) + std::string(AsText(FromHex(lengthHex))) + content;
+  };
+  const std::string bits = DerElement(tag::kBitString, std::string(1, '\0') + signature);
+  REQUIRE_OK(decode(DerElement(tag::kSequence, tbs + algorithm + bits)));
+
+  const std::string content = tbs + algorithm + bits;
+  char length[11];
+  std::snprintf(length, sizeof length, "8400%06zx", content.size());
+  const std::string longLength = withLength(tag::kSequence, length, content);
+  const std::string indefinite = withLength(tag::kSequence, "80", content + std::string(2, '\0'));
+  const std::string unusedBits = DerElement(tag::kBitString, std::string(1, '\1') + signature);
+  for (const std::string& rewritten :
+       {longLength, indefinite, DerElement(tag::kSequence, tbs + algorithm + unusedBits)}) {
+    CHECK_EQ(decode(rewritten), kDerBadContent);
+  }
+}
+
 TEST_CASE("the signed part of a certificate: missing fields, unique identifiers and no version") {
   const X509Certificate certificate = FixtureCertificate("server.der");
   Asn1Node fields;
@@ -236,6 +265,10 @@ TEST_CASE("a certificate with a malformed name or unreadable alternative names i
       {"300e 310c 300a 0603550403 130161 0500", kDerBadContent},  // an attribute with more after its value
       {"300c 310a 3108 0603550403 130161", kDerBadContent},       // an attribute that is a SET
       {"300e 310a 3008 0603550403 130161 0500", kDerBadContent},  // more after the relative names
+      {"3080 310a 3008 0603550403 130161 0000", kDerBadContent},
+      {"30810c 310a 3008 0603550403 130161", kDerBadContent},
+      {"300e 310c 300a 0603550403 1380 61 0000", kDerBadContent},
+      {"300d 310b 3009 0603550403 13810161", kDerBadContent},
   };
   for (const auto& row : names) {
     CAPTURE(std::string(row.first));
