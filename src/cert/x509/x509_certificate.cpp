@@ -98,6 +98,13 @@ Status ReadExtensions(const BerElement& wrapper, X509ExtensionList& extensions) 
   return CheckSubjectAltName(extensions);
 }
 
+/// AlgorithmIdentifier ::= SEQUENCE { algorithm OBJECT IDENTIFIER, parameters ANY OPTIONAL } (RFC 5280, 4.1.1.2).
+Status ReadSignatureAlgorithm(const BerElement& element, AlgorithmIdentifier& algorithm) {
+  Asn1Node fields;
+  TRY(fields.ParseAs(tag::kSequence, element, 1));
+  return fields.ChildCount() <= 2 ? ReadAlgorithmIdentifier(element.Bytes(), algorithm) : kDerBadContent;
+}
+
 /// What the signature covers, and whose algorithm the outer one must repeat (RFC 5280, 4.1.1.2).
 Status ParseTbs(ByteView der, TbsCertificate& tbs, ByteView& signatureAlgorithm) {
   Asn1Node node;
@@ -107,7 +114,7 @@ Status ParseTbs(ByteView der, TbsCertificate& tbs, ByteView& signatureAlgorithm)
   TRY(ReadVersion(fields, tbs.version));
   TRY(ReadSerial(fields.Take(), tbs));
   signatureAlgorithm = (*fields).Bytes();
-  TRY(ReadAlgorithmIdentifier(fields.Take().Bytes(), tbs.signature));
+  TRY(ReadSignatureAlgorithm(fields.Take(), tbs.signature));
   TRY(ReadName(fields.Take(), tbs.issuerDer, tbs.issuer));
   TRY(ReadValidity(fields.Take(), tbs));
   TRY(ReadName(fields.Take(), tbs.subjectDer, tbs.subject));

@@ -310,6 +310,11 @@ TEST_CASE("a certificate with a malformed name or unreadable alternative names i
     CHECK_EQ(parse(7, withAltNames(row.first)), row.second);
   }
 
+  // The signature algorithm: a SEQUENCE of its identifier and at most one parameter.
+  CHECK_OK(parse(2, hex("300d 06092a864886f70d01010b 0500")));
+  CHECK_EQ(parse(2, hex("310d 06092a864886f70d01010b 0500")), kDerBadContent);
+  CHECK_EQ(parse(2, hex("300f 06092a864886f70d01010b 0500 0500")), kDerBadContent);
+
   // Extensions only in version 3 (RFC 5280, 4.1.2.9).
   CHECK_EQ(parse(SIZE_MAX, "", 1), kDerBadContent);
   for (const char* version : {"a003 020100", "a003 020101"}) CHECK_EQ(parse(0, hex(version)), kDerBadContent);
