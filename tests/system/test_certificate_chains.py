@@ -139,6 +139,8 @@ MALFORMED = {
     "alternative names with more after them": der.with_extension_value(der.SUBJECT_ALT_NAME, "300b 8209 6c6f63616c686f7374 0500"),
     "an address of 8 bytes": der.with_extension_value(der.SUBJECT_ALT_NAME, "300a 8708 7f000001ffffffff"),
     "no alternative name": der.with_extension_value(der.SUBJECT_ALT_NAME, "3000"),
+    "basic constraints with more after them": der.with_extension_value(b"\x55\x1d\x13", "3000 30030101ff"),
+    "an extension that is a SET": der.with_extensions(lambda listed: listed + [b"\x31" + UNKNOWN_EXTENSION[1:]]),
 }
 
 
@@ -192,6 +194,16 @@ def test_a_critical_extension_that_we_do_not_follow_refuses_the_certificate(veri
     assert {name: verify(*chain).status != 0 for name, chain in sent.items()} == dict.fromkeys(sent, True)
     # Its basic constraints are critical already.
     assert verify(leaf, verify.intermediate) == GOOD
+
+
+@pytest.mark.parametrize("verify", ["internal", "internal, configured"], indirect=True)
+def test_a_key_usage_bit_past_the_length_of_its_string_is_not_there(verify, pki, keys):
+    """keyCertSign written in a bit that the BIT STRING says is unused: who reads by its length sees none."""
+    usage = x509.KeyUsage(False, False, False, False, False, True, False, False, False)
+    ca = pki.issue("Short usage", issuer=verify.intermediate, ca=True, key=keys[0], extensions=[usage])
+    edited = der.resigned(ca, verify.intermediate, der.with_extension_value(b"\x55\x1d\x0f", "03020304"))
+    ca = Identity(x509.load_der_x509_certificate(edited), ca.key, ca.chain[1:], ca.file)
+    assert verify(pki.issue("localhost", issuer=ca), ca, verify.intermediate).status != 0
 
 
 @every_way

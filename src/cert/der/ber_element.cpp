@@ -43,6 +43,24 @@ bool Scan(ByteReader& in, BerElement& element, int depth) {
   return true;
 }
 
+bool HasShortestLength(const BerElement& element) {
+  const size_t length = element.Content().size();
+  size_t width = 0;
+  for (size_t rest = length; rest != 0; rest >>= 8) ++width;
+  const size_t lengthBytes = length < kLongLength ? 1 : 1 + width;
+  return element.Bytes().size() == 1 + lengthBytes + length;
+}
+
+bool IsDer(ByteView bytes, int depth) {
+  if (depth >= kMaxAsn1Depth) return false;
+  ByteReader in(bytes);
+  for (BerElement element; !in.AtEnd();) {
+    if (!ScanDerElement(in, element) || !HasShortestLength(element)) return false;
+    if (element.IsConstructed() && !IsDer(element.Content(), depth + 1)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Status BerElement::Expect(uint8_t tag) const {
@@ -101,9 +119,11 @@ Status BerElement::ReadBitString(ByteView& out, size_t* bitCount, uint8_t expect
   TRY(Expect(expected));
   ByteView view;
   TRY(ReadContent(view));
-  if (view.empty()) return kDerBadContent;
+  // At most 7 unused bits, and none without a byte to hold them (X.690, 8.6.2.2 and 8.6.2.3).
+  constexpr uint8_t kMaxUnusedBits = 7;
+  if (view.empty() || view[0] > kMaxUnusedBits || (view.size() == 1 && view[0] != 0)) return kDerBadContent;
   out = view.subspan(1);
-  if (bitCount != nullptr) *bitCount = 8 * out.size() - std::min<size_t>(view[0], 8 * out.size());
+  if (bitCount != nullptr) *bitCount = 8 * out.size() - view[0];
   return kOk;
 }
 
@@ -139,5 +159,7 @@ bool IsSingleBerElement(ByteView bytes) {
   BerElement element;
   return ScanBerElement(in, element) && in.AtEnd();
 }
+
+bool IsDerEncoded(ByteView bytes) { return IsDer(bytes, 0); }
 
 }  // namespace tamble

@@ -63,4 +63,8 @@ bool ScanBerElement(ByteReader& in, BerElement& element);
 /// Whether the bytes are one element and nothing more.
 bool IsSingleBerElement(ByteView bytes);
 
+/// Whether the bytes are elements back to back, each with a definite length in the fewest bytes, and so is everything
+/// inside each constructed one (X.690, 10.1): the one encoding that a signature or a digest of them can stand for.
+bool IsDerEncoded(ByteView bytes);
+
 }  // namespace tamble

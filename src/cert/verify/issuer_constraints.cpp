@@ -32,13 +32,17 @@ Status ReadBasicConstraints(const X509Certificate& certificate, BasicConstraints
   return fields == node.end() ? kOk : kDerBadContent;
 }
 
+/// keyCertSign, bit 5, counts only within the length of the string: a bit beyond it is not there (X.690, 8.6.2).
 bool UsageAllowsSigningCertificates(const X509Certificate& certificate) {
   constexpr uint8_t kKeyCertSign = 0x04;
+  constexpr size_t kKeyCertSignBit = 5;
   if (!HasExtension(certificate, oid::kKeyUsage)) return true;
   ByteReader in(FindExtensionValue(certificate, oid::kKeyUsage));
   BerElement usage;
   ByteView bits;
-  return ScanBerElement(in, usage) && usage.ReadBitString(bits).Ok() && !bits.empty() && (bits[0] & kKeyCertSign) != 0;
+  size_t bitCount = 0;
+  return ScanBerElement(in, usage) && usage.ReadBitString(bits, &bitCount).Ok() && bitCount > kKeyCertSignBit &&
+         (bits[0] & kKeyCertSign) != 0;
 }
 
 /// Neither the leaf nor a self-issued certificate counts.

@@ -12,7 +12,7 @@ Status X509Extension::CopyFrom(const X509Extension& other) {
 
 Status ReadExtension(ByteView element, X509Extension& extension) {
   Asn1Node node;
-  TRY(node.Parse(element));
+  TRY(node.ParseAs(tag::kSequence, element));
   Asn1Node::Iterator fields = node.begin();
   TRY(fields.Take().ReadOid(extension.oid));
   const BerElement critical = fields.TakeIf(tag::kBoolean);

@@ -48,23 +48,35 @@ Status ReadValidity(const BerElement& element, TbsCertificate& tbs) {
   return DecodeValidityTime(validity.Child(1), tbs.notAfter);
 }
 
-/// RFC 5280, 4.2: a certificate holds each extension once, or two readers could each take another copy. Each value is
-/// an OCTET STRING.
+bool IsFollowed(const X509Extension& extension) {
+  const auto isThis = [&](std::string_view oid) { return extension.oid.Equals(oid); };
+  return std::any_of(std::begin(kFollowedExtensions), std::end(kFollowedExtensions), isThis);
+}
+
+/// The OCTET STRING of the value; of an extension that is followed here, holding one element and nothing more, so that
+/// no reader takes more or less of it than another.
+bool IsReadableValue(const X509Extension& extension) {
+  ByteReader in(extension.value);
+  BerElement value;
+  if (!ScanDerElement(in, value) || value.Tag() != tag::kOctetString) return false;
+  ByteReader content(value.Content());
+  BerElement inner;
+  return !IsFollowed(extension) || (ScanDerElement(content, inner) && content.AtEnd());
+}
+
+/// RFC 5280, 4.2: a certificate holds each extension once, or two readers could each take another copy.
 Status CheckExtensions(const X509ExtensionList& extensions) {
   Vector<std::string_view> oids;
   TRY(oids.Reserve(extensions.Count()));
   for (const X509Extension& extension : extensions) {
-    if (extension.value.IsEmpty() || extension.value.Data()[0] != tag::kOctetString) return kDerBadContent;
+    if (!IsReadableValue(extension)) return kDerBadContent;
     TRY(oids.Append(extension.oid.Text()));
   }
   std::sort(oids.begin(), oids.end());
   return std::adjacent_find(oids.begin(), oids.end()) == oids.end() ? kOk : kDerBadContent;
 }
 
-bool IsUnknownCritical(const X509Extension& extension) {
-  const auto isFollowed = [&](std::string_view oid) { return extension.oid.Equals(oid); };
-  return extension.critical && std::none_of(std::begin(kFollowedExtensions), std::end(kFollowedExtensions), isFollowed);
-}
+bool IsUnknownCritical(const X509Extension& extension) { return extension.critical && !IsFollowed(extension); }
 
 /// RFC 6125, 6.4.4: alternative names that are there replace the common name, so they must say what they name.
 Status CheckSubjectAltName(const X509ExtensionList& extensions) {
@@ -86,15 +98,23 @@ Status ReadExtensions(const BerElement& wrapper, X509ExtensionList& extensions) 
   return CheckSubjectAltName(extensions);
 }
 
+/// AlgorithmIdentifier ::= SEQUENCE { algorithm OBJECT IDENTIFIER, parameters ANY OPTIONAL } (RFC 5280, 4.1.1.2).
+Status ReadSignatureAlgorithm(const BerElement& element, AlgorithmIdentifier& algorithm) {
+  Asn1Node fields;
+  TRY(fields.ParseAs(tag::kSequence, element, 1));
+  return fields.ChildCount() <= 2 ? ReadAlgorithmIdentifier(element.Bytes(), algorithm) : kDerBadContent;
+}
+
 /// What the signature covers, and whose algorithm the outer one must repeat (RFC 5280, 4.1.1.2).
 Status ParseTbs(ByteView der, TbsCertificate& tbs, ByteView& signatureAlgorithm) {
   Asn1Node node;
   TRY(node.ParseAs(tag::kSequence, der));
+  if (!IsDerEncoded(node.Bytes())) return kDerBadContent;
   Asn1Node::Iterator fields = node.begin();
   TRY(ReadVersion(fields, tbs.version));
   TRY(ReadSerial(fields.Take(), tbs));
   signatureAlgorithm = (*fields).Bytes();
-  TRY(ReadAlgorithmIdentifier(fields.Take().Bytes(), tbs.signature));
+  TRY(ReadSignatureAlgorithm(fields.Take(), tbs.signature));
   TRY(ReadName(fields.Take(), tbs.issuerDer, tbs.issuer));
   TRY(ReadValidity(fields.Take(), tbs));
   TRY(ReadName(fields.Take(), tbs.subjectDer, tbs.subject));
@@ -145,14 +165,18 @@ Status X509Certificate::CopyFrom(const X509Certificate& other) {
 Status X509Certificate::Decode() {
   Asn1Node fields;
   TRY(fields.ParseAs(tag::kSequence, der, 3));
-  if (fields.ChildCount() != 3) return kDerBadContent;
+  // RFC 5280, 4.1: in DER, so that the same certificate has the same bytes, and the same thumbprint, everywhere.
+  if (fields.ChildCount() != 3 || !IsDerEncoded(fields.Bytes())) return kDerBadContent;
   TRY(fields.Child(0).ReadWhole(tbsDer));
   ByteView signedAlgorithm;
   TRY(ParseTbs(tbsDer, tbs, signedAlgorithm));
   const BerElement outerAlgorithm = fields.Child(1);
   if (!EqualBytes(outerAlgorithm.Bytes(), signedAlgorithm)) return kDerBadContent;
   TRY(ReadAlgorithmIdentifier(outerAlgorithm.Bytes(), signatureAlgorithm));
-  return fields.Child(2).ReadBitString(signature);
+  // A signature is whole bytes: a count of unused bits beside them would write one certificate in two ways.
+  size_t bitCount = 0;
+  TRY(fields.Child(2).ReadBitString(signature, &bitCount));
+  return bitCount == 8 * signature.Length() ? kOk : kDerBadContent;
 }
 
 Status X509Certificate::SerialNumberHex(ByteBufferBase& hex) const {

@@ -107,6 +107,16 @@ TEST_CASE("each typed read takes its own tag, or the one that it is given, and a
     if (isBits) CHECK_EQ(ToHex(bits), row.text);
   }
 
+  // The count of unused bits is below 8, and 0 when no byte follows (X.690, 8.6.2).
+  for (const char* malformed : {"030208ff", "030101", "0300"}) {
+    CAPTURE(std::string(malformed));
+    const auto der = FromHex(malformed);
+    ByteReader in(der);
+    BerElement element;
+    REQUIRE(ScanDerElement(in, element));
+    CHECK_EQ(element.ReadBitString(bits), kDerBadContent);
+  }
+
   // Where another tag stands for the type, the caller names it; the addressed reads take any tag and say which.
   const auto der = FromHex("0a0105 8302006e");
   ByteReader in(der);

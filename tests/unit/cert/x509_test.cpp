@@ -120,6 +120,35 @@ TEST_CASE("PSS parameters that we cannot follow are unsupported, and those that 
   }
 }
 
+TEST_CASE("a certificate is in DER, outside the signed part too, so that its bytes are its only encoding") {
+  const X509Certificate certificate = FixtureCertificate("server.der");
+  Asn1Node fields;
+  REQUIRE_OK(fields.Parse(certificate.der));
+  const std::string tbs(AsText(fields.Child(0).Bytes()));
+  const std::string algorithm(AsText(fields.Child(1).Bytes()));
+  const std::string signature(AsText(fields.Child(2).Content().subspan(1)));
+  const auto decode = [](const std::string& der) {
+    X509Certificate decoded;
+    return ParseX509Certificate(AsBytes(der), decoded);
+  };
+  const auto withLength = [](uint8_t tag, const std::string& lengthHex, const std::string& content) {
+    return std::string(1, static_cast<char>(tag)) + std::string(AsText(FromHex(lengthHex))) + content;
+  };
+  const std::string bits = DerElement(tag::kBitString, std::string(1, '\0') + signature);
+  REQUIRE_OK(decode(DerElement(tag::kSequence, tbs + algorithm + bits)));
+
+  const std::string content = tbs + algorithm + bits;
+  char length[11];
+  std::snprintf(length, sizeof length, "8400%06zx", content.size());
+  const std::string longLength = withLength(tag::kSequence, length, content);
+  const std::string indefinite = withLength(tag::kSequence, "80", content + std::string(2, '\0'));
+  const std::string unusedBits = DerElement(tag::kBitString, std::string(1, '\1') + signature);
+  for (const std::string& rewritten :
+       {longLength, indefinite, DerElement(tag::kSequence, tbs + algorithm + unusedBits)}) {
+    CHECK_EQ(decode(rewritten), kDerBadContent);
+  }
+}
+
 TEST_CASE("the signed part of a certificate: missing fields, unique identifiers and no version") {
   const X509Certificate certificate = FixtureCertificate("server.der");
   Asn1Node fields;
@@ -183,6 +212,25 @@ TEST_CASE("the signed part of a certificate: missing fields, unique identifiers 
   CHECK_EQ(parse(0, 7, "", tbs, extensions(entry("0400") + entry("0101ff 0400"))), kDerBadContent);
   CHECK_EQ(parse(0, 7, "", tbs, extensions(entry("0c0178"))), kDerBadContent);
   CHECK_EQ(parse(0, 7, "", tbs, extensions(entry("0400 0500"))), kDerBadContent);
+  CHECK_EQ(parse(0, 7, "", tbs, extensions(DerElement(tag::kSet, AsText(FromHex("06012a 0400"))))), kDerBadContent);
+
+  // The value of an extension that is followed here is one element, which no reader can take another way.
+  const auto followed = [](const char* oid, const char* valueHex) {
+    const std::string value(AsText(FromHex(valueHex)));
+    return DerElement(tag::kSequence, std::string(AsText(FromHex(oid))) + DerElement(tag::kOctetString, value));
+  };
+  const std::pair<const char*, Status> values[] = {
+      {"30030101ff", kOk},
+      {"3000", kOk},
+      {"30030101ff 3000", kDerBadContent},
+      {"", kDerBadContent},
+  };
+  for (const auto& row : values) {
+    CAPTURE(std::string(row.first));
+    CHECK_EQ(parse(0, 7, "", tbs, extensions(followed("0603551d13", row.first))), row.second);
+  }
+  CHECK_OK(parse(0, 7, "", tbs, extensions(followed("0603551d0f", "03020204"))));
+  CHECK_EQ(parse(0, 7, "", tbs, extensions(followed("0603551d0f", "03020204 03020000"))), kDerBadContent);
 
   X509Extension extension;
   CHECK_OK(ReadExtension(FromHex("3009 06012a 010100 0401aa"), extension));
@@ -217,6 +265,10 @@ TEST_CASE("a certificate with a malformed name or unreadable alternative names i
       {"300e 310c 300a 0603550403 130161 0500", kDerBadContent},  // an attribute with more after its value
       {"300c 310a 3108 0603550403 130161", kDerBadContent},       // an attribute that is a SET
       {"300e 310a 3008 0603550403 130161 0500", kDerBadContent},  // more after the relative names
+      {"3080 310a 3008 0603550403 130161 0000", kDerBadContent},
+      {"30810c 310a 3008 0603550403 130161", kDerBadContent},
+      {"300e 310c 300a 0603550403 1380 61 0000", kDerBadContent},
+      {"300d 310b 3009 0603550403 13810161", kDerBadContent},
   };
   for (const auto& row : names) {
     CAPTURE(std::string(row.first));
@@ -257,6 +309,11 @@ TEST_CASE("a certificate with a malformed name or unreadable alternative names i
     CAPTURE(std::string(row.first));
     CHECK_EQ(parse(7, withAltNames(row.first)), row.second);
   }
+
+  // The signature algorithm: a SEQUENCE of its identifier and at most one parameter.
+  CHECK_OK(parse(2, hex("300d 06092a864886f70d01010b 0500")));
+  CHECK_EQ(parse(2, hex("310d 06092a864886f70d01010b 0500")), kDerBadContent);
+  CHECK_EQ(parse(2, hex("300f 06092a864886f70d01010b 0500 0500")), kDerBadContent);
 
   // Extensions only in version 3 (RFC 5280, 4.1.2.9).
   CHECK_EQ(parse(SIZE_MAX, "", 1), kDerBadContent);
