@@ -67,16 +67,20 @@ Status FileHandle::ReadExact(MutableByteView buffer) {
   return count == buffer.size() ? kOk : CloseWith(kShortRead);
 }
 
-Status ReadFileToBuffer(std::string_view name, ByteBufferBase& out) {
-  FileHandle file;
-  TRY(file.OpenRead(FileName::Utf8OrAnsi(name)));
-  const int64_t size = file.GetSize();
+Status FileHandle::ReadWhole(ByteBufferBase& out) {
+  const int64_t size = GetSize();
   if (size < 0) return kReadFailed;
   if (size > int64_t{kMaxSize}) return kOutOfMemory;
   TRY(out.Resize(static_cast<size_t>(size)));
-  const Status status = file.ReadExact(out.MutableView());
+  const Status status = ReadExact(out.MutableView());
   if (status.Failed()) out.Clear();
   return status;
+}
+
+Status ReadFileToBuffer(std::string_view name, ByteBufferBase& out) {
+  FileHandle file;
+  TRY(file.OpenRead(FileName::Utf8OrAnsi(name)));
+  return file.ReadWhole(out);
 }
 
 Status WriteBufferToFile(std::string_view name, ByteView bytes) {

@@ -49,6 +49,8 @@ class FileHandle {
   /// One read of up to the buffer's size; a count of 0 is the end of the file.
   Status Read(MutableByteView buffer, size_t& count);
   Status ReadExact(MutableByteView buffer);
+  /// All of a file just opened for reading. `out` is empty after a failure.
+  Status ReadWhole(ByteBufferBase& out);
 
  private:
   bool Open(const FileName& name, file_system::Access access, uint32_t flags = 0);

@@ -122,11 +122,7 @@ Status ReadDiskFile(const FileName& name, ByteBufferBase& content) {
   FileHandle file;
   TRY(file.OpenRead(name));
   if (!file.IsDiskFile()) return kCannotOpenForReading;
-  const int64_t size = file.GetSize();
-  if (size < 0) return kReadFailed;
-  if (size > int64_t{kMaxSize}) return kOutOfMemory;
-  TRY(content.Resize(static_cast<size_t>(size)));
-  return file.ReadExact(content.MutableView());
+  return file.ReadWhole(content);
 }
 
 Status WriteDiskFile(const FileName& name, ByteView content) {

@@ -94,7 +94,8 @@ bool ShowsOwnLocation(const char* variables, size_t stringSize, size_t width) {
 
 /// Decided by the installer's own location, which its script does not set. Should the script have changed it, by
 /// the old sign: an ANSI installer's $CMDLINE holds at least the quoted path of the installer, so its second byte is
-/// never zero.
+/// never zero. At that offset a Unicode installer keeps the first character of $R0, whose high byte is zero for any
+/// character that the ANSI code pages share with Latin-1, and for the empty text.
 bool IsUnicodeInstaller(int32_t stringSize, const char* variables) {
   if (variables == nullptr || stringSize < 2) return false;
   const auto size = static_cast<size_t>(stringSize);
