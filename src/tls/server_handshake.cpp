@@ -42,7 +42,7 @@ Status TlsEngine::OnClientHello12(const ClientHelloMessage& hello) {
   // finite-field groups come after those of the curves.
   const auto isCurve = [](uint16_t group) { return group < kGroupFfdhe2048; };
   if (!offer.takesUncompressedPoints && std::ranges::any_of(offer.groups, isCurve)) {
-    return RejectExtension(kIllegalExtension, ExtensionType::kEcPointFormats);
+    return RejectClientHelloExtension(kIllegalExtension, ExtensionType::kEcPointFormats);
   }
   // The signalling suite stands for an empty extension, which will not do for a renegotiation.
   const bool signalled = hello.cipherSuites.Contains(kEmptyRenegotiationInfoScsv);

@@ -27,7 +27,7 @@ Status TlsEngine::OnClientHello13(const ClientHelloMessage& hello) {
 
   Vector<KeyShare> shares;
   if (const auto extension = extensions.Find(ExtensionType::kKeyShare)) {
-    TRY(RejectExtension(ReadCheckedKeyShares(*extension, shares), ExtensionType::kKeyShare));
+    TRY(RejectClientHelloExtension(ReadCheckedKeyShares(*extension, shares), ExtensionType::kKeyShare));
   }
   const KeyShare* share = std::find_if(shares.begin(), shares.end(),
                                        [&](const KeyShare& offered) { return groups.Contains(offered.group); });

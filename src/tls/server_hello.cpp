@@ -52,10 +52,10 @@ Status TlsEngine::OnClientHello(ByteView body) {
 Status TlsEngine::ReadOffer(ByteView extensions) {
   ExtensionFault fault;
   const Status read = ReadClientOffer(extensions, handshake.peerOffer, fault);
-  return RejectExtension(read, fault.type);
+  return RejectClientHelloExtension(read, fault.type);
 }
 
-Status TlsEngine::RejectExtension(Status cause, ExtensionType type) {
+Status TlsEngine::RejectClientHelloExtension(Status cause, ExtensionType type) {
   if (cause.Ok() || cause == kOutOfMemory) return cause;
   return SendFatalAlert(cause == kIllegalExtension ? Alert::kIllegalParameter : Alert::kDecodeError,
                         {"Invalid extension in the ClientHello: ", static_cast<int>(type)});

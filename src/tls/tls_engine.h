@@ -219,6 +219,7 @@ class TlsEngine {
   Status ReadExtensionsOf(ByteView block, ExtensionMessage message, ReceivedExtensions& found);
   /// The same for a block that has been read already, once it is known which message it is in.
   Status CheckExtensionsOf(const ReceivedExtensions& found, ExtensionMessage message);
+  /// Answers a rule of the block that `fault` says was broken with its alert; passes on every other outcome.
   Status RefuseExtensions(Status cause, const ExtensionFault& fault, ExtensionMessage message);
   Status RejectPeerValue(Status cause);
   Status AgreeOnMasterSecret();
@@ -325,7 +326,7 @@ class TlsEngine {
   Status OnClientHello(ByteView body);
   Status ReadOffer(ByteView extensions);
   /// Answers a fault that ReadClientOffer or ReadCheckedKeyShares found with its alert.
-  Status RejectExtension(Status cause, ExtensionType type);
+  Status RejectClientHelloExtension(Status cause, ExtensionType type);
   Status NegotiateVersion(const ClientHelloMessage& hello, bool refuseTls13);
   Status FallBackWithoutTls13Suite(const ClientHelloMessage& hello);
   Status RaiseConnectionRequest(const ClientHelloMessage& hello);

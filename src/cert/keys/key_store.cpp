@@ -135,6 +135,13 @@ Status KeyStore::ExportPublicKey(KeyStore& out) const {
   }
 }
 
+Status KeyStore::HasPublicHalf(const KeyStore& publicKey, bool& matches) const {
+  KeyStore own;
+  TRY(ExportPublicKey(own));
+  matches = own.Equals(publicKey);
+  return kOk;
+}
+
 Status KeyEntry::CopyFrom(const KeyEntry& other) {
   version = other.version;
   TRY(algorithm.Assign(other.algorithm));

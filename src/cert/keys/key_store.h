@@ -49,6 +49,8 @@ struct KeyStore {
   Status ExportDsaKeyParts(DsaKeyParts& out, bool publicOnly) const;
   Status ExportEcKeyParts(EcKeyParts& out, bool publicOnly) const;
   Status ExportPublicKey(KeyStore& out) const;
+  /// Whether `publicKey` is the public half of this key, as a certificate that belongs to it holds it.
+  Status HasPublicHalf(const KeyStore& publicKey, bool& matches) const;
 
   /// PKCS #8 PrivateKeyInfo (key_writers.cpp); kNoPrivateKey without a usable one.
   Status EncodePrivateKey(ByteBufferBase& out, bool pem) const;

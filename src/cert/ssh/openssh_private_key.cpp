@@ -56,9 +56,9 @@ Status ReadPublicKeys(ByteReader& in, KeyStore& first) {
 
 /// Nothing else guards a private section that is not encrypted, or one under a counter mode.
 Status CheckPublicKey(const KeyStore& key, const KeyStore& stated) {
-  KeyStore publicKey;
-  TRY(key.ExportPublicKey(publicKey));
-  return publicKey.Equals(stated) ? kOk : kBadKeyFile;
+  bool matches = false;
+  TRY(key.HasPublicHalf(stated, matches));
+  return matches ? kOk : kBadKeyFile;
 }
 
 Status ReadPrivateFields(ByteReader& in, KeyStore& key) {

@@ -72,8 +72,10 @@ class StoreLoader {
     Log({"Parsed PEM input data successfully."});
     for (PemBlock& block : blocks) TRY(LoadBlock(block));
     if (firstCertificate != nullptr && firstPrivateKey != nullptr) {
+      // A key that is not the certificate's would sign what the certificate's key cannot have signed, so it stays
+      // apart and the certificate is left without a private key.
       bool belong = false;
-      TRY(KeyBelongsToCertificate(belong));
+      TRY(firstPrivateKey->HasPublicHalf(*firstCertificateKey, belong));
       TRY(blocks.Count() == 2 && belong ? JoinAsPfx() : Pair());
     }
     if (!store.entries.IsEmpty()) return kOk;
@@ -96,15 +98,6 @@ class StoreLoader {
     }
     if (reader != nullptr) return Try(*reader, block.body);
     Log({"Unknown PEM tag (", block.label, ") was ignored."});
-    return kOk;
-  }
-
-  /// A key that is not the certificate's would sign what the certificate's key cannot have signed, so it stays apart
-  /// and the certificate is left without a private key.
-  Status KeyBelongsToCertificate(bool& belong) const {
-    KeyStore publicKey;
-    TRY(firstPrivateKey->ExportPublicKey(publicKey));
-    belong = publicKey.Equals(*firstCertificateKey);
     return kOk;
   }
 

@@ -12,12 +12,6 @@ struct BasicConstraints {
   int32_t pathLength = INT32_MAX;
 };
 
-bool HasExtension(const X509Certificate& certificate, std::string_view oid) {
-  const X509ExtensionList& extensions = certificate.tbs.extensions;
-  return std::any_of(extensions.begin(), extensions.end(),
-                     [&](const X509Extension& extension) { return extension.oid.Equals(oid); });
-}
-
 Status ReadBasicConstraints(const X509Certificate& certificate, BasicConstraints& constraints) {
   if (!HasExtension(certificate, oid::kBasicConstraints)) return kOk;
   Asn1Node node;

@@ -252,10 +252,7 @@ bool ForEachName(const X509Certificate& certificate, bool isLeaf, Visit visit) {
 }  // namespace
 
 bool PermitsNames(const X509Certificate& ca, const X509Certificate& certificate, bool isLeaf) {
-  const bool constrained =
-      std::any_of(ca.tbs.extensions.begin(), ca.tbs.extensions.end(),
-                  [](const X509Extension& extension) { return extension.oid.Equals(oid::kNameConstraints); });
-  if (!constrained) return true;
+  if (!HasExtension(ca, oid::kNameConstraints)) return true;
   Constraints constraints;
   if (!ReadConstraints(FindExtensionValue(ca, oid::kNameConstraints), constraints)) return false;
   return ForEachName(certificate, isLeaf, [&](const CertifiedName& name) { return Permits(constraints, name); });

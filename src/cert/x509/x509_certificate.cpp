@@ -78,15 +78,11 @@ Status CheckExtensions(const X509ExtensionList& extensions) {
 
 bool IsUnknownCritical(const X509Extension& extension) { return extension.critical && !IsFollowed(extension); }
 
-/// RFC 6125, 6.4.4: alternative names that are there replace the common name, so they must say what they name.
+/// RFC 6125, 6.4.4: alternative names that are there replace the common name, so they must say what they name. After
+/// CheckExtensions, a value that is there holds an element.
 Status CheckSubjectAltName(const X509ExtensionList& extensions) {
-  for (const X509Extension& extension : extensions) {
-    if (!extension.oid.Equals(oid::kSubjectAltName)) continue;
-    ByteReader in(extension.value);
-    BerElement value;
-    return ScanDerElement(in, value) ? CheckGeneralNames(value.Content()) : kDerBadContent;
-  }
-  return kOk;
+  const ByteView names = FindListExtensionValue(extensions, oid::kSubjectAltName);
+  return names.empty() ? kOk : CheckGeneralNames(names);
 }
 
 Status ReadExtensions(const BerElement& wrapper, X509ExtensionList& extensions) {
@@ -105,11 +101,9 @@ Status ReadSignatureAlgorithm(const BerElement& element, AlgorithmIdentifier& al
   return fields.ChildCount() <= 2 ? ReadAlgorithmIdentifier(element.Bytes(), algorithm) : kDerBadContent;
 }
 
-/// What the signature covers, and whose algorithm the outer one must repeat (RFC 5280, 4.1.1.2).
-Status ParseTbs(ByteView der, TbsCertificate& tbs, ByteView& signatureAlgorithm) {
-  Asn1Node node;
-  TRY(node.ParseAs(tag::kSequence, der));
-  if (!IsDerEncoded(node.Bytes())) return kDerBadContent;
+/// What the signature covers, a SEQUENCE whose encoding has been found to be DER, and whose algorithm the outer one
+/// must repeat (RFC 5280, 4.1.1.2).
+Status ParseTbs(const Asn1Node& node, TbsCertificate& tbs, ByteView& signatureAlgorithm) {
   Asn1Node::Iterator fields = node.begin();
   TRY(ReadVersion(fields, tbs.version));
   TRY(ReadSerial(fields.Take(), tbs));
@@ -168,8 +162,10 @@ Status X509Certificate::Decode() {
   // RFC 5280, 4.1: in DER, so that the same certificate has the same bytes, and the same thumbprint, everywhere.
   if (fields.ChildCount() != 3 || !IsDerEncoded(fields.Bytes())) return kDerBadContent;
   TRY(fields.Child(0).ReadWhole(tbsDer));
+  Asn1Node signedPart;
+  TRY(signedPart.ParseAs(tag::kSequence, tbsDer));
   ByteView signedAlgorithm;
-  TRY(ParseTbs(tbsDer, tbs, signedAlgorithm));
+  TRY(ParseTbs(signedPart, tbs, signedAlgorithm));
   const BerElement outerAlgorithm = fields.Child(1);
   if (!EqualBytes(outerAlgorithm.Bytes(), signedAlgorithm)) return kDerBadContent;
   TRY(ReadAlgorithmIdentifier(outerAlgorithm.Bytes(), signatureAlgorithm));
@@ -218,8 +214,11 @@ Status ParseSingleCertificate(ByteView der, X509Certificate& certificate) {
 }
 
 Status ParseTbsCertificate(ByteView der, TbsCertificate& tbs) {
+  Asn1Node node;
+  TRY(node.ParseAs(tag::kSequence, der));
+  if (!IsDerEncoded(node.Bytes())) return kDerBadContent;
   ByteView signatureAlgorithm;
-  return ParseTbs(der, tbs, signatureAlgorithm);
+  return ParseTbs(node, tbs, signatureAlgorithm);
 }
 
 }  // namespace tamble

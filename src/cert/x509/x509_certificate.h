@@ -95,4 +95,10 @@ inline ByteView FindExtensionValue(const X509Certificate& certificate, std::stri
   return FindListExtensionValue(certificate.tbs.extensions, oid);
 }
 
+inline bool HasExtension(const X509Certificate& certificate, std::string_view oid) {
+  const X509ExtensionList& extensions = certificate.tbs.extensions;
+  return std::any_of(extensions.begin(), extensions.end(),
+                     [&](const X509Extension& extension) { return extension.oid.Equals(oid); });
+}
+
 }  // namespace tamble
