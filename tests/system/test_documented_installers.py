@@ -70,6 +70,14 @@ def test_the_readme_example_extends_a_new_users_path(wine, registry, tmp_path, u
         wine.run(setup, "/S")
         assert user_path() == Expandable(f"{existing};{created.text}"), len(existing)
 
+    # The key's own default value is named "", as EnumRegValue's answer after the last value is.
+    registry.put(ENVIRONMENT, {"": "set by another program", "Path": Expandable("C:\\Tools")})
+    try:
+        wine.run(setup, "/S")
+        assert user_path() == Expandable(f"C:\\Tools;{created.text}")
+    finally:
+        registry.put(ENVIRONMENT, {"": None})
+
 
 def run_path_recipe(wine, registry, key, tmp_path, read):
     """Installs and uninstalls the recipe as written, or with the changes that the text gives for the system's PATH."""
@@ -100,6 +108,14 @@ def run_path_recipe(wine, registry, key, tmp_path, read):
     registry.put(key, {"Path": Expandable(f"C:\\Tools;{folder};C:\\Last")})
     wine.run(tmp_path / "acme/uninstall.exe", "/S", f"_?={home}")
     assert read() == Expandable("C:\\Tools;C:\\Last")
+
+    # The key's own default value is named "", as EnumRegValue's answer after the last value is.
+    registry.put(key, {"": "set by another program", "Path": Expandable("C:\\Tools")})
+    try:
+        wine.run(setup, "/S", f"/D={home}")
+        assert read() == Expandable(f"C:\\Tools;{folder}")
+    finally:
+        registry.put(key, {"": None})
 
 
 def test_the_path_recipe_adds_the_folder_once_and_removes_it(wine, registry, tmp_path, user_path):
