@@ -77,7 +77,6 @@ bool DnsWithin(std::string_view name, std::string_view base, Subtree kind) {
   return dot != std::string_view::npos && EqualsIgnoreCase(base.substr(dot + 1), name.substr(2));
 }
 
-/// The base is an address and a mask of the same length (RFC 5280, 4.2.1.10).
 /// An IPv4 address mapped into IPv6, ::ffff:a.b.c.d (RFC 4291, 2.5.5.2), as its four bytes: a connection to it reaches
 /// the IPv4 host, so an IPv4 subtree must hold it as well.
 ByteView MappedIpv4(ByteView address) {
@@ -86,6 +85,7 @@ ByteView MappedIpv4(ByteView address) {
   return mapped ? address.subspan(sizeof kPrefix) : address;
 }
 
+/// The base is an address and a mask of the same length (RFC 5280, 4.2.1.10).
 bool AddressWithin(ByteView address, ByteView base, Subtree kind) {
   const bool wellFormed = (address.size() == 4 || address.size() == 16) && (base.size() == 8 || base.size() == 32);
   if (!wellFormed) return kind == Subtree::kExcluded;
