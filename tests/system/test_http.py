@@ -4,13 +4,12 @@ import base64
 import gzip
 import random
 import threading
-import time
 
 import pytest
 from harness.driver import Event
 from harness.programs import windows_path
 from harness.scripted_http import answer, chunked, head, kept, redirect, scripted_http, stalls_after
-from harness.servers import free_port
+from harness.servers import TRICKLE_PIECES, TRICKLE_TIMEOUT_MILLIS, free_port, trickle
 from harness.web import nginx
 
 AGENT = "User-Agent: Netvane HTTP Component - https://example.com/"
@@ -255,16 +254,14 @@ def test_a_handler_may_interrupt_but_not_act(driver, site, at_once):
 def test_the_timeout_is_an_idle_one_and_zero_waits(http, site):
     def trickles(request):
         request.send(head("200 OK"))
-        for _ in range(5):
-            time.sleep(0.2)
-            request.send(b".")
+        trickle(request.send)
 
     site.script = {"/slow": trickles, "/stall": stalls_after(answer(b"text")[:-1])}
     http.config("TimeoutInMilliseconds=1")
-    for timeout in (800, 0):
+    for timeout in (TRICKLE_TIMEOUT_MILLIS, 0):
         http.set_timeout(timeout)
         http.get(site.url("/slow"))
-        assert http.body() == b"....."
+        assert http.body() == b"." * TRICKLE_PIECES
     http.set_timeout(300)
     assert outcome(http.attempt.get(site.url("/stall"))) == (301, "Timeout.")
     assert http.has_socket() == b"0"

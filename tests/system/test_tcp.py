@@ -7,7 +7,7 @@ import time
 import pytest
 from harness.driver import Event
 from harness.programs import windows_path
-from harness.servers import free_port
+from harness.servers import TRICKLE_TIMEOUT_MILLIS, free_port, trickle
 from harness.tcp_peer import TcpPeer, closed_port, read_all, unanswered_port
 
 BULK = random.Random(1).randbytes(8 << 20)
@@ -285,14 +285,9 @@ def test_a_silent_peer_times_out(tcp, peer):
 
 @pytest.mark.parametrize("absolute, status", [(False, 0), (True, 301)])
 def test_a_trickle_renews_all_but_an_absolute_timeout(driver, peer, absolute, status):
-    def trickle(connection):
-        for _ in range(20):
-            connection.sendall(b".")
-            time.sleep(0.05)
-
     tcp = driver.new("tcp", f"AbsoluteTimeout={absolute}")
-    connect(tcp, peer(trickle))
-    use_milliseconds(tcp, 600)
+    connect(tcp, peer(lambda connection: trickle(connection.sendall)))
+    use_milliseconds(tcp, TRICKLE_TIMEOUT_MILLIS)
     assert tcp.attempt.wait_for("disconnected").status == status
 
 

@@ -49,6 +49,20 @@ def wait_until(condition, what, timeout=60):
     return value
 
 
+# A trickle lasts longer than the timeout below however fast the machine is, while each of its gaps is a sixtieth of
+# that timeout: only a wait that starts anew with each piece lets it through, and even a busy machine does not stretch
+# one gap to the whole timeout.
+TRICKLE_PIECES = 70
+TRICKLE_TIMEOUT_MILLIS = 3000
+
+
+def trickle(send):
+    """Sends TRICKLE_PIECES dots through `send`, each after a short pause."""
+    for _ in range(TRICKLE_PIECES):
+        time.sleep(TRICKLE_TIMEOUT_MILLIS / 60_000)
+        send(b".")
+
+
 @contextlib.contextmanager
 def server(command, *, port=None, ready=None, env=None, cwd=None):
     """Starts a foreground process, yields its Popen once it is ready, and ends its whole process group afterwards.
