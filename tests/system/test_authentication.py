@@ -133,7 +133,8 @@ def test_a_redirect_cannot_call_up_a_login_that_was_not_meant_for_it(driver, sit
     challenge = base64.b64encode(b"NTLMSSP\0\2" + bytes(11) + b"\1\2\0\0" + bytes(8)).decode()
     offers = [f"WWW-Authenticate: {name} {challenge}" for name in ("NTLM", "Negotiate")]
     site.script["/trap"] = kept(answer(b"", *offers, status="401 Unauthorized"))
-    site.script["/hop"] = redirect("/trap")
+    # Each redirect says that it closes, or a busy machine could send the next request down the closing connection.
+    site.script["/hop"] = redirect("/trap", "Connection: close")
     elsewhere = f"localhost:{site.port}"
     for user, policy, location, logs_in in [
         ("alice", ALWAYS, "/trap", True),
@@ -144,7 +145,7 @@ def test_a_redirect_cannot_call_up_a_login_that_was_not_meant_for_it(driver, sit
         ("", ALWAYS, f"http://alice@{elsewhere}/trap", False),  # Windows might supply the password.
         ("", ALWAYS, f"http://bob:builder@{elsewhere}/hop", True),
     ]:
-        site.script["/"] = redirect(location)
+        site.script["/"] = redirect(location, "Connection: close")
         site.requests.clear()
         http = driver.new("http", f"FollowRedirects={policy}")
         log_in(http, scheme, user, user and "secret", OWN)
