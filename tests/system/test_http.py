@@ -128,6 +128,8 @@ def test_what_follows_an_answer_never_starts_the_next(http, site):
                        ("/old", b"five")]:
         http.get(site.url(path))
         assert http.body() == body
+        if path == "/closes":
+            http.wait_for("disconnected", 2)  # That close is not announced, so only its arrival tells of it.
     http.wait_for("disconnected", 3)
     http.get(site.url("/trailer"))
     assert [request.connection for request in site.requests] == [1, 1, 2, 3, 4, 5]
