@@ -6,7 +6,7 @@ from harness.scripted_http import answer, chunked, head, kept, redirect, scripte
 
 @pytest.fixture
 def other():
-    with scripted_http({"*": answer()}, address="127.0.0.2") as server:
+    with scripted_http({"*": answer()}, address="127.0.0.2", says_it_closes=True) as server:
         yield server
 
 
@@ -131,6 +131,7 @@ def test_cookies_are_dropped_when_the_caller_turns_to_another_server(http, site,
 
 @pytest.mark.parametrize("path", ["socket", "wininet"])
 def test_a_redirect_goes_only_where_its_one_whole_location_says(driver, site, other, path):
+    site.says_it_closes = True  # WinINet keeps connections from one client for the next.
     site.script.update({"/next": answer(b"next"), "/ne%20xt": answer(b"folded")})
     disagree = (151, "HTTP protocol error. The response has Location headers that disagree.")
     for fields, expected in [

@@ -27,6 +27,13 @@ both_verifiers = pytest.mark.parametrize("verify", ["internal, configured", "pla
 internal = pytest.mark.parametrize("verify", ["internal, configured"], indirect=True)
 
 
+@pytest.fixture
+def site():
+    """Fetches go through WinINet, which keeps connections for later fetches, so each answer says that it closes."""
+    with scripted_http(says_it_closes=True) as server:
+        yield server
+
+
 @pytest.fixture(scope="module")
 def other_key():
     return new_key()

@@ -15,6 +15,13 @@ BULK = random.Random(1).randbytes(100_000)
 
 
 @pytest.fixture
+def site():
+    """WinINet keeps connections for every later request of the process, so each answer says that it closes."""
+    with scripted_http(says_it_closes=True) as server:
+        yield server
+
+
+@pytest.fixture
 def http(pki, driver):
     """The root must be trusted before WinINet builds its first chain."""
     return driver.new("http", "UseWinInet=True")
@@ -54,8 +61,8 @@ def test_the_request_has_the_settings_and_the_answer_raises_its_events(http, sit
 
     events = [event for event in http.events() if event.name not in ("ssl_status", "log")]
     assert " ".join(event.name for event in events) == (
-        "connected start end header header start end disconnected redirect "
-        "connected start end header header cookie header header start transfer end disconnected"
+        "connected start end header header header start end disconnected redirect "
+        "connected start end header header header cookie header header start transfer end disconnected"
     )
     assert events[-3].values == [b"1", b"5", b"100", b"hello"] and http.events("ssl_status")
     http.get(site.url("/new"))
@@ -141,7 +148,7 @@ def test_a_redirect_leaves_the_credentials_with_their_server(driver, site, path)
     def secrets(server):
         return [(request.header("Authorization"), request.header("Cookie")) for request in server.requests]
 
-    with scripted_http({"*": answer(b"there")}, address="127.0.0.2") as other:
+    with scripted_http({"*": answer(b"there")}, address="127.0.0.2", says_it_closes=True) as other:
         site.script = {"/away": guarded(redirect(other.url("/"))), "/stay": guarded(redirect("/inner")),
                        "/inner": guarded(answer(b"here"))}
         for policy, url, expected in [

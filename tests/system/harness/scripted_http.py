@@ -6,7 +6,10 @@
 
 A script maps request targets, or "*" for all others, to an answer. An answer is bytes, sent once the request's body has
 been read, or a function that is given the `Request` as soon as its head is in, and may read, send and return more
-bytes. The connection is then closed, unless the function has set `request.keep_open`.
+bytes. The connection is then closed, unless the function has set `request.keep_open`. A server made with
+`says_it_closes` adds "Connection: close" to each answer after which it closes and that names no connection option
+itself: a client that shares its connections with others, as WinINet does, might otherwise send its next request down
+the closing one.
 """
 
 import contextlib
@@ -116,20 +119,28 @@ class _Handler(socketserver.StreamRequestHandler):
         else:
             request.read_body()
         if entry:
-            request.send(entry)
+            request.send(self._announce_close(entry) if self.server.says_it_closes and not request.keep_open else entry)
         return request.keep_open
+
+    @staticmethod
+    def _announce_close(entry):
+        status_line, end, rest = entry.partition(b"\r\n")
+        names = [field.partition(b":")[0].lower() for field in rest.partition(b"\r\n\r\n")[0].split(b"\r\n")]
+        final = status_line.startswith(b"HTTP/") and status_line[9:10] != b"1"
+        return status_line + end + b"Connection: close\r\n" + rest if final and b"connection" not in names else entry
 
 
 class ScriptedServer(socketserver.ThreadingTCPServer):
     daemon_threads = True
     request_queue_size = 64
 
-    def __init__(self, script, address, tls, port=0):
+    def __init__(self, script, address, tls, port=0, says_it_closes=False):
         self.address_family = socket.AF_INET6 if ":" in address else socket.AF_INET
         super().__init__((address, port), _Handler)
         if tls:
             self.socket = tls.wrap_socket(self.socket, server_side=True, do_handshake_on_connect=False)
         self.script = dict(script or {})
+        self.says_it_closes = says_it_closes
         self.requests = []
         self.numbers = itertools.count(1)
         self.scheme = "https" if tls else "http"
@@ -142,8 +153,8 @@ class ScriptedServer(socketserver.ThreadingTCPServer):
 
 
 @contextlib.contextmanager
-def scripted_http(script=None, *, address=LOOPBACK, tls=None, port=0):
+def scripted_http(script=None, *, address=LOOPBACK, tls=None, port=0, says_it_closes=False):
     """Yields a running ScriptedServer, whose `script` may still be changed. `tls` is a server's `ssl.SSLContext`."""
-    site = ScriptedServer(script, address, tls, port)
+    site = ScriptedServer(script, address, tls, port, says_it_closes)
     with serving(site):
         yield site
