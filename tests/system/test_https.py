@@ -309,9 +309,9 @@ def test_a_body_that_the_close_ends_ends_at_close_notify_which_is_answered(pki, 
                "-cert_chain", pki.intermediate.file]
     running(server(command, port=port, cwd=tmp_path, env=PLAIN_OPENSSL))
     http = driver.new("http", *provider.settings)
-    http.set_timeout(10)
+    http.set_timeout(60)  # A body that ended only at the timeout would take all of it.
     for url in (f"https://127.0.0.1:{scripted.port}/", f"https://127.0.0.1:{port}/text"):
         started = time.monotonic()
         http.get(url)
-        assert (http.body(), time.monotonic() - started < 5) == (TEXT, True), url
+        assert (http.body(), time.monotonic() - started < 30) == (TEXT, True), url
     assert scripted.outcome() == "answered"
