@@ -103,18 +103,21 @@ Status OverwriteGrowing(ClassicFile& file, size_t offset, size_t oldLength, Byte
 }
 
 template <size_t kSize>
-const char* ReplaceFirstToken(const SizedByteBuffer<kSize>& name, ByteView token, ByteView replacement) {
-  if (replacement.size() < token.size() || replacement.size() - token.size() > kMostGrowth) {
+const char* ReplaceFirstToken(const SizedByteBuffer<kSize>& name, const SizedByteBuffer<kSize>& token,
+                              ByteView replacement) {
+  if (replacement.size() < token.Length() || replacement.size() - token.Length() > kMostGrowth) {
     return "the file cannot be shrunk or extended by more than 1000 chars";  // Deliberately not the true limit.
   }
   if (!IsWhole(name)) return "error opening file";
   ClassicFile file(name.CString(), ClassicFile::Mode::kReadWrite);
   if (!file.IsOpen()) return "error opening file";
+  // A cut token is only the start of the one meant: replacing it would leave the rest of that one behind.
+  if (!IsWhole(token)) return "string not found in file";
   ByteBuffer head;
   if (const Status read = file.Read(kBlockSize, head); read.Failed()) return ResultText(read, "done");
   const size_t offset = FindBytePattern(head, token);
   if (offset == kNotFound) return "string not found in file";
-  return ResultText(OverwriteGrowing(file, offset, token.size(), replacement), "done");
+  return ResultText(OverwriteGrowing(file, offset, token.Length(), replacement), "done");
 }
 
 /// Only a file on a disk is read: a device's read may wait for ever.
@@ -165,7 +168,9 @@ TAMBLE_COMMAND(DO) {
   const auto name = PopArgument<kOperationFileNameSize>();
   const auto search = PopArgument();
   const auto replacement = PopArgument();
-  const bool replaced = IsWhole(name) && ReplaceAllInFile(name.Text(), search.Text(), replacement.Text()).Ok();
+  // A cut search text would replace the start of every occurrence of the one meant, and whatever else shares it.
+  const bool replaced =
+      IsWhole(name) && IsWhole(search) && ReplaceAllInFile(name.Text(), search.Text(), replacement.Text()).Ok();
   PushString(replaced ? "OK" : "Failed");
 }
 

@@ -56,6 +56,8 @@ const char* EditList(Edit edit, LetterCase letterCase) {
   if (root == nullptr) return "error - couldn't find root key";
   if (!IsWhole(path)) return "error - couldn't open subkey";
   if (!IsWhole(name)) return "error - couldn't read value";
+  // A cut item is another folder, which may be another's: adding it would grant it, removing it take it away.
+  if (!IsWhole(item) || !IsWhole(separator)) return "error - couldn't change value";
 
   RegistryKey key;
   const Status opened = key.Open(root, path, KEY_ALL_ACCESS);

@@ -75,3 +75,15 @@ def test_download_gives_the_body_or_the_reason(installer):
         asked = script.requests[0]
         assert (asked.method, asked.version, asked.header("Accept-Encoding")) == ("GET", "HTTP/1.1", "gzip, deflate")
         assert asked.header("User-Agent") == "Netvane HTTP Component - https://example.com/"
+
+
+def test_a_url_that_may_have_been_cut_is_not_fetched(installer):
+    # One that fills its argument may be the start of a longer one, which names another resource.
+    with scripted_http() as script:
+        urls = [script.url("/text?").ljust(length, "x") for length in (1022, 1023)]
+        script.script = {url[url.index("/text"):]: answer(TEXT) for url in urls}
+        installer.check([
+            succeeds(urls[0], TEXT),
+            fails(urls[1], "The URL may have been cut: it fills the installer's string."),
+        ])
+        assert len(script.requests) == 1

@@ -80,6 +80,22 @@ def test_do_touches_nothing_for_a_name_that_does_not_fit(installer, tmp_path):
     assert sorted(path.name for path in tmp_path.glob("n*")) == ["n" * 127]
 
 
+def test_a_search_text_that_may_have_been_cut_changes_nothing(installer, tmp_path):
+    # One that fills its argument may be the start of a longer one: its first bytes would be replaced, or others.
+    token = bytes(random.Random(2).choices(b"abcdefgh", k=1100))  # An installer can pass only its first 1023.
+    content = b"<" + token + b"> and " + token[:1023] + b"."
+    for name in ("token", "do", "whole"):
+        (tmp_path / name).write_bytes(content)
+    installer.check([
+        ("ReplaceTokenInFile", ["token", token[:1023], b"T" * 1023], ["string not found in file"]),
+        ("DO", ["ReplaceInFile", "do", token[:1023], b"T"], ["Failed"]),
+        ("DO", ["ReplaceInFile", "whole", token[:1022], b"W"], ["OK"]),
+        ("ReplaceTokenInFile", ["whole", b"<", b"[" * 1023], ["done"]),
+    ])
+    assert (tmp_path / "token").read_bytes() == (tmp_path / "do").read_bytes() == content
+    assert (tmp_path / "whole").read_bytes() == b"[" * 1023 + b"W" + token[1022:] + b"> and W" + token[1022:1023] + b"."
+
+
 def test_a_device_is_refused_before_a_byte_is_read_or_written(installer, tmp_path):
     os.mkfifo(tmp_path / "fifo")
     (tmp_path / "file").write_bytes(b"a@b")

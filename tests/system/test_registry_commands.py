@@ -137,6 +137,23 @@ def test_adding_and_removing_leaves_a_path_as_it_was(installer, registry):
     assert registry.read(HKLM, view=32) == {"": tree[""] | {"Added": Expandable(path + r";C:\Tool")}}
 
 
+def test_a_list_item_that_may_have_been_cut_changes_nothing(installer, registry):
+    # An item that fills its argument may be the start of a longer folder: it is another folder, and may be another's.
+    whole, cut = "C:\\" + "w" * 1019, "C:\\" + "c" * 1020
+    lists = {"Whole": "a", "Cut": "a;" + cut, "Empty": ""}
+    registry.fill(HKCU, {"": lists})
+    refused = "error - couldn't change value"
+    installer.check([
+        ("AppendRegStr", ["HKCU", KEY, "Whole", whole, ";"], ["OK"]),
+        ("AppendRegStr", ["HKCU", KEY, "Empty", cut, ";"], [refused]),
+        ("AppendRegStrNoCase", ["HKCU", KEY, "Empty", cut, ";"], [refused]),
+        ("RemoveRegStr", ["HKCU", KEY, "Cut", cut, ";"], [refused]),
+        ("RemoveRegStrNoCase", ["HKCU", KEY, "Cut", cut, ";"], [refused]),
+        ("AppendRegStr", ["HKCU", KEY, "Empty", "b", ";" * 1023], [refused]),
+    ])
+    assert registry.read(HKCU) == {"": lists | {"Whole": "a;" + whole}}
+
+
 def test_import_writes_the_machine_part_to_both_views(installer, registry):
     user = rf"HKU\.Default\{KEY}"
     for key, view in ((HKLM, 32), (HKLM, 64), (HKCU, 64), (user, 64), (r"HKCR\TambleTests", 64)):

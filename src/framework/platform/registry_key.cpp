@@ -63,6 +63,8 @@ Status RegistryKey::ReadText(std::string_view name, RegistryText& text) const {
   TRY(status);
   if (read.type != REG_SZ && read.type != REG_EXPAND_SZ) return kRegistryValueNotText;
   read.utf8.Truncate(size);
+  // A byte left over by an odd size is half a NUL, or half a character that the conversion would drop unseen.
+  if (size % 2 != 0 && read.utf8.View().back() != 0) return kCharsetConversionFailed;
   TRY(Utf16LeToUtf8(read.utf8));
   read.utf8.TrimTrailing('\0');
   text = std::move(read);

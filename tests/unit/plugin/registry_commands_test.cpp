@@ -61,6 +61,17 @@ TEST_CASE_FIXTURE(ScratchKey, "a list that cannot be read is not overwritten") {
   CHECK(Stored() == malformed);
 }
 
+TEST_CASE_FIXTURE(ScratchKey, "a list that ends in half a character is not overwritten") {
+  // An odd size leaves a byte over, part of a character that the conversion would drop.
+  const std::string stored = "a\0;\0b"s;
+  RegSetValueExW(key, L"Search Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(stored.data()), stored.size());
+  CHECK(Append("c") == Texts{"error - couldn't read value"});
+  char bytes[64];
+  DWORD size = sizeof bytes;
+  REQUIRE(RegQueryValueExW(key, L"Search Path", nullptr, nullptr, reinterpret_cast<BYTE*>(bytes), &size) == 0);
+  CHECK(std::string(bytes, size) == stored);
+}
+
 TEST_CASE_FIXTURE(ScratchKey, "RegImport leaves out a last line that may have been cut") {
   // The installer cuts a text to its string size, and the command to its own buffer of 4096 bytes. Neither cut can be
   // told from a text that ends there, so a text of that length is taken as possibly cut, even after a line break.
