@@ -135,10 +135,13 @@ TEST_CASE("a SOCKS 5 proxy gets only the login that it was offered, and a reply 
   }
 }
 
-TEST_CASE("a proxy cannot fill the memory with a line that never ends") {
-  const std::string endless = "HTTP/1.1 200 OK\r\nA: " + std::string(300000, 'a');
-  for (const FirewallType type : {kHttp, kHttpDigest}) {
-    CHECK(TunnelPlayer(kAnn).Play(type, endless, 1000).error.ends_with("too large."));
+TEST_CASE("a proxy can neither fill the memory nor hold the connection with a head that never ends") {
+  std::string lines = "HTTP/1.1 200 OK\r\n";
+  while (lines.size() <= 300000) lines += "A: b\r\n";
+  for (const std::string& endless : {"HTTP/1.1 200 OK\r\nA: " + std::string(300000, 'a'), lines}) {
+    for (const FirewallType type : {kHttp, kHttpDigest}) {
+      CHECK(TunnelPlayer(kAnn).Play(type, endless, 1000).error.ends_with("too large."));
+    }
   }
 }
 
