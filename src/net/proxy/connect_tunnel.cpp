@@ -40,7 +40,8 @@ Status ConnectTunnel::Read(ByteView& input) {
   while (!open && !input.empty()) {
     const SplitText piece = SplitAtChar(AsText(input), '\n');
     TRY(line.AppendString(piece.before));
-    if (line.Length() > ResponseReader::kMaxHeadLength) return Fail({"Firewall error. The reply is too large."});
+    headLength += piece.before.size() + (piece.found ? 1 : 0);
+    if (headLength > ResponseReader::kMaxHeadLength) return Fail({"Firewall error. The reply is too large."});
     input = AsBytes(piece.after);
     if (!piece.found) break;
     if (!granted && !StatusPartOf(line.Text()).starts_with('2')) return Refuse(input);

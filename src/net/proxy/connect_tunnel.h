@@ -24,6 +24,8 @@ class ConnectTunnel final : public Tunnel {
   Status Refuse(ByteView unread);
 
   ByteBuffer line;
+  /// Of all the lines so far, which may be many short ones.
+  size_t headLength = 0;
   bool granted = false;
 };
 

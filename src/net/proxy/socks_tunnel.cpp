@@ -15,6 +15,8 @@ constexpr char kReserved = 0;
 /// Every reply has its verdict in the second byte.
 constexpr size_t kVerdictIndex = 1;
 constexpr size_t kShortReplyLength = 2;
+/// The length of a reply whose address type tells none.
+constexpr size_t kUntoldLength = 0;
 
 /// A byte of the reply that has not come yet counts as 0: a SOCKS 5 reply then reads as success with an IPv4 address
 /// until its bytes say otherwise. Socks5Tunnel::Read takes one byte at a time and asks for the length again, so each
@@ -99,7 +101,8 @@ Status Socks5Tunnel::MakeFirstRequest() {
   if (std::max({name.size(), target.user.size(), target.password.size()}) > UINT8_MAX) {
     return Fail({"Firewall error. The RemoteHost, user or password is too long for SOCKS 5."});
   }
-  if (target.user.empty() || target.password.empty()) return request.AssignAll({kSocks5, '\1', kNoLogin});
+  offersLogin = !target.user.empty() && !target.password.empty();
+  if (!offersLogin) return request.AssignAll({kSocks5, '\1', kNoLogin});
   return request.AssignAll({kSocks5, '\2', kNoLogin, kPasswordLogin});
 }
 
@@ -138,10 +141,13 @@ size_t Socks5Tunnel::ReplyLength() const {
   constexpr size_t kIPv4Length = 4;
   constexpr size_t kIPv6Length = 16;
   if (awaited != Awaited::kConnectReply || ByteOrZero(reply, kVerdictIndex) != kSucceeded) return kShortReplyLength;
-  switch (ByteOrZero(reply, kAddressTypeIndex)) {
+  // A type that has not come is not yet an unknown one.
+  if (reply.Length() <= kAddressTypeIndex) return kWithoutAddress + kIPv4Length;
+  switch (reply.View()[kAddressTypeIndex]) {
+    case kIPv4Address: return kWithoutAddress + kIPv4Length;
     case kIPv6Address: return kWithoutAddress + kIPv6Length;
     case kNameAddress: return kWithoutAddress + 1 + ByteOrZero(reply, kAddressTypeIndex + 1);
-    default: return kWithoutAddress + kIPv4Length;
+    default: return kUntoldLength;
   }
 }
 
@@ -151,6 +157,8 @@ Status Socks5Tunnel::Read(ByteView& input) {
     if (input.empty()) return kOk;
     TRY(Collect(input, reply.Length() + 1, reply));
   }
+  // Where the reply ends, and the far end's bytes begin, cannot be known.
+  if (ReplyLength() == kUntoldLength) return Fail({"Firewall error. The reply names an unknown address type."});
   const uint8_t verdict = std::exchange(reply, {}).View()[kVerdictIndex];
   if (awaited == Awaited::kMethod) return OnMethod(verdict);
   if (awaited == Awaited::kConnectReply) return OnConnectReply(verdict);
@@ -160,10 +168,13 @@ Status Socks5Tunnel::Read(ByteView& input) {
 Status Socks5Tunnel::OnMethod(uint8_t method) {
   switch (method) {
     case kNoLogin: return MakeConnect();
-    case kPasswordLogin: return MakeLogin();
+    case kPasswordLogin:
+      if (offersLogin) return MakeLogin();
+      break;  // Nobody asked for the login.
     case kNoAcceptableMethod: return Fail({"no acceptable firewall authentication methods"});
-    default: return Fail({"unknown firewall authentication method"});
+    default: break;
   }
+  return Fail({"unknown firewall authentication method"});
 }
 
 Status Socks5Tunnel::OnConnectReply(uint8_t code) {

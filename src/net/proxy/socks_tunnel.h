@@ -39,6 +39,8 @@ class Socks5Tunnel final : public Tunnel {
   Status OnConnectReply(uint8_t code);
 
   Awaited awaited = Awaited::kMethod;
+  /// Whether the greeting offered the login by user and password.
+  bool offersLogin = false;
   ByteBuffer20 reply;
 };
 

@@ -116,10 +116,32 @@ TEST_CASE("a refused tunnel tells why") {
   }
 }
 
-TEST_CASE("a proxy cannot fill the memory with a line that never ends") {
-  const std::string endless = "HTTP/1.1 200 OK\r\nA: " + std::string(300000, 'a');
-  for (const FirewallType type : {kHttp, kHttpDigest}) {
-    CHECK(TunnelPlayer(kAnn).Play(type, endless, 1000).error.ends_with("too large."));
+TEST_CASE("a SOCKS 5 proxy gets only the login that it was offered, and a reply whose length it tells") {
+  const struct {
+    TunnelTarget target;
+    std::string replies;
+    std::string error;
+  } cases[] = {
+      {{"host", 443, "ann"}, "\5\2", "unknown firewall authentication method"},
+      {kAnonymous, "\5\2", "unknown firewall authentication method"},
+      {kAnn, "\5\0\5\0\0\0"s + std::string(6, 1), "Firewall error. The reply names an unknown address type."},
+      {kAnn, "\5\0\5\0\0\2"s + std::string(30, 1), "Firewall error. The reply names an unknown address type."},
+  };
+  for (const auto& row : cases) {
+    INFO(row.replies);
+    const TunnelPlay play = Play(kSocks5, row.target, row.replies + "far");
+    CHECK((play.status == kFirewallError && play.error == row.error));
+    CHECK(play.requests.size() == (row.replies.size() > 2 ? 2U : 1U));
+  }
+}
+
+TEST_CASE("a proxy can neither fill the memory nor hold the connection with a head that never ends") {
+  std::string lines = "HTTP/1.1 200 OK\r\n";
+  while (lines.size() <= 300000) lines += "A: b\r\n";
+  for (const std::string& endless : {"HTTP/1.1 200 OK\r\nA: " + std::string(300000, 'a'), lines}) {
+    for (const FirewallType type : {kHttp, kHttpDigest}) {
+      CHECK(TunnelPlayer(kAnn).Play(type, endless, 1000).error.ends_with("too large."));
+    }
   }
 }
 
