@@ -92,10 +92,16 @@ Status CertStore::AddPfx(const PfxContent& pfx, ByteView der) {
   if (entry == nullptr) return kOutOfMemory;
   TRY(entry->pfxDer.Assign(der));
   TRY(entry->certificates.CopyFrom(pfx.certificates));
-  // A file of keys alone still offers its first.
+  // A file of keys alone still offers its first. A key that is not its certificate's own is left out, whatever id
+  // ties them, so that the certificate cannot sign with a stranger's key.
   TRY(entry->keys.SetCount(pfx.certificates.IsEmpty() ? pfx.keys.Count() : pfx.certificates.Count()));
   for (size_t i = 0; i < entry->keys.Count(); ++i) {
-    if (const KeyStore* key = pfx.KeyOfCertificate(i)) TRY(entry->keys[i].CopyFrom(*key));
+    const KeyStore* key = pfx.KeyOfCertificate(i);
+    if (key == nullptr) continue;
+    bool belongs = true;
+    if (const X509Certificate* certificate = pfx.certificates.At(i))
+      TRY(key->HasPublicHalf(certificate->PublicKey(), belongs));
+    if (belongs) TRY(entry->keys[i].CopyFrom(*key));
   }
   return kOk;
 }

@@ -120,7 +120,12 @@ Status ReadJwk(JwkSet& set, std::string_view text) {
     TRY(ReadSelectedMember(json, key));
   }
   if (!HasRequiredParts(key)) return kStoreNotOpened;
-  return ReadChain(key.attributeValues.At(key.attributeNames.IndexOf("JWK_1_x5c")), set.certificates);
+  TRY(ReadChain(key.attributeValues.At(key.attributeNames.IndexOf("JWK_1_x5c")), set.certificates));
+  // The key goes with the first certificate, so that certificate must hold it (RFC 7517, 4.7).
+  if (set.certificates.IsEmpty()) return kOk;
+  bool belongs = false;
+  TRY(key.HasPublicHalf(set.certificates[0].PublicKey(), belongs));
+  return belongs ? kOk : kStoreNotOpened;
 }
 
 }  // namespace tamble

@@ -153,6 +153,14 @@ TEST_CASE("a key of a PKCS #12 file goes to the certificate with its id") {
   PfxContent pfx;
   REQUIRE_OK(pfx.Parse(AsBytes(Fixture("two-certificates.pfx")), kFixturePassword));
   CHECK_EQ(pfx.certificateKeyIds.Count(), 2);
+
+  // Even under the same id, a key that is not the certificate's would sign what that certificate's key cannot have.
+  ByteBuffer stranger;
+  REQUIRE_OK(WritePfx(FixtureCertificate("rsa.der"), kFixturePassword, FixtureKey("ec.key"), oid::kAes256Cbc,
+                      oid::kAes256Cbc, stranger));
+  const CertStore store = StoreOf(stranger.Text());
+  CHECK(KindsOf(store) == std::vector{Kind::kPfx});
+  CHECK_FALSE(store.CurrentHasPrivateKey());
 }
 
 TEST_CASE("selecting among entries, and inside a collection") {

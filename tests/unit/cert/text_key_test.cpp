@@ -67,6 +67,14 @@ TEST_CASE("what is no JSON Web Key") {
     JwkSet set;
     CHECK_MESSAGE(ReadJwk(set, row.first) == row.second, row.first);
   }
+
+  // The first certificate of the chain must hold the key; another's would be signed for with a stranger's key.
+  for (const char* key : {"rfc7517-ec.json", "rfc7517-rsa.json"}) {
+    JwkSet set;
+    const std::string chain = ", \"x5c\": [\"" + Replaced(Base64Of(Fixture("ec.der")), "\r\n", "") + "\"]}";
+    const std::string text = Fixture(key);
+    CHECK_EQ(ReadJwk(set, text.substr(0, text.rfind('}')) + chain), kStoreNotOpened);
+  }
 }
 
 std::string XmlPart(const std::string& name, const ByteBufferBase& bytes) {
