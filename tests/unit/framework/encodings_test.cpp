@@ -111,5 +111,32 @@ TEST_CASE("International host names are written as in RFC 3492") {
   }
 }
 
+// A name that DNS cannot carry is refused before its encoding, which takes time in the square of a label's length,
+// can keep a redirect busy for minutes.
+TEST_CASE("A host name longer than 253 octets in its ASCII form is refused") {
+  const std::string label(63, 'a');
+  const std::string longest = label + '.' + label + '.' + label + '.' + label.substr(2);
+  std::string international;
+  for (int i = 0; i < 250; ++i) international += "\u4E00";
+  const struct {
+    std::string host;
+    Status expected;
+  } kCases[] = {
+      {longest, kOk},
+      {longest + '.', kOk},
+      {longest + 'a', kFailed},
+      {"b\u00FCcher." + longest.substr(14), kOk},  // xn--bcher-kva
+      {"b\u00FCcher." + longest.substr(13), kFailed},
+      {international, kFailed},
+      {"a." + international + ".b", kFailed},
+  };
+  for (const auto& row : kCases) {
+    CAPTURE(row.host.size());
+    ByteBuffer out;
+    CHECK(AppendIdnHost(out, row.host) == row.expected);
+    CHECK(out.IsEmpty() == row.expected.Failed());
+  }
+}
+
 }  // namespace
 }  // namespace tamble
