@@ -21,7 +21,7 @@ Status Fetch(HTTP& http, std::string_view url) {
 TAMBLE_COMMAND(Download) {
   const auto url = PopArgument();
   // The start of a longer URL names another resource, whose answer the script would take for the one it asked for.
-  if (!IsWhole(url)) return PushError("The URL may have been cut: it fills the installer's string.");
+  if (!IsWhole(url)) return PushError("The URL may have been cut: it fills the whole argument.");
   HTTP http;
   if (Fetch(http, url.Text()).Failed()) return PushError(http.ErrorText());
   PushString(http.GetTransferredData());

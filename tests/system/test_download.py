@@ -84,6 +84,6 @@ def test_a_url_that_may_have_been_cut_is_not_fetched(installer):
         script.script = {url[url.index("/text"):]: answer(TEXT) for url in urls}
         installer.check([
             succeeds(urls[0], TEXT),
-            fails(urls[1], "The URL may have been cut: it fills the installer's string."),
+            fails(urls[1], "The URL may have been cut: it fills the whole argument."),
         ])
         assert len(script.requests) == 1
