@@ -25,11 +25,12 @@ bool MayServerSet(const Cookie& cookie) {
 }
 
 /// RFC 6265, 5.3, step 5, with the one rule of the public suffixes that needs no list of them: every name of one label,
-/// such as "com", is one. Such a Domain is refused unless it is the server's own name, which keeps the cookie to it.
+/// such as "com", is one, also when it is written with the final dot of DNS. Such a Domain is refused unless it is the
+/// server's own name, which keeps the cookie to it.
 bool KeepsToHost(Cookie& cookie) {
-  const std::string_view domain = TrimmedFront(cookie.domain, ".");
+  const std::string_view domain = Trimmed(cookie.domain, ".");
   if (cookie.domain.empty() || Contains(domain, '.')) return true;
-  if (!EqualsIgnoreCase(domain, cookie.host)) return false;
+  if (!EqualsIgnoreCase(domain, TrimmedBack(cookie.host, "."))) return false;
   cookie.domain = {};
   return true;
 }

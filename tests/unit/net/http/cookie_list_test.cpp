@@ -62,6 +62,14 @@ TEST_CASE("a cookie goes only to its own host or domain") {
   CHECK_EQ(SentTo(list, "http://a.b.c"), "own=1; wide=2");
   CHECK_EQ(SentTo(list, "http://intranet"), "local=7");
   CHECK_EQ(SentTo(list, "http://x.intranet"), "");
+
+  // A name written with its final dot still has one label.
+  Receive(list, "evil.c.", "tld=8; Domain=c.");
+  Receive(list, "evil.c.", "tld=9; Domain=.C.");
+  Receive(list, "intranet.", "local=10; Domain=intranet.");
+  CHECK_EQ(SentTo(list, "http://x.c."), "");
+  CHECK_EQ(SentTo(list, "http://intranet."), "local=10");
+  CHECK_EQ(SentTo(list, "http://x.intranet."), "");
 }
 
 TEST_CASE("a server's cookie cannot add lines to a request") {
