@@ -140,6 +140,7 @@ def test_a_redirect_goes_only_where_its_one_whole_location_says(driver, site, ot
         ([f"Location: {other.url('/')}", "Location: /next"], disagree),
         # Wine's WinINet drops the folded line unseen.
         (["Location: /ne", " xt"], (0, b"next" if path == "wininet" else b"folded")),
+        (["Location: /ne", "Location: /ne", " xt"], (0, b"next") if path == "wininet" else disagree),
     ]:
         site.script["/"] = answer(b"", *fields, status="302 Found")
         site.script["/ne"] = redirect("/next")

@@ -126,6 +126,7 @@ class HTTP : public HttpBase,
     ByteBuffer upgradesAsked;
     /// The answer names more than one place to go to.
     bool locationsDisagree = false;
+    uint32_t locationFields = 0;
     /// The first failure. The component's own error is cleared by many calls into the transport.
     Status failure;
     ByteBuffer failureText;

@@ -92,7 +92,9 @@ Status HTTP::OnHeaderLine(std::string_view line, std::string_view name, std::str
 Status HTTP::ParseResponseHeaders(std::string_view name, std::string_view value) {
   if (FollowRedirects != RedirectPolicy::kNever && EqualsIgnoreCase(name, "Location")) TRY(TakeLocation(value));
   if (FollowRedirects != RedirectPolicy::kNever && ContinuesLocation(name)) {
-    // A folded line is part of the value, with a blank for the fold (RFC 9112, 5.2).
+    // A folded line is part of the value, with a blank for the fold (RFC 9112, 5.2). It makes the last field differ
+    // from the earlier ones, which were equal to it without the fold.
+    if (exchange.locationFields > 1) exchange.locationsDisagree = true;
     TRY(Location.AssignString(TrimmedBack(ResponseHeaders.ValueAt(ResponseHeaders.Count() - 1), " \t")));
   }
   TRY(Raise(&HttpEventSink::OnHeader, name, value));
@@ -114,6 +116,7 @@ bool HTTP::ContinuesLocation(std::string_view name) const {
 /// Location names one place (RFC 9110, 10.2.2); of two that differ, another reader may follow the one that we do not.
 Status HTTP::TakeLocation(std::string_view value) {
   value = TrimmedBack(value, " \t");
+  ++exchange.locationFields;
   if (!Location.IsEmpty() && !Location.Equals(value)) exchange.locationsDisagree = true;
   return Location.AssignString(value);
 }
