@@ -122,7 +122,11 @@ Status CookieList::Index() {
 Status CookieList::Insert(const Cookie& cookie) {
   const uint64_t hash = Hash({cookie.name, cookie.domain, cookie.path});
   const auto replaced = [&](size_t position) { return cookies[position]->IsReplacedBy(cookie); };
-  if (const std::optional<size_t> oldest = index.Find(hash, replaced)) return cookies[*oldest]->Renew(cookie);
+  if (const std::optional<size_t> oldest = index.Find(hash, replaced)) {
+    // Whoever sits between us and a server on plain http must not change what goes to it only over https.
+    const bool isPlainOverSecure = cookies[*oldest]->secure && !cookie.host.empty() && !cookie.fromHttps;
+    return isPlainOverSecure ? kOk : cookies[*oldest]->Renew(cookie);
+  }
 
   auto added = MakeUnique<Stored>();
   if (!added) return kOutOfMemory;

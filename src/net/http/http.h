@@ -121,6 +121,7 @@ class HTTP : public HttpBase,
     /// The Set-Cookie values of the answer, which are stored only once its head is taken.
     PackedStringList cookiesToStore;
     ByteBuffer20 cookieHost;
+    bool cookiesOverHttps = false;
     /// The values of the request's Upgrade fields, each followed by ",". Only a request with one may have a 101 for
     /// an answer, which switches to protocols that they name (RFC 9110, 7.8).
     ByteBuffer upgradesAsked;

@@ -122,10 +122,14 @@ Status HTTP::TakeLocation(std::string_view value) {
 }
 
 Status HTTP::ParseSetCookie(std::string_view value) {
-  if (exchange.cookiesToStore.IsEmpty()) TRY(exchange.cookieHost.AssignBuffer(URLServer));  // Before any handler runs.
+  if (exchange.cookiesToStore.IsEmpty()) {  // Before any handler runs.
+    TRY(exchange.cookieHost.AssignBuffer(URLServer));
+    exchange.cookiesOverHttps = IsHttps();
+  }
   TRY(exchange.cookiesToStore.AppendString(value));
   Cookie cookie = ParseCookie(value);
   cookie.host = exchange.cookieHost.Text();
+  cookie.fromHttps = exchange.cookiesOverHttps;
   Raise(&HttpEventSink::OnSetCookie, cookie);
   return kOk;
 }
@@ -139,6 +143,7 @@ Status HTTP::StoreCookies() {
   for (const std::string_view value : values) {
     Cookie cookie = ParseCookie(value);
     cookie.host = exchange.cookieHost.Text();
+    cookie.fromHttps = exchange.cookiesOverHttps;
     TRY(cookies.Append(cookie));
   }
   return Cookies.AddAll(cookies);
