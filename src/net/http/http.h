@@ -234,6 +234,8 @@ class HTTP : public HttpBase,
   /// Acts on a field that AddField has taken.
   Status ParseResponseHeaders(std::string_view name, std::string_view value);
   Status ParseSetCookie(std::string_view value);
+  /// A Set-Cookie value of the answer, as the server that sent it set it.
+  Cookie ReceivedCookie(std::string_view value) const;
   Status TakeLocation(std::string_view value);
   bool ContinuesLocation(std::string_view name) const;
   Status StoreCookies();

@@ -127,11 +127,15 @@ Status HTTP::ParseSetCookie(std::string_view value) {
     exchange.cookiesOverHttps = IsHttps();
   }
   TRY(exchange.cookiesToStore.AppendString(value));
+  Raise(&HttpEventSink::OnSetCookie, ReceivedCookie(value));
+  return kOk;
+}
+
+Cookie HTTP::ReceivedCookie(std::string_view value) const {
   Cookie cookie = ParseCookie(value);
   cookie.host = exchange.cookieHost.Text();
   cookie.fromHttps = exchange.cookiesOverHttps;
-  Raise(&HttpEventSink::OnSetCookie, cookie);
-  return kOk;
+  return cookie;
 }
 
 /// An answer that is refused before its body leaves the list as it was.
@@ -140,12 +144,7 @@ Status HTTP::StoreCookies() {
   if (values.IsEmpty()) return kOk;
   Vector<Cookie> cookies;
   TRY(cookies.Reserve(values.Count()));
-  for (const std::string_view value : values) {
-    Cookie cookie = ParseCookie(value);
-    cookie.host = exchange.cookieHost.Text();
-    cookie.fromHttps = exchange.cookiesOverHttps;
-    TRY(cookies.Append(cookie));
-  }
+  for (const std::string_view value : values) TRY(cookies.Append(ReceivedCookie(value)));
   return Cookies.AddAll(cookies);
 }
 
