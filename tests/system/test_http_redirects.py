@@ -105,6 +105,16 @@ def test_another_server_sees_no_credential_or_cookie(http, site, other, own_valu
     assert secrets(site.requests[2]) == [login, *extras]
 
 
+def test_a_plain_answer_cannot_overwrite_a_secure_cookie(http, site, pki):
+    with scripted_http({"/back": answer()}, tls=pki.server.context()) as secure:
+        secure.script["/"] = redirect(site.url("/"), "Set-Cookie: sid=good; Secure")
+        site.script["/"] = redirect(secure.url("/back"), "Set-Cookie: sid=planted", "Set-Cookie: mark=1")
+        http.config("FollowRedirects=1")
+        http.get(secure.url())
+    assert site.requests[0].header("Cookie") is None
+    assert [request.header("Cookie") for request in secure.requests] == [None, "sid=good; mark=1"]
+
+
 def test_the_login_of_a_url_stays_with_its_server_but_the_callers_goes_anywhere(http, site, other):
     def login_sent(server, user=None):
         http.get(server.url(user=user))
@@ -140,6 +150,7 @@ def test_a_redirect_goes_only_where_its_one_whole_location_says(driver, site, ot
         ([f"Location: {other.url('/')}", "Location: /next"], disagree),
         # Wine's WinINet drops the folded line unseen.
         (["Location: /ne", " xt"], (0, b"next" if path == "wininet" else b"folded")),
+        (["Location: /ne", "Location: /ne", " xt"], (0, b"next") if path == "wininet" else disagree),
     ]:
         site.script["/"] = answer(b"", *fields, status="302 Found")
         site.script["/ne"] = redirect("/next")

@@ -25,11 +25,12 @@ bool MayServerSet(const Cookie& cookie) {
 }
 
 /// RFC 6265, 5.3, step 5, with the one rule of the public suffixes that needs no list of them: every name of one label,
-/// such as "com", is one. Such a Domain is refused unless it is the server's own name, which keeps the cookie to it.
+/// such as "com", is one, also when it is written with the final dot of DNS. Such a Domain is refused unless it is the
+/// server's own name, which keeps the cookie to it.
 bool KeepsToHost(Cookie& cookie) {
-  const std::string_view domain = TrimmedFront(cookie.domain, ".");
+  const std::string_view domain = Trimmed(cookie.domain, ".");
   if (cookie.domain.empty() || Contains(domain, '.')) return true;
-  if (!EqualsIgnoreCase(domain, cookie.host)) return false;
+  if (!EqualsIgnoreCase(domain, TrimmedBack(cookie.host, "."))) return false;
   cookie.domain = {};
   return true;
 }
@@ -121,7 +122,11 @@ Status CookieList::Index() {
 Status CookieList::Insert(const Cookie& cookie) {
   const uint64_t hash = Hash({cookie.name, cookie.domain, cookie.path});
   const auto replaced = [&](size_t position) { return cookies[position]->IsReplacedBy(cookie); };
-  if (const std::optional<size_t> oldest = index.Find(hash, replaced)) return cookies[*oldest]->Renew(cookie);
+  if (const std::optional<size_t> oldest = index.Find(hash, replaced)) {
+    // Whoever sits between us and a server on plain http must not change what goes to it only over https.
+    const bool isPlainOverSecure = cookies[*oldest]->secure && !cookie.host.empty() && !cookie.fromHttps;
+    return isPlainOverSecure ? kOk : cookies[*oldest]->Renew(cookie);
+  }
 
   auto added = MakeUnique<Stored>();
   if (!added) return kOutOfMemory;

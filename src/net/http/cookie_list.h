@@ -19,6 +19,8 @@ struct Cookie {
   bool keep = false;
   /// The server that set it; empty for a cookie of the caller's.
   std::string_view host;
+  /// A server's cookie came in an answer over https.
+  bool fromHttps = false;
 };
 
 Cookie ParseCookie(std::string_view setCookieValue);
@@ -52,9 +54,10 @@ class CookieList {
   Status SetSecure(size_t index, bool secure);
 
   /// Appends each cookie, or renews the one of the same name, domain and path, and then drops the oldest beyond the
-  /// limits. A server's cookie is dropped when it is too long, holds a control character, or is for a domain that the
-  /// server is not part of or that is a top-level name; a Domain of the server's own single-label name is dropped
-  /// from the cookie instead. Takes time in proportion to the cookies given and held.
+  /// limits. A server's cookie is dropped when it is too long, holds a control character, is for a domain that the
+  /// server is not part of or that is a top-level name, or would renew a secure one without coming over https; a
+  /// Domain of the server's own single-label name is dropped from the cookie instead. Takes time in proportion to the
+  /// cookies given and held.
   Status AddAll(std::span<const Cookie> added);
   Status Add(const Cookie& cookie) { return AddAll({&cookie, 1}); }
   void RemoveUnkept();

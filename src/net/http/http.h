@@ -121,11 +121,13 @@ class HTTP : public HttpBase,
     /// The Set-Cookie values of the answer, which are stored only once its head is taken.
     PackedStringList cookiesToStore;
     ByteBuffer20 cookieHost;
+    bool cookiesOverHttps = false;
     /// The values of the request's Upgrade fields, each followed by ",". Only a request with one may have a 101 for
     /// an answer, which switches to protocols that they name (RFC 9110, 7.8).
     ByteBuffer upgradesAsked;
     /// The answer names more than one place to go to.
     bool locationsDisagree = false;
+    uint32_t locationFields = 0;
     /// The first failure. The component's own error is cleared by many calls into the transport.
     Status failure;
     ByteBuffer failureText;
@@ -232,6 +234,8 @@ class HTTP : public HttpBase,
   /// Acts on a field that AddField has taken.
   Status ParseResponseHeaders(std::string_view name, std::string_view value);
   Status ParseSetCookie(std::string_view value);
+  /// A Set-Cookie value of the answer, as the server that sent it set it.
+  Cookie ReceivedCookie(std::string_view value) const;
   Status TakeLocation(std::string_view value);
   bool ContinuesLocation(std::string_view name) const;
   Status StoreCookies();

@@ -92,7 +92,9 @@ Status HTTP::OnHeaderLine(std::string_view line, std::string_view name, std::str
 Status HTTP::ParseResponseHeaders(std::string_view name, std::string_view value) {
   if (FollowRedirects != RedirectPolicy::kNever && EqualsIgnoreCase(name, "Location")) TRY(TakeLocation(value));
   if (FollowRedirects != RedirectPolicy::kNever && ContinuesLocation(name)) {
-    // A folded line is part of the value, with a blank for the fold (RFC 9112, 5.2).
+    // A folded line is part of the value, with a blank for the fold (RFC 9112, 5.2). It makes the last field differ
+    // from the earlier ones, which were equal to it without the fold.
+    if (exchange.locationFields > 1) exchange.locationsDisagree = true;
     TRY(Location.AssignString(TrimmedBack(ResponseHeaders.ValueAt(ResponseHeaders.Count() - 1), " \t")));
   }
   TRY(Raise(&HttpEventSink::OnHeader, name, value));
@@ -114,17 +116,26 @@ bool HTTP::ContinuesLocation(std::string_view name) const {
 /// Location names one place (RFC 9110, 10.2.2); of two that differ, another reader may follow the one that we do not.
 Status HTTP::TakeLocation(std::string_view value) {
   value = TrimmedBack(value, " \t");
+  ++exchange.locationFields;
   if (!Location.IsEmpty() && !Location.Equals(value)) exchange.locationsDisagree = true;
   return Location.AssignString(value);
 }
 
 Status HTTP::ParseSetCookie(std::string_view value) {
-  if (exchange.cookiesToStore.IsEmpty()) TRY(exchange.cookieHost.AssignBuffer(URLServer));  // Before any handler runs.
+  if (exchange.cookiesToStore.IsEmpty()) {  // Before any handler runs.
+    TRY(exchange.cookieHost.AssignBuffer(URLServer));
+    exchange.cookiesOverHttps = IsHttps();
+  }
   TRY(exchange.cookiesToStore.AppendString(value));
+  Raise(&HttpEventSink::OnSetCookie, ReceivedCookie(value));
+  return kOk;
+}
+
+Cookie HTTP::ReceivedCookie(std::string_view value) const {
   Cookie cookie = ParseCookie(value);
   cookie.host = exchange.cookieHost.Text();
-  Raise(&HttpEventSink::OnSetCookie, cookie);
-  return kOk;
+  cookie.fromHttps = exchange.cookiesOverHttps;
+  return cookie;
 }
 
 /// An answer that is refused before its body leaves the list as it was.
@@ -133,11 +144,7 @@ Status HTTP::StoreCookies() {
   if (values.IsEmpty()) return kOk;
   Vector<Cookie> cookies;
   TRY(cookies.Reserve(values.Count()));
-  for (const std::string_view value : values) {
-    Cookie cookie = ParseCookie(value);
-    cookie.host = exchange.cookieHost.Text();
-    TRY(cookies.Append(cookie));
-  }
+  for (const std::string_view value : values) TRY(cookies.Append(ReceivedCookie(value)));
   return Cookies.AddAll(cookies);
 }
 

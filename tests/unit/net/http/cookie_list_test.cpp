@@ -9,9 +9,10 @@
 namespace tamble {
 namespace {
 
-void Receive(CookieList& list, std::string_view host, std::string_view header) {
+void Receive(CookieList& list, std::string_view host, std::string_view header, bool overHttps = false) {
   Cookie cookie = ParseCookie(header);
   cookie.host = host;
+  cookie.fromHttps = overHttps;
   REQUIRE_OK(list.Add(cookie));
 }
 
@@ -62,12 +63,34 @@ TEST_CASE("a cookie goes only to its own host or domain") {
   CHECK_EQ(SentTo(list, "http://a.b.c"), "own=1; wide=2");
   CHECK_EQ(SentTo(list, "http://intranet"), "local=7");
   CHECK_EQ(SentTo(list, "http://x.intranet"), "");
+
+  // A name written with its final dot still has one label.
+  Receive(list, "evil.c.", "tld=8; Domain=c.");
+  Receive(list, "evil.c.", "tld=9; Domain=.C.");
+  Receive(list, "intranet.", "local=10; Domain=intranet.");
+  CHECK_EQ(SentTo(list, "http://x.c."), "");
+  CHECK_EQ(SentTo(list, "http://intranet."), "local=10");
+  CHECK_EQ(SentTo(list, "http://x.intranet."), "");
 }
 
 TEST_CASE("a server's cookie cannot add lines to a request") {
   CookieList list;
   for (const char* header : {"a=1\rX: y", "b\r\nX: y=2", "c=\x7F", "d=two \twords"}) Receive(list, "h", header);
   CHECK_EQ(SentTo(list, "h"), "d=two \twords");
+}
+
+TEST_CASE("an answer over plain http cannot overwrite a secure cookie") {
+  CookieList list;
+  Receive(list, "h", "sid=good; Secure", true);
+  Receive(list, "h", "sid=planted");
+  Receive(list, "H", "SID=planted; Secure");
+  Receive(list, "h", "other=1");
+  CHECK_EQ(SentTo(list, "https://h"), "sid=good; other=1");
+  Receive(list, "h", "sid=renewed; Secure", true);
+  Receive(list, "h", "other=2; Secure", true);
+  Receive(list, "h", "sid=plain", true);
+  CHECK_EQ(SentTo(list, "http://h"), "sid=plain");
+  CHECK_EQ(SentTo(list, "https://h"), "sid=plain; other=2");
 }
 
 TEST_CASE("a cookie is renewed in place, and only marked ones outlast a change of server") {
