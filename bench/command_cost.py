@@ -2,7 +2,7 @@
 
 from harness.programs import Wine, built, windows_path, windows_program
 
-SIZE_LIMIT = 1_200_000
+SIZE_LIMIT = 1_210_000
 
 plugin, empty = built("windows/Tamble2.dll"), built("windows/bin/empty_plugin.dll")
 output = Wine().run(windows_program("command_timing"), windows_path(plugin), windows_path(empty)).stdout

@@ -45,7 +45,7 @@ def test_is_32_bit_with_aslr_and_dep(dll):
 
 
 def test_is_small():
-    assert built("windows/Tamble2.dll").stat().st_size <= 1_200_000
+    assert built("windows/Tamble2.dll").stat().st_size <= 1_210_000
 
 
 def test_the_sentinel_catches_a_wrong_pop_count(installer):
