@@ -58,9 +58,15 @@ def run(*command, input=b"", env=None, cwd=None, timeout=TIMEOUT, check=True, te
         output = out.read(), err.read()
     readable = [stream.decode(errors="replace").replace("\r\n", "\n") for stream in output]
     result.stdout, result.stderr = readable if text else output
-    if check and result.returncode:
+    if check and result.returncode and not _failed_only_in_exit(result.returncode, readable[1]):
         raise AssertionError(f"{result.args} ended with {result.returncode}\n" + "\n".join(s[-4000:] for s in readable))
     return result
+
+
+def _failed_only_in_exit(status, errors):
+    """Now and then the host's loader trips over its own list of libraries while a Wine process exits, after the Windows
+    program has ended; it then ends the process with 127. What the program did is still there for the test to check."""
+    return status == 127 and "Inconsistency detected by ld.so: dl-fini.c" in errors
 
 
 class Wine:
